@@ -1,0 +1,137 @@
+#include "cli/cli.h"
+
+#include <QFile>
+
+namespace qorid::cli {
+
+std::optional<QString> Arguments::option(const QString &name)
+{
+    const QString flagWord = QStringLiteral("--") + name;
+    const qsizetype at = m_words.indexOf(flagWord);
+    if (at < 0)
+        return std::nullopt;
+    if (at + 1 >= m_words.size()) {
+        m_malformed = true;
+        m_words.removeAt(at);
+        return std::nullopt;
+    }
+    const QString value = m_words.at(at + 1);
+    m_words.remove(at, 2);
+    return value;
+}
+
+bool Arguments::flag(const QString &name)
+{
+    const qsizetype at = m_words.indexOf(QStringLiteral("--") + name);
+    if (at < 0)
+        return false;
+    m_words.removeAt(at);
+    return true;
+}
+
+std::optional<QStringList> Arguments::finish()
+{
+    if (m_malformed)
+        return std::nullopt;
+    for (const QString &word : m_words) {
+        if (word.startsWith(QLatin1String("--")))
+            return std::nullopt;
+    }
+    return m_words;
+}
+
+Result<QString> Session::password() const
+{
+    if (!passwordFile.isEmpty()) {
+        QFile file(passwordFile);
+        if (!file.open(QIODevice::ReadOnly))
+            return makeError(QStringLiteral("Cannot read the password file %1: %2").arg(passwordFile, file.errorString()));
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    }
+    if (qEnvironmentVariableIsSet("QORID_PASSWORD"))
+        return qEnvironmentVariable("QORID_PASSWORD");
+    return makeError(QStringLiteral("No password: give --password-file FILE or set QORID_PASSWORD"));
+}
+
+int Session::fail(const QString &reason) const
+{
+    QString line = reason;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    err << line.simplified() << Qt::endl;
+    return kExitFailed;
+}
+
+const Command *CommandRegistry::find(const QStringList &words, qsizetype &consumed) const
+{
+    const Command *best = nullptr;
+    for (const Command &command : m_commands) {
+        if (command.words.size() > words.size())
+            continue;
+        if (words.mid(0, command.words.size()) != command.words)
+            continue;
+        if (!best || command.words.size() > best->words.size())
+            best = &command;
+    }
+    consumed = best ? best->words.size() : 0;
+    return best;
+}
+
+QString CommandRegistry::usage() const
+{
+    QString text = QStringLiteral("usage: qoridctl [--config-dir DIR] [--user CODE] [--password-file FILE] COMMAND [ARGS...]\ncommands:\n");
+    for (const Command &command : m_commands)
+        text += QStringLiteral("  ") + (command.words.join(QLatin1Char(' ')) + QLatin1Char(' ') + command.usage).trimmed() + QLatin1Char('\n');
+    return text;
+}
+
+static CommandRegistry allCommands()
+{
+    CommandRegistry registry;
+    registerSiteCommands(registry);
+    return registry;
+}
+
+int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    const CommandRegistry registry = allCommands();
+    Session session{QString(), QString(), QString(), out, err};
+    QStringList words = arguments;
+    // Global options come before the command.
+    while (!words.isEmpty() && words.front().startsWith(QLatin1String("--"))) {
+        const QString option = words.takeFirst();
+        if (words.isEmpty()) {
+            err << registry.usage();
+            return kExitUsage;
+        }
+        const QString value = words.takeFirst();
+        if (option == QLatin1String("--config-dir"))
+            session.configDir = value;
+        else if (option == QLatin1String("--user"))
+            session.user = value;
+        else if (option == QLatin1String("--password-file"))
+            session.passwordFile = value;
+        else {
+            err << registry.usage();
+            return kExitUsage;
+        }
+    }
+    session.configDir = resolveConfigDir(session.configDir);
+
+    qsizetype consumed = 0;
+    const Command *command = registry.find(words, consumed);
+    if (!command) {
+        err << registry.usage();
+        return kExitUsage;
+    }
+    Arguments commandArguments(words.mid(consumed));
+    const int code = command->run(session, commandArguments);
+    if (code == kExitUsage)
+        err << QStringLiteral("usage: qoridctl %1 %2\n").arg(command->words.join(QLatin1Char(' ')), command->usage);
+    return code;
+}
+
+} // namespace qorid::cli

@@ -1,0 +1,24 @@
+#pragma once
+// The data a new site is delivered with: numbered messages, field captions,
+// paper sizes, the label-sheet catalogue, counters and the default template.
+
+#include "frame/site/catalogue.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <vector>
+
+namespace qorid {
+
+struct SeedRows {
+    SiteDatabase database;
+    QString table;
+    QStringList columns;
+    std::vector<QVariantList> rows; // one value per column, in column order
+};
+
+const std::vector<SeedRows> &referenceData();
+
+} // namespace qorid

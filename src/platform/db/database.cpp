@@ -1,0 +1,235 @@
+#include "platform/db/database.h"
+
+#include "platform/pathutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+
+#include <atomic>
+
+namespace qorid {
+
+namespace {
+
+QString uniqueQtConnectionName(const QString &name)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("%1#%2").arg(name).arg(++counter);
+}
+
+// Statements are written with a closing ";" in places; the server's DSQL
+// does not take one.
+QString withoutClosingSemicolon(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+QString sqlErrorText(const QSqlError &error)
+{
+    QString text = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (text.isEmpty())
+        return driver;
+    if (!driver.isEmpty() && !text.contains(driver))
+        text = driver + QStringLiteral(": ") + text;
+    return text;
+}
+
+Database::Database(QString name)
+    : m_name(std::move(name)), m_dialect(Dialect::create(BackendKind::Standard))
+{
+}
+
+Database::~Database() { close(); }
+
+QString Database::location() const
+{
+    switch (m_spec.kind) {
+    case BackendKind::Standard: return m_spec.parameter(QStringLiteral("PATH"));
+    case BackendKind::MsSql: return m_spec.parameter(QStringLiteral("Server Name"));
+    case BackendKind::InterBase: {
+        const QString server = m_spec.parameter(QStringLiteral("Server Name"));
+        const QString path = m_spec.parameter(QStringLiteral("Database Name"));
+        return server.isEmpty() ? path : server + QStringLiteral(" - ") + path;
+    }
+    }
+    return {};
+}
+
+Status Database::open(const ConnectionSpec &spec, OpenMode mode)
+{
+    close();
+    m_spec = spec;
+    m_dialect = Dialect::create(spec.kind);
+    m_qtConnectionName = uniqueQtConnectionName(m_name);
+    Status status;
+    switch (spec.kind) {
+    case BackendKind::Standard: status = openSqlite(mode); break;
+    case BackendKind::InterBase: status = openFirebird(); break;
+    case BackendKind::MsSql: status = openMsSql(); break;
+    }
+    if (!status)
+        close();
+    return status;
+}
+
+Status Database::openSqlite(OpenMode mode)
+{
+    const QString folder = m_spec.parameter(QStringLiteral("PATH"));
+    const QString resolvedFolder = resolveCaseInsensitive(folder);
+    if (folder.isEmpty() || !QFileInfo(resolvedFolder).isDir())
+        return makeError(QStringLiteral("The folder %1 does not exist").arg(folder));
+    const QString file = QDir(resolvedFolder).filePath(kLocalTablesFileName);
+    if (mode == OpenMode::Existing && !QFileInfo::exists(file))
+        return makeError(QStringLiteral("There are no tables in %1").arg(folder));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_qtConnectionName);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+    if (!db.open())
+        return makeError(sqlErrorText(db.lastError()));
+    // Reading the catalogue tells a file that is not a database at once,
+    // rather than at the first query of some window.
+    if (const auto check = scalar(SqlQuery(QStringLiteral("select count(*) from sqlite_master"))); !check)
+        return makeError(QStringLiteral("%1: %2").arg(file, check.error()));
+    // Readers keep seeing the last committed state while a writer works.
+    if (const auto journal = query(SqlQuery(QStringLiteral("pragma journal_mode=WAL"))); !journal)
+        return makeError(journal.error());
+    return Status::success();
+}
+
+Status Database::openFirebird()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_qtConnectionName);
+    const QString server = m_spec.parameter(QStringLiteral("Server Name"));
+    QString user = m_spec.parameter(QStringLiteral("User Name"));
+    if (user.isEmpty() && server.isEmpty())
+        user = QStringLiteral("SYSDBA"); // the embedded engine wants a name but checks no password
+    db.setHostName(server);
+    db.setDatabaseName(toNativeSeparators(m_spec.parameter(QStringLiteral("Database Name"))));
+    db.setUserName(user);
+    db.setPassword(m_spec.parameter(QStringLiteral("PASSWORD")));
+    db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
+    if (!db.open())
+        return makeError(sqlErrorText(db.lastError()));
+    return Status::success();
+}
+
+Status Database::openMsSql()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_qtConnectionName);
+    const auto braced = [](QString value) { return QLatin1Char('{') + value.replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}'); };
+    db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;UID=%2;PWD=%3;")
+                           .arg(braced(m_spec.parameter(QStringLiteral("Server Name"))),
+                                braced(m_spec.parameter(QStringLiteral("User Name"))),
+                                braced(m_spec.parameter(QStringLiteral("PASSWORD")))));
+    if (!db.open())
+        return makeError(sqlErrorText(db.lastError()));
+    return Status::success();
+}
+
+void Database::close()
+{
+    if (m_qtConnectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_qtConnectionName, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_qtConnectionName);
+    m_qtConnectionName.clear();
+}
+
+bool Database::isOpen() const { return !m_qtConnectionName.isEmpty() && handle().isOpen(); }
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_qtConnectionName, false); }
+
+Result<QSqlQuery> Database::query(const SqlQuery &statement) const
+{
+    if (!isOpen())
+        return makeError(QStringLiteral("The database connection %1 is not open").arg(m_name));
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(withoutClosingSemicolon(statement.text)))
+        return makeError(sqlErrorText(q.lastError()));
+    for (const QVariant &value : statement.bindings)
+        q.addBindValue(value);
+    if (!q.exec())
+        return makeError(sqlErrorText(q.lastError()));
+    return q;
+}
+
+Status Database::execute(const SqlQuery &statement) const
+{
+    const auto result = query(statement);
+    if (!result)
+        return makeError(result.error());
+    return Status::success();
+}
+
+Result<QVariant> Database::scalar(const SqlQuery &statement) const
+{
+    auto result = query(statement);
+    if (!result)
+        return makeError(result.error());
+    QSqlQuery &q = result.value();
+    if (!q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+Result<bool> Database::tableExists(const QString &table) const
+{
+    const auto count = scalar(m_dialect->tableExistsQuery(table));
+    if (!count)
+        return makeError(count.error());
+    return count->toLongLong() > 0;
+}
+
+Result<bool> Database::columnExists(const QString &table, const QString &column) const
+{
+    const auto count = scalar(m_dialect->columnExistsQuery(table, column));
+    if (!count)
+        return makeError(count.error());
+    return count->toLongLong() > 0;
+}
+
+Status Database::beginTransaction() const
+{
+    QSqlDatabase db = handle();
+    if (!db.transaction())
+        return makeError(sqlErrorText(db.lastError()));
+    return Status::success();
+}
+
+Status Database::commit() const
+{
+    QSqlDatabase db = handle();
+    if (!db.commit())
+        return makeError(sqlErrorText(db.lastError()));
+    return Status::success();
+}
+
+void Database::rollback() const { handle().rollback(); }
+
+Status Database::inTransaction(const std::function<Status()> &work) const
+{
+    if (Status begun = beginTransaction(); !begun)
+        return begun;
+    Status status = work();
+    if (status)
+        status = commit();
+    if (!status)
+        rollback();
+    return status;
+}
+
+} // namespace qorid

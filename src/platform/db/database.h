@@ -1,0 +1,72 @@
+#pragma once
+// One named database connection over any of the three back ends.
+//
+// A connection is opened from a ConnectionSpec (its driver name and
+// parameter lines); statements run with bound values only.
+
+#include "platform/db/backend.h"
+#include "platform/db/dialect.h"
+#include "platform/db/sqlquery.h"
+#include "platform/result.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <functional>
+#include <memory>
+
+namespace qorid {
+
+enum class OpenMode {
+    Existing,    // the database must already exist
+    CreateFiles, // a local-table file is created when missing (site creation)
+};
+
+class Database {
+public:
+    explicit Database(QString name);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &name() const { return m_name; }
+    const ConnectionSpec &spec() const { return m_spec; }
+    BackendKind kind() const { return m_spec.kind; }
+    const Dialect &dialect() const { return *m_dialect; }
+    // Where the connection points, for messages: a file, or server and path.
+    QString location() const;
+
+    Status open(const ConnectionSpec &spec, OpenMode mode = OpenMode::Existing);
+    void close();
+    bool isOpen() const;
+    QSqlDatabase handle() const;
+
+    Result<QSqlQuery> query(const SqlQuery &statement) const;
+    Status execute(const SqlQuery &statement) const;
+    Result<QVariant> scalar(const SqlQuery &statement) const;
+
+    Result<bool> tableExists(const QString &table) const;
+    Result<bool> columnExists(const QString &table, const QString &column) const;
+
+    Status beginTransaction() const;
+    Status commit() const;
+    void rollback() const;
+    // Runs `work` in one transaction: committed when it succeeds, rolled back
+    // when it fails (the failure is passed on).
+    Status inTransaction(const std::function<Status()> &work) const;
+
+private:
+    Status openSqlite(OpenMode mode);
+    Status openFirebird();
+    Status openMsSql();
+
+    QString m_name;
+    QString m_qtConnectionName;
+    ConnectionSpec m_spec;
+    std::unique_ptr<Dialect> m_dialect;
+};
+
+// The text of a failed Qt SQL operation, for the operator.
+QString sqlErrorText(const class QSqlError &error);
+
+} // namespace qorid

@@ -1,0 +1,33 @@
+#pragma once
+// What differs between the back ends: catalogue checks, column types and the
+// small rewrites a statement written for the server needs elsewhere.
+
+#include "platform/db/backend.h"
+#include "platform/db/schema.h"
+#include "platform/db/sqlquery.h"
+
+#include <memory>
+
+namespace qorid {
+
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    virtual BackendKind kind() const = 0;
+    // Queries answering one row with one count, greater than 0 when the
+    // table or column exists; names are compared in upper case.
+    virtual SqlQuery tableExistsQuery(const QString &table) const = 0;
+    virtual SqlQuery columnExistsQuery(const QString &table, const QString &column) const = 0;
+
+    virtual QString columnType(const ColumnDef &column) const = 0;
+    QString createTableStatement(const TableDef &table) const;
+
+    // Adapts a statement written for the InterBase-type server to this back
+    // end (column types the back end does not know).
+    virtual QString adaptStatement(const QString &statement) const { return statement; }
+
+    static std::unique_ptr<Dialect> create(BackendKind kind);
+};
+
+} // namespace qorid

@@ -1,0 +1,80 @@
+#include "platform/db/firebirdadmin.h"
+
+#include <ibase.h>
+
+#include <QByteArray>
+
+namespace qorid {
+
+namespace {
+
+QString statusText(const ISC_STATUS *status)
+{
+    QString text;
+    char buffer[1024];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
+        if (!text.isEmpty())
+            text += QLatin1Char(' ');
+        text += QString::fromLocal8Bit(buffer);
+    }
+    return text.isEmpty() ? QStringLiteral("Firebird error") : text;
+}
+
+QString quoted(QString value) { return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
+
+QString connectionString(const QString &server, const QString &path)
+{
+    return server.isEmpty() ? path : server + QLatin1Char(':') + path;
+}
+
+// A database parameter block naming the user and password.
+QByteArray parameterBlock(const QString &user, const QString &password)
+{
+    QByteArray block;
+    block.append(static_cast<char>(isc_dpb_version1));
+    const auto add = [&block](char tag, const QByteArray &value) {
+        block.append(tag);
+        block.append(static_cast<char>(value.size()));
+        block.append(value);
+    };
+    add(static_cast<char>(isc_dpb_user_name), user.toUtf8().left(255));
+    if (!password.isEmpty())
+        add(static_cast<char>(isc_dpb_password), password.toUtf8().left(255));
+    return block;
+}
+
+} // namespace
+
+Status createFirebirdDatabase(const QString &server, const QString &path, const QString &user, const QString &password)
+{
+    const QString effectiveUser = user.isEmpty() ? QStringLiteral("SYSDBA") : user;
+    QString statement = QStringLiteral("CREATE DATABASE %1 USER %2").arg(quoted(connectionString(server, path)), quoted(effectiveUser));
+    if (!password.isEmpty())
+        statement += QStringLiteral(" PASSWORD %1").arg(quoted(password));
+    statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
+
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    isc_tr_handle transaction = 0;
+    const QByteArray sql = statement.toUtf8();
+    if (isc_dsql_execute_immediate(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+        return makeError(statusText(status));
+    isc_detach_database(status, &db);
+    return Status::success();
+}
+
+Status dropFirebirdDatabase(const QString &server, const QString &path, const QString &user, const QString &password)
+{
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    const QByteArray name = connectionString(server, path).toUtf8();
+    const QByteArray dpb = parameterBlock(user.isEmpty() ? QStringLiteral("SYSDBA") : user, password);
+    if (isc_attach_database(status, 0, name.constData(), &db, static_cast<short>(dpb.size()), dpb.constData()))
+        return makeError(statusText(status));
+    if (isc_drop_database(status, &db))
+        return makeError(statusText(status));
+    return Status::success();
+}
+
+} // namespace qorid

@@ -1,0 +1,187 @@
+// Connections, the card-holder database switch and the start-up schema
+// upgrade, on every back end available here.
+
+#include "frame/tdmglobal.h"
+
+#include "support/recordingnotifier.h"
+#include "support/testsite.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class TdmglobalTest : public ::testing::TestWithParam<TestBackend> {
+protected:
+    void SetUp() override { ASSERT_TRUE(site.ok()) << site.error().toStdString(); }
+
+    // Runs a statement on one of the site's databases outside the program.
+    void runOn(ConnectionId id, const QString &statement, const QString &location = {})
+    {
+        Database db(QStringLiteral("test"));
+        ASSERT_TRUE(db.open(buildConnectionSpec(id, settings, location.isEmpty() ? settings.currentDatabaseLocation() : location)).ok());
+        const Status status = db.execute(SqlQuery(statement));
+        ASSERT_TRUE(status.ok()) << status.error().toStdString();
+    }
+
+    QString dropColumn(const QString &table, const QString &column) const
+    {
+        return site.backend() == TestBackend::Sqlite ? QStringLiteral("alter table %1 drop column %2").arg(table, column)
+                                                      : QStringLiteral("alter table %1 drop %2").arg(table, column);
+    }
+
+    TestSite site{GetParam()};
+    Settings settings = site.settings();
+    RecordingNotifier notifier;
+};
+
+TEST_P(TdmglobalTest, CurrentSchemaExecutesNothingAndWritesNoSettings)
+{
+    const QByteArray before = fileBytes(settings.qoridIni().resolvedPath());
+    Tdmglobal global(settings, notifier);
+    const Status created = global.create();
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    EXPECT_EQ(global.upgradeLog().executed, QStringList());
+    EXPECT_EQ(global.upgradeLog().failed, QStringList());
+    EXPECT_EQ(notifier.total(), 0) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fileBytes(settings.qoridIni().resolvedPath()), before);
+    for (const ConnectionId id : kAllConnections)
+        EXPECT_TRUE(global.connection(id).isOpen()) << connectionName(id).toStdString();
+}
+
+TEST_P(TdmglobalTest, MissingTemplateColumnIsTheOnlyAddition)
+{
+    runOn(ConnectionId::GlobalIDHR, dropColumn(QStringLiteral("tid"), QStringLiteral("iBarHeight")));
+    Tdmglobal global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    EXPECT_EQ(global.upgradeLog().executed, QStringList{QStringLiteral("alter TABLE  tid add iBarHeight integer")});
+    EXPECT_TRUE(global.columnExists(ConnectionId::GlobalIDHR, QStringLiteral("TID"), QStringLiteral("ibarheight")).value());
+
+    Tdmglobal again(settings, notifier);
+    ASSERT_TRUE(again.create().ok());
+    EXPECT_EQ(again.upgradeLog().executed, QStringList());
+}
+
+TEST_P(TdmglobalTest, MissingControllerTablesAndColumnsAreCreatedInOrder)
+{
+    runOn(ConnectionId::GlobalProd, QStringLiteral("drop table ClkGroup"));
+    runOn(ConnectionId::GlobalProd, dropColumn(QStringLiteral("EMPACC"), QStringLiteral("Reader_side_rights")));
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("drop table tidExpire"));
+    runOn(ConnectionId::GlobalProd, QStringLiteral("drop table Clock_Door_Modes"));
+    Tdmglobal global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    const QStringList executed = global.upgradeLog().executed;
+    ASSERT_EQ(executed.size(), 4) << executed.join(QLatin1Char('\n')).toStdString();
+    // The issue table is created when the card-holder database connects,
+    // before the upgrade's own steps.
+    EXPECT_TRUE(executed[0].startsWith(QStringLiteral("create table tidExpire ( staffno varchar(20),")));
+    EXPECT_TRUE(executed[1].startsWith(QStringLiteral("CREATE TABLE ClkGroup (")));
+    EXPECT_TRUE(executed[2].startsWith(QStringLiteral("Create TABLE Clock_Door_Modes")));
+    EXPECT_EQ(executed[3], QStringLiteral("alter TABLE EMPACC add Reader_side_rights varchar(100)"));
+    EXPECT_FALSE(settings.qoridIni().valueExists(QStringLiteral("Program"), QStringLiteral("CreateIssued")));
+}
+
+TEST_P(TdmglobalTest, NoCardHolderDatabaseLeavesItsConnectionClosed)
+{
+    ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), kNoCardHolderDatabase).ok());
+    Tdmglobal global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    EXPECT_FALSE(global.connection(ConnectionId::EmployeeID).isOpen());
+    EXPECT_FALSE(global.connectCurrentCardHolderDatabase());
+    EXPECT_EQ(notifier.total(), 0);
+    EXPECT_EQ(global.upgradeLog().executed, QStringList());
+}
+
+TEST_P(TdmglobalTest, UnreachableCardHolderDatabaseIsReportedAndTheRestWorks)
+{
+    const QString missing = site.backend() == TestBackend::Sqlite ? site.root() + QStringLiteral("/gone")
+                            : site.backend() == TestBackend::FirebirdServer
+                                ? qEnvironmentVariable("QORID_TEST_FB_SERVER") + QStringLiteral(" - ") + site.root() + QStringLiteral("/gone.fdb")
+                                : site.root() + QStringLiteral("/gone.fdb");
+    ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), missing).ok());
+    Tdmglobal global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    ASSERT_EQ(notifier.informed.size(), 1);
+    const MessageCatalog &messages = global.messages();
+    EXPECT_TRUE(notifier.informed[0].startsWith(messages.header(644) + messages.text(644) + QStringLiteral("\r")));
+    EXPECT_TRUE(notifier.informed[0].endsWith(QStringLiteral("\n\r\r") + messages.text(645) + QLatin1Char(' ') + messages.text(646)));
+    EXPECT_TRUE(global.connection(ConnectionId::GlobalIDHR).isOpen());
+    EXPECT_FALSE(global.connection(ConnectionId::EmployeeID).isOpen());
+}
+
+TEST_P(TdmglobalTest, MissingSignatureTableIsCreatedInEmployeeDatabasesOnly)
+{
+    runOn(ConnectionId::EmployeeID, QStringLiteral("drop table tempsig"));
+    // A visitor database in the list is left alone: were it visited, its
+    // missing location would be reported.
+    auto list = openDatabaseList(settings);
+    ASSERT_TRUE(list.ok());
+    ASSERT_TRUE(list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                               {QStringLiteral("Visitors"), QStringLiteral("Visitor"), site.root() + QStringLiteral("/nowhere")}))
+                    .ok());
+    list.value()->close();
+
+    Tdmglobal global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    EXPECT_EQ(notifier.total(), 0) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(global.tableExists(ConnectionId::EmployeeID, QStringLiteral("tempsig")).value());
+    const QStringList executed = global.upgradeLog().executed;
+    ASSERT_FALSE(executed.isEmpty());
+    EXPECT_TRUE(executed[0].startsWith(QStringLiteral("CREATE TABLE tEmpSig\n(\nSTAFFNO\tVARCHAR(20),")));
+    EXPECT_EQ(executed.count(executed[0]), 1);
+    EXPECT_TRUE(global.connection(ConnectionId::EmployeeID).isOpen());
+}
+
+TEST_P(TdmglobalTest, NumberedMessages)
+{
+    Tdmglobal global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    const MessageCatalog &messages = global.messages();
+    EXPECT_NE(messages.text(644), QStringLiteral("644"));
+    EXPECT_EQ(messages.text(987654), QStringLiteral("987654"));
+    EXPECT_EQ(messages.header(644), messages.text(778) + QStringLiteral(" 644\n\r"));
+    EXPECT_EQ(messages.header(987654), messages.text(779) + QStringLiteral("\n\r"));
+    EXPECT_EQ(messages.translate(messages.text(644).toUpper()), messages.text(644));
+    EXPECT_EQ(messages.translate(QStringLiteral("no such text")), QStringLiteral("no such text"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, TdmglobalTest, ::testing::ValuesIn(availableBackends()),
+                         [](const auto &info) { return backendName(info.param); });
+
+TEST(MessagesWithoutDatabase, AnswerTheNumber)
+{
+    Database closed(QStringLiteral("GlobalIDHR"));
+    const MessageCatalog messages(closed, QStringLiteral("EN"));
+    EXPECT_EQ(messages.text(749), QStringLiteral("749"));
+    EXPECT_EQ(messages.header(749), QStringLiteral("\n\r"));
+}
+
+TEST(SystemDatabase, CorruptFileEndsTheCreationWithAnError)
+{
+    TestSite site;
+    ASSERT_TRUE(site.ok());
+    QFile file(site.settings().globalSystemDirectory() + QStringLiteral("qorid.db"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(8192, 'x'));
+    file.close();
+    QFile::remove(file.fileName() + QStringLiteral("-wal"));
+    QFile::remove(file.fileName() + QStringLiteral("-shm"));
+    RecordingNotifier notifier;
+    const Settings settings = site.settings();
+    Tdmglobal global(settings, notifier);
+    const Status created = global.create();
+    EXPECT_FALSE(created.ok());
+    EXPECT_TRUE(created.error().contains(QStringLiteral("GlobalIDHR")));
+}
+
+} // namespace
