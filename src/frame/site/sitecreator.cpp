@@ -340,7 +340,10 @@ Result<QStringList> createSite(const SiteOptions &options)
         return makeError(QStringLiteral("The administrator needs a user code"));
     if (options.adminPassword.isEmpty())
         return makeError(QStringLiteral("The administrator needs a password"));
-    return SiteBuilder(options).run();
+    SiteOptions absolute = options;
+    absolute.configDir = QDir(options.configDir).absolutePath();
+    absolute.dataDir = QDir(options.dataDir).absolutePath();
+    return SiteBuilder(absolute).run();
 }
 
 } // namespace qorid

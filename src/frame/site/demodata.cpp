@@ -1,0 +1,537 @@
+#include "frame/site/demodata.h"
+
+#include "platform/inifile.h"
+#include "platform/pathutil.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+
+#include <utility>
+#include <vector>
+
+namespace qorid {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// The sample site
+
+struct Ymd {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+const char *const kStaffTemplate = "Staff";
+const char *const kFullAccessTemplate = "Full Access";
+const char *const kOfficeHoursRule = "Office Hours";
+const char *const kAllDayRule = "24 Hours";
+const char *const kPerimeterGroup = "Perimeter";
+
+struct DemoCardHolder {
+    const char *staffNo;
+    const char *title;
+    const char *forenames;
+    const char *surname;
+    const char *gender;
+    const char *division;
+    const char *department;
+    const char *jobTitle;
+    const char *location;
+    Ymd born;
+    Ymd joined;
+    Ymd left;                   // set for leavers
+    const char *cardTemplate;   // nullptr: no card yet; leavers' cards have an empty template
+};
+
+// clang-format off
+const DemoCardHolder kCardHolders[] = {
+    {"1001", "Mrs", "Margaret", "Hughes",     "Female", "Head Office", "Management",      "Managing Director",     "Head Office", {1968, 4, 12}, {2004, 9, 1},  {}, kFullAccessTemplate},
+    {"1002", "Mr",  "David",    "Okafor",     "Male",   "Operations",  "Security",        "Security Supervisor",   "Main Gate",   {1979, 11, 3}, {2011, 2, 14}, {}, kFullAccessTemplate},
+    {"1003", "Ms",  "Priya",    "Sharma",     "Female", "Head Office", "Finance",         "Finance Manager",       "Head Office", {1983, 7, 21}, {2015, 6, 1},  {}, kStaffTemplate},
+    {"1004", "Mr",  "Tomasz",   "Nowak",      "Male",   "Operations",  "Warehouse",       "Warehouse Operative",   "Goods Yard",  {1990, 1, 30}, {2018, 3, 5},  {}, kStaffTemplate},
+    {"1005", "Ms",  "Siobhan",  "Murphy",     "Female", "Head Office", "Human Resources", "HR Advisor",            "Head Office", {1987, 5, 9},  {2016, 10, 3}, {}, kStaffTemplate},
+    {"1006", "Mr",  "James",    "Whitfield",  "Male",   "Research",    "Laboratory",      "Senior Chemist",        "Laboratory",  {1975, 9, 17}, {2009, 1, 12}, {}, kFullAccessTemplate},
+    {"1007", "Dr",  "Amara",    "Mensah",     "Female", "Research",    "Laboratory",      "Research Scientist",    "Laboratory",  {1985, 12, 2}, {2017, 8, 21}, {}, kFullAccessTemplate},
+    {"1008", "Mr",  "Luca",     "Bianchi",    "Male",   "Head Office", "IT",              "Systems Administrator", "Head Office", {1982, 3, 25}, {2013, 4, 8},  {}, kFullAccessTemplate},
+    {"1009", "Ms",  "Chloe",    "Bennett",    "Female", "Head Office", "Reception",       "Receptionist",          "Main Gate",   {1996, 8, 14}, {2021, 1, 11}, {}, kStaffTemplate},
+    {"1010", "Mr",  "Rajesh",   "Patel",      "Male",   "Head Office", "Sales",           "Sales Executive",       "Head Office", {1988, 10, 6}, {2019, 5, 13}, {}, kStaffTemplate},
+    {"1011", "Ms",  "Hannah",   "Fischer",    "Female", "Operations",  "Warehouse",       "Shift Manager",         "Goods Yard",  {1981, 2, 27}, {2012, 11, 5}, {}, kStaffTemplate},
+    {"1012", "Mr",  "Oliver",   "Grant",      "Male",   "Operations",  "Facilities",      "Maintenance Engineer",  "Main Gate",   {1977, 6, 19}, {2010, 7, 26}, {}, kFullAccessTemplate},
+    {"1013", "Mrs", "Fatima",   "Rahman",     "Female", "Head Office", "Finance",         "Accounts Assistant",    "Head Office", {1992, 4, 3},  {2020, 2, 17}, {}, kStaffTemplate},
+    {"1014", "Mr",  "Kwame",    "Asante",     "Male",   "Operations",  "Security",        "Security Officer",      "Main Gate",   {1986, 9, 11}, {2016, 3, 14}, {}, kFullAccessTemplate},
+    {"1015", "Ms",  "Emily",    "Clarke",     "Female", "Head Office", "Sales",           "Account Manager",       "Head Office", {1990, 12, 23},{2018, 9, 10}, {}, kStaffTemplate},
+    {"1016", "Mr",  "Daniel",   "Kowalski",   "Male",   "Operations",  "Warehouse",       "Forklift Driver",       "Goods Yard",  {1994, 7, 8},  {2022, 4, 4},  {}, kStaffTemplate},
+    {"1017", "Ms",  "Mei Lin",  "Chen",       "Female", "Research",    "Laboratory",      "Laboratory Technician", "Laboratory",  {1997, 3, 16}, {2022, 9, 19}, {}, kStaffTemplate},
+    {"1018", "Mr",  "Sean",     "O'Brien",    "Male",   "Operations",  "Facilities",      "Facilities Assistant",  "Main Gate",   {1973, 1, 28}, {2008, 5, 6},  {}, kStaffTemplate},
+    {"1019", "Ms",  "Isabel",   "Santos",     "Female", "Head Office", "Human Resources", "HR Manager",            "Head Office", {1980, 10, 31},{2014, 1, 20}, {}, kStaffTemplate},
+    {"1020", "Mr",  "Ahmed",    "Hassan",     "Male",   "Head Office", "IT",              "Support Technician",    "Head Office", {1999, 5, 24}, {2024, 11, 4}, {}, nullptr},
+    {"1021", "Mr",  "Peter",    "Lawson",     "Male",   "Operations",  "Warehouse",       "Warehouse Operative",   "Goods Yard",  {1970, 8, 2},  {2006, 6, 12}, {2024, 6, 28}, ""},
+    {"1022", "Ms",  "Joanne",   "Reid",       "Female", "Head Office", "Sales",           "Sales Executive",       "Head Office", {1991, 11, 15},{2017, 2, 6},  {2023, 11, 30}, ""},
+};
+// clang-format on
+
+struct DemoGroup {
+    const char *name;
+    std::vector<const char *> members;
+};
+
+std::vector<DemoGroup> demoGroups()
+{
+    return {
+        {"Fire Wardens", {"1002", "1011", "1014", "1019"}},
+        {"First Aiders", {"1005", "1007", "1009"}},
+        {"Night Shift", {"1004", "1014", "1016"}},
+    };
+}
+
+struct DemoSide {
+    int readerSide;
+    const char *letter;
+    bool installed;
+};
+
+struct DemoController {
+    int number;
+    const char *name;
+    const char *type;
+    const char *ipAddress;
+    std::vector<DemoSide> sides;
+};
+
+// Two standard controllers (sides A and B) and a multi-access one (readers
+// A to F, reader-side values 1 to 32).
+std::vector<DemoController> demoControllers()
+{
+    return {
+        {1, "Main Entrance", "Standard", "192.168.10.21", {{1, "A", true}, {2, "B", true}}},
+        {2, "Goods Yard Gate", "Standard", "192.168.10.22", {{1, "A", true}, {2, "B", false}}},
+        {3, "Laboratory",
+         "Multi-Access",
+         "192.168.10.23",
+         {{1, "A", true}, {2, "B", true}, {4, "C", true}, {8, "D", true}, {16, "E", true}, {32, "F", true}}},
+    };
+}
+
+struct DemoRuleLine {
+    const char *dayOfWeek;
+    bool allDay;
+    QTime start;
+    QTime end;
+};
+
+struct DemoRule {
+    const char *name;
+    std::vector<DemoRuleLine> lines;
+};
+
+struct DemoTemplateEntry {
+    const char *type; // "Clock", "Unit", "MAU" or "Group"
+    const char *typeName;
+    int portNumber;
+    const char *rule;
+    int accessType;
+    const char *accessName;
+};
+
+struct DemoTemplate {
+    const char *name;
+    std::vector<DemoTemplateEntry> entries;
+};
+
+std::vector<DemoRule> demoRules()
+{
+    std::vector<DemoRuleLine> officeDays;
+    for (const char *day : {"MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY"})
+        officeDays.push_back({day, false, QTime(7, 0), QTime(19, 0)});
+    return {{kOfficeHoursRule, officeDays}, {kAllDayRule, {{"ALL", true, QTime(0, 0), QTime(0, 0)}}}};
+}
+
+std::vector<DemoTemplate> demoTemplates()
+{
+    return {
+        {kStaffTemplate,
+         {{"Group", kPerimeterGroup, 0, kOfficeHoursRule, 2, "Time & Access"},
+          {"MAU", "3", 1, kOfficeHoursRule, 0, "Access Only"}}},
+        {kFullAccessTemplate,
+         {{"Clock", "1", 0, kAllDayRule, 2, "Time & Access"},
+          {"Unit", "2", 1, kAllDayRule, 0, "Access Only"},
+          {"MAU", "3", 1, kAllDayRule, 0, "Access Only"},
+          {"MAU", "3", 4, kAllDayRule, 0, "Access Only"}}},
+    };
+}
+
+// Members of the unit group: controller number and reader-side rights.
+const std::pair<int, int> kPerimeterMembers[] = {{1, 0}, {2, 1}};
+
+// ---------------------------------------------------------------------------
+// Values in the forms the tables hold
+
+QString flagText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString ruleFlagText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+
+QDateTime midnightOf(const Ymd &date) { return QDateTime(QDate(date.year, date.month, date.day), QTime(0, 0)); }
+
+// Times of day are stored on the zero date, 30 Dec 1899; the end of an
+// all-day period is 24:00, i.e. midnight of the following day.
+QDateTime timeOfDay(const QTime &time) { return QDateTime(QDate(1899, 12, 30), time); }
+QDateTime endOfDay() { return QDateTime(QDate(1899, 12, 31), QTime(0, 0)); }
+
+QString toQString(const char *text) { return QString::fromUtf8(text); }
+
+// A card number is the digits of the staff number, padded to eight.
+QString cardNumberFor(const QString &staffNo)
+{
+    QString digits;
+    for (const QChar c : staffNo) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    return digits.rightJustified(8, QLatin1Char('0'));
+}
+
+QString randomPin() { return QString::number(QRandomGenerator::global()->bounded(9999)).rightJustified(4, QLatin1Char('0')); }
+
+QString initialsOf(const DemoCardHolder &person)
+{
+    return QString(toQString(person.forenames).at(0)) + toQString(person.surname).at(0);
+}
+
+// ---------------------------------------------------------------------------
+// Photographs
+
+bool fontsAvailable() { return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr; }
+
+// A head-and-shoulders silhouette on a coloured background, the initials on
+// the chest; the hue changes from one card-holder to the next.
+QImage drawPhotograph(const QString &initials, int index)
+{
+    constexpr int width = 240;
+    constexpr int height = 300;
+    const int hue = (index * 47) % 360;
+    const QColor background = QColor::fromHsv(hue, 80, 225);
+    const QColor figure = QColor::fromHsv((hue + 180) % 360, 70, 70 + (index % 4) * 15);
+
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(background);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(figure);
+    painter.drawEllipse(QRectF(20, 200, 200, 200)); // shoulders, running off the bottom edge
+    painter.drawRect(QRectF(98, 150, 44, 70));      // neck
+    painter.drawEllipse(QRectF(68, 50, 104, 128));  // head
+
+    if (fontsAvailable()) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(40);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(background.lighter(120));
+        painter.drawText(QRectF(20, 225, 200, 70), Qt::AlignCenter, initials);
+    }
+    painter.end();
+    return image;
+}
+
+Result<QByteArray> encodeImage(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format, 85))
+        return makeError(QStringLiteral("A sample photograph could not be written as %1").arg(QString::fromLatin1(format)));
+    return bytes;
+}
+
+// With an "MSSQL" card-holder database a photograph is a numbered bitmap file
+// in the card-holder's folder and GImage holds the file's name.
+Result<QByteArray> storePhotographFile(const QImage &image, const QString &globalSystemDirectory, const QString &staffNo)
+{
+    if (globalSystemDirectory.isEmpty())
+        return makeError(QStringLiteral("The global system directory is not set, so the sample photographs cannot be stored"));
+    const QString folder = withTrailingSeparator(globalSystemDirectory) + QStringLiteral("qorid/") + staffNo;
+    if (!QDir().mkpath(folder))
+        return makeError(QStringLiteral("The folder %1 could not be created").arg(folder));
+    int number = 0;
+    while (QFileInfo::exists(QStringLiteral("%1/%2.bmp").arg(folder).arg(number)))
+        ++number;
+    const QString fileName = QStringLiteral("%1.bmp").arg(number);
+    if (!image.save(folder + QLatin1Char('/') + fileName, "BMP"))
+        return makeError(QStringLiteral("The sample photograph %1 could not be written").arg(folder + QLatin1Char('/') + fileName));
+    return fileName.toUtf8();
+}
+
+// ---------------------------------------------------------------------------
+// Statements
+
+using Row = std::vector<std::pair<const char *, QVariant>>;
+
+// An insert of one row; table and column names are our own constants, every
+// value is bound.
+SqlQuery insertInto(const char *table, const Row &row)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList values;
+    for (const auto &[column, value] : row) {
+        columns << QString::fromLatin1(column);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    return {QStringLiteral("insert into %1 (%2) values (%3)")
+                .arg(QString::fromLatin1(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            values};
+}
+
+// Hands out row keys after the counter's last value.
+class KeySequence {
+public:
+    explicit KeySequence(qint64 last) : m_last(last) {}
+    qint64 next() { return ++m_last; }
+    qint64 last() const { return m_last; }
+
+private:
+    qint64 m_last;
+};
+
+struct DemoStatements {
+    std::vector<SqlQuery> system;
+    std::vector<SqlQuery> cardHolder;
+    std::vector<SqlQuery> controller;
+    std::vector<std::pair<QString, qint64>> ruleNumbers; // rule name and number, for Acctime.ini
+};
+
+Status addCardHolderRows(DemoStatements &out, KeySequence &keys, const Database &cardHolder,
+                         const QString &globalSystemDirectory)
+{
+    const bool photographFiles = cardHolder.kind() == BackendKind::MsSql;
+    int index = 0;
+    for (const DemoCardHolder &person : kCardHolders) {
+        const QString staffNo = toQString(person.staffNo);
+        const QString forenames = toQString(person.forenames);
+        const QString surname = toQString(person.surname);
+        const bool leaver = person.left.year != 0;
+        const QString emailName = QString(forenames + QLatin1Char('.') + surname).toLower().remove(QLatin1Char('\'')).remove(QLatin1Char(' '));
+
+        Row master{
+            {"StaffNo", staffNo},
+            {"Surname", surname},
+            {"Forenames", forenames},
+            {"KnownAs", forenames.section(QLatin1Char(' '), 0, 0)},
+            {"PostName", forenames + QLatin1Char(' ') + surname},
+            {"Address1", QStringLiteral("Riverside Business Park")},
+            {"Address2", QStringLiteral("Mill Lane")},
+            {"Address3", QStringLiteral("Northbridge")},
+            {"WorkTel", QStringLiteral("01632 960%1").arg(100 + index)},
+            {"Email", emailName + QStringLiteral("@example.com")},
+            {"ATitle", toQString(person.title)},
+            {"Division", toQString(person.division)},
+            {"Department", toQString(person.department)},
+            {"JobTitle", toQString(person.jobTitle)},
+            {"ALocation", toQString(person.location)},
+            {"Gender", toQString(person.gender)},
+            {"DOB", midnightOf(person.born)},
+            {"DateofJoin", midnightOf(person.joined)},
+            {"absClass", leaver ? QStringLiteral("Leaver") : QStringLiteral("Current")},
+            {"ikey", keys.next()},
+        };
+        if (leaver)
+            master.push_back({"DateofLeaving", midnightOf(person.left)});
+        out.cardHolder.push_back(insertInto("master", master));
+
+        const QImage photograph = drawPhotograph(initialsOf(person), index);
+        const Result<QByteArray> stored = photographFiles ? storePhotographFile(photograph, globalSystemDirectory, staffNo)
+                                                          : encodeImage(photograph, "JPG");
+        if (!stored)
+            return makeError(stored.error());
+        out.cardHolder.push_back(insertInto("images", {{"StaffNo", staffNo},
+                                                       {"IKey", keys.next()},
+                                                       {"GImage", stored.value()},
+                                                       {"ADescription", QStringLiteral("Sample photograph")},
+                                                       {"Stretch", flagText(true)}}));
+
+        out.system.push_back(insertInto("t_HRLnk", {{"STAFFNO", staffNo}, {"AFORENAMES", forenames}, {"ASURNAME", surname}}));
+        ++index;
+    }
+
+    for (const DemoGroup &group : demoGroups()) {
+        out.cardHolder.push_back(insertInto("GrpNames", {{"ATYPE", QStringLiteral("AType")}, {"GROUPNAME", toQString(group.name)}}));
+        for (const char *member : group.members)
+            out.cardHolder.push_back(insertInto("Groups", {{"GroupName", toQString(group.name)}, {"StaffNo", toQString(member)}}));
+    }
+    return Status::success();
+}
+
+void addControllerRows(DemoStatements &out, KeySequence &keys)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const DemoController &controller : demoControllers()) {
+        out.controller.push_back(insertInto("CONTROLLER_INFO", {{"NUMBER", controller.number},
+                                                                {"NAME", toQString(controller.name)},
+                                                                {"IPADDRESS", toQString(controller.ipAddress)},
+                                                                {"PORTNUM", 4001},
+                                                                {"CONACTIVE", 1},
+                                                                {"STATUS", QStringLiteral("OK")},
+                                                                {"STATUS_TS", now},
+                                                                {"ATYPE", toQString(controller.type)},
+                                                                {"DOOR_OVERRIDE_MODE", 0},
+                                                                {"DOOR_OVERRIDE_MODIFIED", 0}}));
+        for (const DemoSide &side : controller.sides) {
+            out.controller.push_back(
+                insertInto("Installed_Clocks", {{"iClockid", keys.next()},
+                                                {"Clock_Number", controller.number},
+                                                {"Reader_side", side.readerSide},
+                                                {"Installed", flagText(side.installed)},
+                                                {"Access_Side_Name", toQString(controller.name) + QStringLiteral(" Side ") + toQString(side.letter)}}));
+        }
+    }
+}
+
+void addAccessRuleRows(DemoStatements &out, KeySequence &keys)
+{
+    for (const DemoRule &rule : demoRules()) {
+        const qint64 ruleNumber = keys.next();
+        out.ruleNumbers.push_back({toQString(rule.name), ruleNumber});
+        for (const DemoRuleLine &line : rule.lines) {
+            out.controller.push_back(insertInto("AccRule", {{"aRuleName", toQString(rule.name)},
+                                                            {"iRuleNUM", ruleNumber},
+                                                            {"ADAYOFWEEK", toQString(line.dayOfWeek)},
+                                                            {"LALLDAY", ruleFlagText(line.allDay)},
+                                                            {"TSTART", timeOfDay(line.start)},
+                                                            {"TEND", line.allDay ? endOfDay() : timeOfDay(line.end)},
+                                                            {"LPINREQ", ruleFlagText(false)},
+                                                            {"ikey", keys.next()}}));
+        }
+    }
+
+    for (const auto &[controllerNumber, port] : kPerimeterMembers) {
+        out.controller.push_back(insertInto(
+            "ClkGroup", {{"aGroupName", toQString(kPerimeterGroup)}, {"iClockID", controllerNumber}, {"iPortid", port}}));
+    }
+
+    for (const DemoTemplate &accessTemplate : demoTemplates()) {
+        for (const DemoTemplateEntry &entry : accessTemplate.entries) {
+            qint64 ruleNumber = 0;
+            for (const auto &[name, number] : out.ruleNumbers) {
+                if (name == toQString(entry.rule))
+                    ruleNumber = number;
+            }
+            out.controller.push_back(insertInto("AccGroup", {{"aGroupName", toQString(accessTemplate.name)},
+                                                             {"aType", toQString(entry.type)},
+                                                             {"aTypename", toQString(entry.typeName)},
+                                                             {"iRuleid", ruleNumber},
+                                                             {"iacctype", entry.accessType},
+                                                             {"aaccName", toQString(entry.accessName)},
+                                                             {"ldefault", flagText(false)},
+                                                             {"iportnum", entry.portNumber}}));
+        }
+    }
+}
+
+void addCardRows(DemoStatements &out)
+{
+    for (const DemoCardHolder &person : kCardHolders) {
+        if (person.cardTemplate == nullptr)
+            continue;
+        const QString staffNo = toQString(person.staffNo);
+        out.controller.push_back(insertInto("CONTROLLER_EMP_INFO",
+                                            {{"EMP_NUM", cardNumberFor(staffNo)},
+                                             {"NAME", toQString(person.forenames) + QLatin1Char(' ') + toQString(person.surname)},
+                                             {"PIN_NUM", randomPin()},
+                                             {"IN_OUT", 0},
+                                             {"STAFFNO", staffNo},
+                                             {"aAccGroup", toQString(person.cardTemplate)}}));
+    }
+}
+
+Status executeAll(const Database &database, const std::vector<SqlQuery> &statements)
+{
+    for (const SqlQuery &statement : statements) {
+        if (Status done = database.execute(statement); !done)
+            return makeError(QStringLiteral("%1: %2").arg(database.name(), done.error()));
+    }
+    return Status::success();
+}
+
+Result<QVariant> readUniqueCounter(const Database &system)
+{
+    const Result<QVariant> value = system.scalar(SqlQuery(QStringLiteral("select iUnique from SYSNO")));
+    if (!value)
+        return makeError(value.error());
+    if (!value->isValid())
+        return makeError(QStringLiteral("The counter table SYSNO has no row"));
+    return value;
+}
+
+// Writes the counter's new last value, unless another writer moved it since
+// it was read.
+Status advanceUniqueCounter(const Database &system, const QVariant &readValue, qint64 lastKey)
+{
+    const SqlQuery update = readValue.isNull()
+                                ? SqlQuery(QStringLiteral("update SYSNO set iUnique = ? where iUnique is null"), {lastKey})
+                                : SqlQuery(QStringLiteral("update SYSNO set iUnique = ? where iUnique = ?"),
+                                           {lastKey, readValue.toLongLong()});
+    Result<QSqlQuery> done = system.query(update);
+    if (!done)
+        return makeError(done.error());
+    if (done.value().numRowsAffected() != 1)
+        return makeError(QStringLiteral("The counter iUnique of SYSNO changed while the sample data was being added"));
+    return Status::success();
+}
+
+Status recordRuleNumbers(const DemoStatements &statements, const QString &globalSystemDirectory)
+{
+    if (globalSystemDirectory.isEmpty())
+        return Status::success();
+    const IniFile ruleFile(withTrailingSeparator(globalSystemDirectory) + QStringLiteral("Acctime.ini"));
+    for (const auto &[name, number] : statements.ruleNumbers) {
+        if (Status written = ruleFile.writeInteger(QStringLiteral("Timerule"), name, static_cast<int>(number)); !written)
+            return written;
+    }
+    return Status::success();
+}
+
+} // namespace
+
+Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
+{
+    const Result<QVariant> counter = readUniqueCounter(site.system);
+    if (!counter)
+        return makeError(counter.error());
+
+    KeySequence keys(counter->toLongLong());
+    DemoStatements statements;
+    if (Status built = addCardHolderRows(statements, keys, site.cardHolder, globalSystemDirectory); !built)
+        return built;
+    addControllerRows(statements, keys);
+    addAccessRuleRows(statements, keys);
+    addCardRows(statements);
+
+    // The keys are taken first: should a later database fail, the numbers
+    // already handed out are simply never used.
+    Status status = site.system.inTransaction([&]() -> Status {
+        if (Status advanced = advanceUniqueCounter(site.system, *counter, keys.last()); !advanced)
+            return advanced;
+        return executeAll(site.system, statements.system);
+    });
+    if (!status)
+        return status;
+    status = site.cardHolder.inTransaction([&] { return executeAll(site.cardHolder, statements.cardHolder); });
+    if (!status)
+        return status;
+    status = site.controller.inTransaction([&] { return executeAll(site.controller, statements.controller); });
+    if (!status)
+        return status;
+    return recordRuleNumbers(statements, globalSystemDirectory);
+}
+
+} // namespace qorid
