@@ -9,15 +9,33 @@ function(qorid_target_defaults target)
 endfunction()
 
 # A subsystem library built from every source file of its folder, so that
-# adding a file needs no edit here.
+# adding a file needs no edit here. The windows of a subsystem live in its
+# ui/ folder and form a second library, <target>_ui, so that the logic links
+# without Qt Widgets (qoridctl, tests).
 function(qorid_subsystem_library target)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
-  qorid_target_defaults(${target})
+  list(FILTER sources EXCLUDE REGEX "${CMAKE_CURRENT_SOURCE_DIR}/ui/")
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPENDS})
+    qorid_target_defaults(${target})
+  else()
+    # A subsystem whose windows come before its own logic.
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPENDS})
+  endif()
+
+  file(GLOB_RECURSE ui_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/ui/*.h)
+  if(ui_sources)
+    add_library(${target}_ui STATIC ${ui_sources})
+    target_link_libraries(${target}_ui PUBLIC ${target} Qt6::Widgets ${ARG_UI_DEPENDS})
+    qorid_target_defaults(${target}_ui)
+  endif()
 endfunction()
 
 # One test program per folder of tests/, run by CTest.

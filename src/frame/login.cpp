@@ -32,3 +32,15 @@ Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCod
 }
 
 } // namespace qorid
+
+namespace qorid {
+
+int LoginThrottle::delayMilliseconds() const
+{
+    if (m_refusals == 0)
+        return 0;
+    const int exponent = std::min(m_refusals - 1, 5);
+    return std::min(1000 << exponent, 30000);
+}
+
+} // namespace qorid

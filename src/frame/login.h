@@ -27,3 +27,20 @@ inline const QString kLoginRefused = QStringLiteral("The user code or password i
 Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCode, const QString &password);
 
 } // namespace qorid
+
+namespace qorid {
+
+// Repeated refusals slow down: after the n-th refusal in a row the next
+// attempt waits 2^(n-1) seconds, at most 30.
+class LoginThrottle {
+public:
+    void recordRefusal() { ++m_refusals; }
+    void recordSuccess() { m_refusals = 0; }
+    int refusals() const { return m_refusals; }
+    int delayMilliseconds() const;
+
+private:
+    int m_refusals = 0;
+};
+
+} // namespace qorid

@@ -1,0 +1,121 @@
+#include "frame/recordservices.h"
+
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+
+namespace qorid {
+
+namespace {
+
+bool isPlainColumnName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,30}$"));
+    return plain.match(name).hasMatch();
+}
+
+} // namespace
+
+RecordServices::RecordServices(Tdmglobal &global, Notifier &notifier, const LoggedInUser &user)
+    : m_global(global), m_notifier(notifier), m_user(user)
+{
+}
+
+Result<qint64> RecordServices::nextNumber(const QString &counter)
+{
+    // The counter names a column, which cannot be bound.
+    if (!isPlainColumnName(counter))
+        return makeError(QStringLiteral("%1 is not a counter").arg(counter));
+    const Database &system = m_global.connection(ConnectionId::GlobalIDHR);
+    const QString increment = QStringLiteral("update SYSNO set %1 = coalesce(%1, 0) + 1").arg(counter);
+    const QString readBack = QStringLiteral("select %1 from SYSNO").arg(counter);
+
+    QString lastError;
+    for (int attempt = 0; attempt < m_maxAttempts; ++attempt) {
+        qint64 number = 0;
+        // The update takes the row's write lock first, so the value read back
+        // in the same transaction is ours alone.
+        const Status status = system.inTransaction([&]() -> Status {
+            if (Status updated = system.execute(SqlQuery(increment)); !updated)
+                return updated;
+            const auto value = system.scalar(SqlQuery(readBack));
+            if (!value)
+                return makeError(value.error());
+            if (value->isNull())
+                return makeError(QStringLiteral("The counter table SYSNO has no row"));
+            number = value->toLongLong();
+            return Status::success();
+        });
+        if (status)
+            return number;
+        lastError = status.error();
+        m_notifier.inform(lastError);
+        // Two workstations that collided should not collide again in step.
+        QThread::msleep(QRandomGenerator::global()->bounded(2, 20 + attempt));
+    }
+    return makeError(lastError);
+}
+
+Result<QString> RecordServices::generateStaffNumber(const QString &counter)
+{
+    const IniFile global = m_global.settings().globalFile(QStringLiteral("global.ini"));
+    if (!global.readBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), false))
+        return QString();
+    const int padding = global.readInteger(QStringLiteral("StaffNo"), QStringLiteral("StaffNoPadding"), 3);
+    const Database &system = m_global.connection(ConnectionId::GlobalIDHR);
+    for (;;) {
+        const auto number = nextNumber(counter);
+        if (!number)
+            return makeError(number.error());
+        const QString candidate = QString::number(*number);
+        const auto taken = system.scalar(SqlQuery(QStringLiteral("select count(*) from t_HRLnk where STAFFNO = ?"), {candidate}));
+        if (!taken)
+            return makeError(taken.error());
+        if (taken->toLongLong() == 0)
+            return padWithZeros(candidate, padding);
+    }
+}
+
+Result<bool> RecordServices::isAdministrator() const
+{
+    const auto flag = m_global.connection(ConnectionId::CentralGlobalID)
+                          .scalar(SqlQuery(QStringLiteral("select lAdministrator from users where upper(Asystem) = ? and upper(cUserCode) = upper(?)"),
+                                           {kProductName.toUpper(), m_user.code}));
+    if (!flag)
+        return makeError(flag.error());
+    return flag->toString().trimmed().toUpper().startsWith(QLatin1Char('T'));
+}
+
+Result<QString> RecordServices::currentSecurityCode() const
+{
+    const auto code = m_global.connection(ConnectionId::CentralGlobalID)
+                          .scalar(SqlQuery(QStringLiteral("select aSecurityCode from users where Asystem = ? and cUserCode = ?"),
+                                           {kProductName, m_user.code}));
+    if (!code)
+        return makeError(code.error());
+    return code->toString();
+}
+
+QString randomPin()
+{
+    return padWithZeros(QString::number(QRandomGenerator::system()->bounded(9999)), 4);
+}
+
+QString digitsOnly(const QString &text, int length)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    return padWithZeros(digits, length);
+}
+
+QString padWithZeros(const QString &text, int length)
+{
+    if (text.size() >= length)
+        return text;
+    return QString(length - text.size(), QLatin1Char('0')) + text;
+}
+
+} // namespace qorid

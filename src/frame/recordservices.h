@@ -1,0 +1,50 @@
+#pragma once
+// Small services many windows share: number counters for keys and staff
+// numbers, the administrator test, the current security code, PINs and a
+// few text functions.
+
+#include "frame/login.h"
+#include "frame/notifier.h"
+#include "frame/settings.h"
+#include "frame/tdmglobal.h"
+
+#include <QString>
+
+namespace qorid {
+
+class RecordServices {
+public:
+    RecordServices(Tdmglobal &global, Notifier &notifier, const LoggedInUser &user);
+
+    // The next value of a SYSNO counter ("iUnique", "StaffNo"), unique across
+    // workstations taking numbers at the same moment. A conflict is shown to
+    // the operator and the counter is read afresh; after a bounded number of
+    // failures the last error is returned.
+    Result<qint64> nextNumber(const QString &counter);
+    // A new staff number when the site generates them (else empty text):
+    // the next number of the counter not yet known to the HR link table,
+    // padded with zeros to StaffNoPadding.
+    Result<QString> generateStaffNumber(const QString &counter);
+
+    // From the users table, for the logged-in user.
+    Result<bool> isAdministrator() const;
+    Result<QString> currentSecurityCode() const;
+
+    int maxAttempts() const { return m_maxAttempts; }
+    void setMaxAttempts(int attempts) { m_maxAttempts = attempts; }
+
+private:
+    Tdmglobal &m_global;
+    Notifier &m_notifier;
+    const LoggedInUser &m_user;
+    int m_maxAttempts = 200;
+};
+
+// Four digits from a proper random source, 0000 to 9998.
+QString randomPin();
+// The decimal digits of `text`, in order, left-padded with "0" to `length`.
+QString digitsOnly(const QString &text, int length);
+// `text` left-padded with "0" to `length`; a longer text is kept whole.
+QString padWithZeros(const QString &text, int length);
+
+} // namespace qorid

@@ -1,0 +1,60 @@
+#pragma once
+// Maintaining the users of this product in the central users table: who may
+// log in, with which password, administrator flag, security code and view
+// restriction, and which card-holders each security code may not see.
+//
+// Every operation checks that the acting user is an administrator now (the
+// flag is read afresh), and the last administrator can never be removed or
+// demoted.
+
+#include "frame/login.h"
+#include "platform/db/database.h"
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qorid {
+
+struct UserRecord {
+    QString code;
+    bool administrator = false;
+    QString securityCode;
+    QString restrictViewField;
+    QString restrictViewValue;
+};
+
+class UserMaintenance {
+public:
+    // `central` is the CentralGlobalID connection; `actingUser` the user
+    // who logged in.
+    UserMaintenance(const Database &central, LoggedInUser actingUser);
+
+    // The refusal shown to a user who is not an administrator.
+    static const QString &administratorRequired();
+
+    Status checkAdministrator() const;
+    Result<std::vector<UserRecord>> users() const;
+    // Adds a user with a password; the code must be new.
+    Status addUser(const UserRecord &user, const QString &password);
+    // Changes everything but the code and the password.
+    Status updateUser(const UserRecord &user);
+    Status setPassword(const QString &userCode, const QString &password);
+    Status deleteUser(const QString &userCode);
+
+    // Card-holders hidden from users with a security code.
+    Result<QStringList> hiddenCardHolders(const QString &securityCode) const;
+    Status hideCardHolder(const QString &securityCode, const QString &staffNumber);
+    Status showCardHolder(const QString &securityCode, const QString &staffNumber);
+
+private:
+    Result<int> otherAdministrators(const QString &userCode) const;
+    Result<bool> userExists(const QString &userCode) const;
+
+    const Database &m_central;
+    LoggedInUser m_actingUser;
+};
+
+} // namespace qorid
