@@ -1,7 +1,7 @@
-// The test programs' entry: a GUI application object on the offscreen
-// platform (pictures and fonts need one), then GoogleTest.
+// The test programs' entry: an application object on the offscreen
+// platform (pictures, fonts and windows need one), then GoogleTest.
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
