@@ -92,6 +92,7 @@ static CommandRegistry allCommands()
 {
     CommandRegistry registry;
     registerSiteCommands(registry);
+    registerAuditCommands(registry);
     return registry;
 }
 
