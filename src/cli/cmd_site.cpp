@@ -1,5 +1,5 @@
 // Site administration: creating a site, the database credentials, the
-// settings scrambling routine and the schema upgrade.
+// settings scrambling routine, the schema upgrade and the number counters.
 
 #include "cli/cli.h"
 #include "cli/opensite.h"
@@ -114,6 +114,21 @@ int schemaUpgrade(Session &session, Arguments &args)
     return site->notifier->messagesShown() == 0 ? kExitOk : kExitFailed;
 }
 
+int nextNumber(Session &session, Arguments &args)
+{
+    const auto rest = args.finish();
+    if (!rest || rest->size() != 1)
+        return kExitUsage;
+    const auto site = openSite(session);
+    if (!site)
+        return session.fail(site.error());
+    const auto number = site->context->records().nextNumber(rest->front());
+    if (!number)
+        return session.fail(number.error());
+    session.out << *number << Qt::endl;
+    return kExitOk;
+}
+
 } // namespace
 
 void registerSiteCommands(CommandRegistry &registry)
@@ -127,6 +142,7 @@ void registerSiteCommands(CommandRegistry &registry)
     registry.add({{QStringLiteral("unscramble")}, QStringLiteral("--seed N TEXT"),
                   [](Session &s, Arguments &a) { return scrambleCommand(s, a, false); }});
     registry.add({{QStringLiteral("schema"), QStringLiteral("upgrade")}, QString(), schemaUpgrade});
+    registry.add({{QStringLiteral("next-number")}, QStringLiteral("COUNTER"), nextNumber});
 }
 
 } // namespace qorid::cli

@@ -3,9 +3,12 @@
 // channel and the data modules, created once in a fixed order and passed
 // down to every window and command.
 
+#include "frame/cachedupdates.h"
 #include "frame/login.h"
 #include "frame/notifier.h"
+#include "frame/recordservices.h"
 #include "frame/settings.h"
+#include "frame/tdmempcom.h"
 #include "frame/tdmglobal.h"
 
 #include <memory>
@@ -34,6 +37,12 @@ public:
     Tdmglobal &global() { return *m_global; }
     const Tdmglobal &global() const { return *m_global; }
     const MessageCatalog &messages() const { return m_global->messages(); }
+    TdmEmpCom &common() { return *m_common; }
+    TLogFile &auditLog() { return m_common->wcLogFile; }
+    RecordServices &records() { return *m_records; }
+    // Who the audit lines name: the logged-in user and the current
+    // card-holder database.
+    AuditIdentity auditIdentity() const;
 
 private:
     Settings m_settings;
@@ -41,7 +50,9 @@ private:
     LoggedInUser m_user;
     QString m_messageLanguage = QStringLiteral("EN");
     QString m_shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    std::unique_ptr<TdmEmpCom> m_common;
     std::unique_ptr<Tdmglobal> m_global;
+    std::unique_ptr<RecordServices> m_records;
 };
 
 } // namespace qorid

@@ -27,6 +27,10 @@ Result<qint64> RecordServices::nextNumber(const QString &counter)
     if (!isPlainColumnName(counter))
         return makeError(QStringLiteral("%1 is not a counter").arg(counter));
     const Database &system = m_global.connection(ConnectionId::GlobalIDHR);
+    // A counter that is not there would fail every retry alike.
+    const auto known = system.columnExists(QStringLiteral("SYSNO"), counter);
+    if (known.ok() && !*known)
+        return makeError(QStringLiteral("%1 is not a counter").arg(counter));
     const QString increment = QStringLiteral("update SYSNO set %1 = coalesce(%1, 0) + 1").arg(counter);
     const QString readBack = QStringLiteral("select %1 from SYSNO").arg(counter);
 

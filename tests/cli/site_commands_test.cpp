@@ -165,3 +165,25 @@ INSTANTIATE_TEST_SUITE_P(Backends, SchemaUpgradeCommand, ::testing::ValuesIn(ava
                          [](const auto &info) { return backendName(info.param); });
 
 } // namespace
+
+namespace {
+
+TEST(NextNumberCommand, PrintsConsecutiveNumbersAndRefusesBadCounters)
+{
+    TestSite site;
+    ASSERT_TRUE(site.ok());
+    const QStringList login{QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin,
+                            QStringLiteral("--password-file"), site.passwordFile()};
+    const CliRun first = runQoridctl(login + QStringList{QStringLiteral("next-number"), QStringLiteral("iUnique")});
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    const CliRun second = runQoridctl(login + QStringList{QStringLiteral("next-number"), QStringLiteral("iunique")});
+    EXPECT_EQ(second.outLines().value(0).toLongLong(), first.outLines().value(0).toLongLong() + 1);
+
+    const CliRun bad = runQoridctl(login + QStringList{QStringLiteral("next-number"), QStringLiteral("NoSuchCounter")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_TRUE(bad.out.isEmpty());
+    const CliRun noLogin = runQoridctl({QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("next-number"), QStringLiteral("iUnique")});
+    EXPECT_EQ(noLogin.exitCode, 1);
+}
+
+} // namespace
