@@ -93,6 +93,7 @@ static CommandRegistry allCommands()
     CommandRegistry registry;
     registerSiteCommands(registry);
     registerAuditCommands(registry);
+    registerCardHolderCommands(registry);
     return registry;
 }
 

@@ -71,6 +71,7 @@ private:
 // Each group of commands registers itself here.
 void registerSiteCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
+void registerCardHolderCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

@@ -1,0 +1,20 @@
+#pragma once
+// The HR link table T_HRLNK of the system database keeps each card-holder's
+// staff number and name for the access reports. Whatever writes master rows
+// keeps it in step through these.
+
+#include "platform/db/database.h"
+
+namespace qorid {
+
+// Adds or updates the link row of a card-holder.
+Status linkCardHolder(const Database &system, const QString &staffNumber, const QString &forenames, const QString &surname);
+// Removes the link row of a card-holder that is no longer in master.
+Status unlinkCardHolder(const Database &system, const QString &staffNumber);
+
+// Creates the visitor register Visitors in a card-holder database that lacks
+// it, and registers its captions in the system database's tables and label
+// rows (each only when not there yet).
+Status ensureVisitorsTable(const Database &cardHolders, const Database &system);
+
+} // namespace qorid
