@@ -1,19 +1,28 @@
 #include "cardholders/ui/tfrmidnewmain.h"
 
+#include "cardholders/ui/choicedialog.h"
+#include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/tfrmiddisplay.h"
+#include "design/ui/templatecommandrunner.h"
 #include "frame/appcontext.h"
 #include "frame/site/catalogue.h"
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/usermaintenance.h"
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -27,22 +36,32 @@ const QString kExitQuestion = QStringLiteral("Are sure you wish to exit QorID?")
 
 bool flagValue(const QVariant &value) { return value.toString().trimmed().toUpper().startsWith(QLatin1Char('T')); }
 
+// Long commands show the hourglass, and the default cursor comes back
+// whatever happens.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
 } // namespace
 
 TfrmIDNewMain::TfrmIDNewMain(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_mdiArea(new QMdiArea(this))
+    : QMainWindow(parent), m_context(context), m_data(std::make_unique<TdmEmpdts>(context)),
+      m_browser(std::make_unique<CardHolderBrowser>(context, *m_data)), m_mdiArea(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmIDNewMain"));
     setMinimumSize(640, 480);
     setCentralWidget(m_mdiArea);
     buildMenus();
+    buildTopPanel();
     buildSidePanel();
     buildStatusBar();
-    FormCreate();
 
     m_cardView = new TfrmIdDisplay;
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(m_cardView, Qt::FramelessWindowHint);
     sub->show();
+    FormCreate();
 }
 
 TfrmIDNewMain::~TfrmIDNewMain() = default;
@@ -56,7 +75,24 @@ void TfrmIDNewMain::FormCreate()
     setWindowTitle(QStringLiteral("QorID"));
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
+    m_databaseType = m_context.settings().currentDatabaseType();
+    // The list opens filtered for this user: hidden card-holders and the
+    // view restriction apply from the first moment, and the classification
+    // the status bar names is the one listed.
+    if (m_context.global().connection(ConnectionId::EmployeeID).isOpen())
+        report(m_browser->showAll());
+    buildClassificationMenu();
     m_pnlGroup->setText(QStringLiteral("Class : ") + m_context.settings().currentClassification());
+    updateCountPanel();
+    updateRecordPanels();
+}
+
+void TfrmIDNewMain::FormShow()
+{
+    fitWindows();
+    const SortColumn column =
+        sortColumnFromSetting(m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
+    sortBy(column);
 }
 
 void TfrmIDNewMain::readUserRights()
@@ -85,8 +121,9 @@ QAction *TfrmIDNewMain::addCommand(QMenu *menu, const QString &caption, void (Tf
 void TfrmIDNewMain::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    for (const char *caption : {"New &Visitors Database", "&Open Database", "Import from Access"})
-        addCommand(file, QString::fromUtf8(caption));
+    addCommand(file, QStringLiteral("New &Visitors Database"));
+    addCommand(file, QStringLiteral("&Open Database"), &TfrmIDNewMain::mnuOpenDatabaseClick);
+    addCommand(file, QStringLiteral("Import from Access"));
     addCommand(file, QStringLiteral("&User Maintenance"), &TfrmIDNewMain::mnuUserMaintenanceClick);
     for (const char *caption : {"Access Security", "&Field selection", "Print &Setup", "&Print"})
         addCommand(file, QString::fromUtf8(caption));
@@ -94,31 +131,79 @@ void TfrmIDNewMain::buildMenus()
     addCommand(file, QStringLiteral("E&xit"), &TfrmIDNewMain::mnuExitClick);
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    addCommand(view, QStringLiteral("&Search"));
+    addCommand(view, QStringLiteral("&Search"), &TfrmIDNewMain::mnuSearchClick);
     addCommand(view, QStringLiteral("&Zoom"));
     QMenu *sort = view->addMenu(QStringLiteral("S&ort"));
-    for (const char *caption : {"Forenames", "Surname", "Employee Number"})
-        addCommand(sort, QString::fromUtf8(caption));
+    m_sortGroup = new QActionGroup(this);
+    const struct {
+        const char *caption;
+        SortColumn column;
+    } sorts[] = {{"Forenames", SortColumn::Forenames}, {"Surname", SortColumn::Surname}, {"Employee Number", SortColumn::StaffNo}};
+    for (const auto &entry : sorts) {
+        QAction *action = sort->addAction(QString::fromUtf8(entry.caption));
+        action->setCheckable(true);
+        action->setData(static_cast<int>(entry.column));
+        m_sortGroup->addAction(action);
+        m_actions << action;
+        connect(action, &QAction::triggered, this, [this, column = entry.column] { sortBy(column); });
+    }
     QMenu *group = view->addMenu(QStringLiteral("&Group"));
-    for (const char *caption : {"&Show All Employees", "&Add Employee", "&Select Group", "&Maintain", "Mem&berShip", "&Remove"})
+    addCommand(group, QStringLiteral("&Show All Employees"), &TfrmIDNewMain::mnuShowAllClick);
+    for (const char *caption : {"&Add Employee", "&Select Group", "&Maintain", "Mem&berShip", "&Remove"})
         addCommand(group, QString::fromUtf8(caption));
     addCommand(view, QStringLiteral("&Issued report"));
 
     QMenu *templates = menuBar()->addMenu(QStringLiteral("&Template"));
-    for (const char *caption : {"&New", "&Delete", "Restore Defaults", "&Template", "&Card Design", "Get P&hoto", "&Signature",
-                                "&Print Group", "&Write Proximity Card", "&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
+    addCommand(templates, QStringLiteral("&New"), &TfrmIDNewMain::mnuNewClick);
+    addCommand(templates, QStringLiteral("&Delete"), &TfrmIDNewMain::mnuDeleteClick);
+    addCommand(templates, QStringLiteral("Restore Defaults"), &TfrmIDNewMain::mnuRestoreDefaultsClick);
+    for (const char *caption : {"&Template", "&Card Design", "Get P&hoto", "&Signature", "&Print Group", "&Write Proximity Card",
+                                "&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
         addCommand(templates, QString::fromUtf8(caption));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    addCommand(help, QStringLiteral("&About"));
+    addCommand(help, QStringLiteral("&About"), &TfrmIDNewMain::mnuAboutClick);
+}
+
+void TfrmIDNewMain::buildTopPanel()
+{
+    m_topPanel = new QToolBar(QStringLiteral("Card-holder"), this);
+    m_topPanel->setObjectName(QStringLiteral("pnlTop"));
+    m_topPanel->setMovable(false);
+    m_staffNo = new QLineEdit(m_topPanel);
+    m_staffNo->setObjectName(QStringLiteral("edtStaffNo"));
+    m_staffNo->setReadOnly(true);
+    m_staffNo->setMaximumWidth(120);
+    m_postName = new QLineEdit(m_topPanel);
+    m_postName->setObjectName(QStringLiteral("edtPostName"));
+    m_postName->setReadOnly(true);
+    m_postName->setMaximumWidth(220);
+    m_topPanel->addWidget(m_staffNo);
+    m_topPanel->addWidget(m_postName);
+    m_topPanel->addSeparator();
+    const struct {
+        const char *caption;
+        const char *tip;
+        int step;
+    } moves[] = {{"|<", "First", -2}, {"<", "Prior", -1}, {">", "Next", 1}, {">|", "Last", 2}};
+    for (const auto &move : moves) {
+        QAction *action = m_topPanel->addAction(QString::fromUtf8(move.caption));
+        action->setToolTip(QString::fromUtf8(move.tip));
+        action->setObjectName(QStringLiteral("nav") + QString::fromUtf8(move.tip));
+        connect(action, &QAction::triggered, this, [this, step = move.step] { navigate(step); });
+    }
+    m_topPanel->addSeparator();
+    QAction *image = m_topPanel->addAction(QStringLiteral("Select Employee Image"));
+    image->setEnabled(false); // the picture chooser comes with a later release
+    addToolBar(Qt::TopToolBarArea, m_topPanel);
 }
 
 void TfrmIDNewMain::buildSidePanel()
 {
-    auto *panel = new QToolBar(QStringLiteral("Commands"), this);
-    panel->setObjectName(QStringLiteral("pnlSide"));
-    panel->setMovable(false);
-    auto *box = new QWidget(panel);
+    m_sidePanel = new QToolBar(QStringLiteral("Commands"), this);
+    m_sidePanel->setObjectName(QStringLiteral("pnlSide"));
+    m_sidePanel->setMovable(false);
+    auto *box = new QWidget(m_sidePanel);
     auto *layout = new QVBoxLayout(box);
     for (const char *caption : {"Search", "Template", "Card Design", "Get Photo", "Print", "Database", "Exit", "Signature", "Prox Card",
                                 "Search Next", "Access"}) {
@@ -128,11 +213,17 @@ void TfrmIDNewMain::buildSidePanel()
         m_sideButtons << button;
     }
     layout->addStretch();
-    panel->addWidget(box);
-    addToolBar(Qt::LeftToolBarArea, panel);
-    QPushButton *exit = sideButton(QStringLiteral("Exit"));
-    exit->setEnabled(true);
-    connect(exit, &QPushButton::clicked, this, &TfrmIDNewMain::mnuExitClick);
+    m_sidePanel->addWidget(box);
+    addToolBar(Qt::LeftToolBarArea, m_sidePanel);
+    const auto wire = [this](const char *caption, void (TfrmIDNewMain::*handler)()) {
+        QPushButton *button = sideButton(QString::fromUtf8(caption));
+        button->setEnabled(true);
+        connect(button, &QPushButton::clicked, this, handler);
+    };
+    wire("Exit", &TfrmIDNewMain::mnuExitClick);
+    wire("Search", &TfrmIDNewMain::mnuSearchClick);
+    wire("Search Next", &TfrmIDNewMain::mnuSearchNextClick);
+    wire("Database", &TfrmIDNewMain::mnuOpenDatabaseClick);
 }
 
 void TfrmIDNewMain::buildStatusBar()
@@ -150,15 +241,64 @@ void TfrmIDNewMain::buildStatusBar()
     m_pnlDatabase = panel("pnlDatabase", "Current Database", 200);
     m_pnlSubCount = panel("pnlSubCount", "Sub Screen Record Count", 50);
     m_pnlDateTime = panel("pnlDateTime", "Current Date and Time", 50);
+    m_pnlGroup->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pnlGroup, &QLabel::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (m_classificationMenu)
+            m_classificationMenu->popup(m_pnlGroup->mapToGlobal(at));
+    });
     updateDateTimePanel();
     auto *clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, &TfrmIDNewMain::updateDateTimePanel);
     clock->start(1000);
 }
 
+void TfrmIDNewMain::buildClassificationMenu()
+{
+    delete m_classificationMenu;
+    m_classificationMenu = new QMenu(this);
+    if (!m_context.global().connection(ConnectionId::EmployeeID).isOpen())
+        return;
+    const auto values = m_browser->classifications();
+    if (!values)
+        return;
+    const QString current = m_context.settings().currentClassification();
+    auto *group = new QActionGroup(m_classificationMenu);
+    for (const QString &value : *values) {
+        QAction *action = m_classificationMenu->addAction(value);
+        action->setCheckable(true);
+        action->setChecked(value.compare(current, Qt::CaseInsensitive) == 0);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, value] { selectClassification(value); });
+    }
+}
+
 void TfrmIDNewMain::updateDateTimePanel()
 {
     m_pnlDateTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+}
+
+void TfrmIDNewMain::updateRecordPanels()
+{
+    const QSqlRecord &record = m_browser->currentRecord();
+    m_staffNo->setText(record.value(QStringLiteral("StaffNo")).toString());
+    m_postName->setText(record.value(QStringLiteral("postname")).toString());
+}
+
+void TfrmIDNewMain::updateCountPanel(bool withSpace)
+{
+    m_pnlMainCount->setText(m_context.messages().text(586) + (withSpace ? QStringLiteral(" ") : QString()) + QString::number(m_browser->count()));
+}
+
+void TfrmIDNewMain::report(const Status &status)
+{
+    if (!status)
+        m_context.notifier().inform(status.error());
+}
+
+void TfrmIDNewMain::rebuildCardView()
+{
+    updateRecordPanels();
+    m_cardView->update();
 }
 
 QAction *TfrmIDNewMain::menuAction(const QString &caption) const
@@ -179,6 +319,145 @@ QPushButton *TfrmIDNewMain::sideButton(const QString &caption) const
     return nullptr;
 }
 
+QLabel *TfrmIDNewMain::statusPanel(const QString &name) const { return findChild<QLabel *>(name); }
+
+void TfrmIDNewMain::navigate(int step)
+{
+    Status moved;
+    switch (step) {
+    case -2: moved = m_browser->first(); break;
+    case -1: moved = m_browser->prior(); break;
+    case 1: moved = m_browser->next(); break;
+    default: moved = m_browser->last(); break;
+    }
+    report(moved);
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::mnuSearchClick()
+{
+    // The search starts in the staff number unless another field is set up.
+    if (m_search.field.compare(QLatin1String("Staffno"), Qt::CaseInsensitive) != 0) {
+        m_search.value.clear();
+        m_search.field = QStringLiteral("Staffno");
+    }
+    QMap<QString, QString> fields;
+    for (const QString &column : m_data->masterColumns())
+        fields.insert(column, QString());
+    if (const auto captions = m_data->displayCaptions()) {
+        for (auto it = captions->begin(); it != captions->end(); ++it)
+            fields.insert(it.key(), it.value());
+    }
+    LocateDialog dialog(fields, m_search, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    runSearch(dialog.request(), false);
+}
+
+void TfrmIDNewMain::mnuSearchNextClick()
+{
+    if (m_search.value.isEmpty()) {
+        mnuSearchClick();
+        return;
+    }
+    runSearch(m_search, true);
+}
+
+void TfrmIDNewMain::runSearch(const SearchRequest &request, bool fromNext)
+{
+    m_search = request;
+    WaitCursor wait;
+    const auto found = m_browser->search(request, fromNext);
+    if (!found)
+        m_context.notifier().inform(found.error());
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::sortBy(SortColumn column)
+{
+    WaitCursor wait;
+    report(m_browser->sortBy(column));
+    for (QAction *action : m_sortGroup->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(column));
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::mnuShowAllClick()
+{
+    WaitCursor wait;
+    report(m_browser->showAll());
+    m_pnlGroup->setText(m_context.messages().text(569));
+    updateCountPanel();
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::selectClassification(const QString &classification)
+{
+    WaitCursor wait;
+    report(m_browser->selectClassification(classification));
+    m_pnlGroup->setText(QStringLiteral("Class : ") + classification);
+    rebuildCardView();
+    updateCountPanel(false);
+    for (QAction *action : m_classificationMenu->actions())
+        action->setChecked(action->text() == classification);
+}
+
+QStringList TfrmIDNewMain::switchableDatabases() const
+{
+    QStringList names;
+    auto list = openDatabaseList(m_context.settings());
+    if (!list) {
+        m_context.notifier().inform(list.error());
+        return names;
+    }
+    auto rows = list.value()->query(SqlQuery(QStringLiteral("select * from dblist")));
+    if (!rows)
+        return names;
+    while (rows->next()) {
+        if (rows->value(QStringLiteral("Type")).toString().toUpper() == m_databaseType.toUpper())
+            names << rows->value(QStringLiteral("Name")).toString().toUpper();
+    }
+    return names;
+}
+
+void TfrmIDNewMain::mnuOpenDatabaseClick()
+{
+    const auto chosen = ChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"), switchableDatabases(),
+                                             m_context.settings().currentDatabaseName().toUpper());
+    if (chosen)
+        switchDatabase(*chosen);
+}
+
+void TfrmIDNewMain::switchDatabase(const QString &name)
+{
+    WaitCursor wait;
+    const Settings &settings = m_context.settings();
+    if (auto list = openDatabaseList(settings)) {
+        auto rows = list.value()->query(SqlQuery(QStringLiteral("select * from dblist where upper(name) = upper(?)"), {name}));
+        if (rows && rows->next()) {
+            const IniFile ini = settings.qoridIni();
+            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Name"), name));
+            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Type"), m_databaseType));
+            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), rows->value(QStringLiteral("Location")).toString()));
+        }
+    }
+    m_pnlDatabase->setText(QStringLiteral("Database :") + settings.currentDatabaseName());
+    m_browser->close();
+    if (m_context.global().connectCurrentCardHolderDatabase())
+        report(m_browser->showAll());
+    buildClassificationMenu();
+    updateCountPanel();
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::mnuAboutClick()
+{
+    QMessageBox::about(this, QStringLiteral("About QorID"),
+                       QStringLiteral("<b>QorID</b> %1<br>Identity cards and access control.<br><br>Program: %2<br>Settings: %3<br>Database: %4")
+                           .arg(QCoreApplication::applicationVersion(), QCoreApplication::applicationFilePath().toHtmlEscaped(),
+                                m_context.settings().configDir().toHtmlEscaped(), m_context.settings().currentDatabaseName().toHtmlEscaped()));
+}
+
 void TfrmIDNewMain::mnuUserMaintenanceClick()
 {
     UserMaintenance users(m_context.global().connection(ConnectionId::CentralGlobalID), m_context.user());
@@ -186,17 +465,66 @@ void TfrmIDNewMain::mnuUserMaintenanceClick()
         m_context.notifier().inform(admin.error());
         return;
     }
-    QStringList viewFields;
-    if (const TableDef *master = findSiteTable(SiteDatabase::CardHolder, QStringLiteral("master"))) {
-        for (const ColumnDef &column : master->columns)
-            viewFields << column.name;
-    }
-    UserMaintenanceDialog dialog(users, m_context.notifier(), viewFields, this);
+    UserMaintenanceDialog dialog(users, m_context.notifier(), m_data->masterColumns(), this);
     if (dialog.reload())
         dialog.exec();
 }
 
 void TfrmIDNewMain::mnuExitClick() { close(); }
+
+void TfrmIDNewMain::fitWindows()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const int side = m_sidePanel->width();
+    const int top = m_topPanel->height() + menuBar()->height();
+    const int status = statusBar()->height();
+    QMdiSubWindow *sub = m_mdiArea->subWindowList().value(0);
+    const QSize card = sub ? sub->size() : QSize();
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    if (width() < side + card.width()) {
+        resize(side + card.width() + 24, height());
+        move(screen.left() + (screen.width() - width()) / 2, y());
+    }
+    if (width() > screen.width()) {
+        resize(screen.width(), height());
+        move(screen.left(), y());
+    }
+    if (height() < top + status + card.height()) {
+        resize(width(), top + status + card.height() + 64);
+        move(x(), screen.top() + (screen.height() - height()) / 2);
+    }
+    if (height() > screen.height()) {
+        resize(width(), screen.height());
+        move(x(), screen.top());
+    }
+    if (sub) {
+        const int left = std::max(0, m_mdiArea->width() / 2 - card.width() / 2);
+        const int cardTop = std::max(0, m_mdiArea->height() / 2 - card.height() / 2);
+        sub->move(left, cardTop);
+    }
+    m_fitting = false;
+}
+
+void TfrmIDNewMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // Opens centred on the screen.
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TfrmIDNewMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_shown)
+        fitWindows();
+}
 
 void TfrmIDNewMain::closeEvent(QCloseEvent *event)
 {
@@ -206,5 +534,19 @@ void TfrmIDNewMain::closeEvent(QCloseEvent *event)
     }
     event->accept();
 }
+
+void TfrmIDNewMain::mnuNewClick() { TemplateCommandRunner(m_context, *this, this).newTemplate(); }
+
+void TfrmIDNewMain::mnuDeleteClick() { TemplateCommandRunner(m_context, *this, this).deleteTemplate(); }
+
+void TfrmIDNewMain::mnuRestoreDefaultsClick() { TemplateCommandRunner(m_context, *this, this).restoreDefaults(); }
+
+void TfrmIDNewMain::makeCurrent(const QString &idName) { m_currentTemplate = idName; }
+
+void TfrmIDNewMain::redrawCardView() { rebuildCardView(); }
+
+// The template selection command is not part of this window yet; until it
+// is, the card view stays as it is when the current template is deleted.
+void TfrmIDNewMain::selectTemplate() {}
 
 } // namespace qorid

@@ -1,57 +1,118 @@
 #pragma once
 // The main window: an MDI frame whose only child is the card view, with the
-// menus, side buttons and status panels from which every other window opens.
+// card-holder navigator, the menus, side buttons and status panels from
+// which every other window opens.
+
+#include "cardholders/cardholderbrowser.h"
+#include "cardholders/tdmempdts.h"
+
+#include "design/templatecommands.h"
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
+class QActionGroup;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
+class QMenu;
 class QPushButton;
+class QToolBar;
 
 namespace qorid {
 
 class AppContext;
 class TfrmIdDisplay;
 
-class TfrmIDNewMain : public QMainWindow {
+class TfrmIDNewMain : public QMainWindow, public TemplateHost {
     Q_OBJECT
 public:
     explicit TfrmIDNewMain(AppContext &context, QWidget *parent = nullptr);
     ~TfrmIDNewMain() override;
 
     TfrmIdDisplay *cardView() const { return m_cardView; }
+    TdmEmpdts &cardHolderData() { return *m_data; }
+    CardHolderBrowser &browser() { return *m_browser; }
     bool isAdministrator() const { return m_administrator; }
     const QString &securityCode() const { return m_securityCode; }
     // A menu entry by its caption, e.g. "&User Maintenance".
     QAction *menuAction(const QString &caption) const;
     QPushButton *sideButton(const QString &caption) const;
+    QLabel *statusPanel(const QString &name) const;
+    QLineEdit *staffNumberEdit() const { return m_staffNo; }
 
-    // "&User Maintenance": administrators only, checked against the users
-    // table when chosen.
+    // The commands, as the menus and buttons run them.
     void mnuUserMaintenanceClick();
-    // "E&xit" and the side button "Exit" only ask the window to close.
     void mnuExitClick();
+    // "&Template" menu: "&New", "&Delete" and "Restore Defaults".
+    void mnuNewClick();
+    void mnuDeleteClick();
+    void mnuRestoreDefaultsClick();
+
+    // What the template commands see of this window.
+    QString currentTemplate() const override { return m_currentTemplate; }
+    void makeCurrent(const QString &idName) override;
+    void redrawCardView() override;
+    void selectTemplate() override;
+    void navigate(int step); // -2 first, -1 prior, 1 next, 2 last
+    void mnuSearchClick();
+    void mnuSearchNextClick();
+    // Runs a search without the dialogue (the dialogue's answer).
+    void runSearch(const SearchRequest &request, bool fromNext);
+    void sortBy(SortColumn column);
+    void mnuShowAllClick();
+    void selectClassification(const QString &classification);
+    void mnuOpenDatabaseClick();
+    // Switches to the database named in the list (the dialogue's answer).
+    void switchDatabase(const QString &name);
+    // The databases the switch dialogue offers: those of the current type.
+    QStringList switchableDatabases() const;
+    void mnuAboutClick();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void FormCreate();
+    void FormShow();
     void readUserRights();
     void buildMenus();
+    void buildTopPanel();
     void buildSidePanel();
     void buildStatusBar();
+    void buildClassificationMenu();
     void updateDateTimePanel();
-    QAction *addCommand(class QMenu *menu, const QString &caption, void (TfrmIDNewMain::*handler)() = nullptr);
+    void updateRecordPanels();
+    void updateCountPanel(bool withSpace = true);
+    void rebuildCardView();
+    void fitWindows();
+    void report(const Status &status);
+    QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmIDNewMain::*handler)() = nullptr);
 
     AppContext &m_context;
+    std::unique_ptr<TdmEmpdts> m_data;
+    std::unique_ptr<CardHolderBrowser> m_browser;
     QMdiArea *m_mdiArea;
     TfrmIdDisplay *m_cardView = nullptr;
     bool m_administrator = false;
     QString m_securityCode;
+    QString m_databaseType;
+    SearchRequest m_search;
+    bool m_shown = false;
+    bool m_fitting = false;
+    QString m_currentTemplate;
     QList<QAction *> m_actions;
     QList<QPushButton *> m_sideButtons;
+    QActionGroup *m_sortGroup = nullptr;
+    QMenu *m_classificationMenu = nullptr;
+    QToolBar *m_topPanel = nullptr;
+    QToolBar *m_sidePanel = nullptr;
+    QLineEdit *m_staffNo = nullptr;
+    QLineEdit *m_postName = nullptr;
     QLabel *m_pnlGroup = nullptr;
     QLabel *m_pnlMainCount = nullptr;
     QLabel *m_pnlDatabase = nullptr;

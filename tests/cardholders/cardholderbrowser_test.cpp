@@ -1,0 +1,105 @@
+// Browsing the card-holder list of a demonstration site.
+
+#include "cardholders/cardholderbrowser.h"
+
+#include "support/recordingnotifier.h"
+#include "support/testsite.h"
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.ok()) << site.error().toStdString();
+        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
+        ASSERT_TRUE(context->createDataModules().ok());
+        data = std::make_unique<TdmEmpdts>(*context);
+        browser = std::make_unique<CardHolderBrowser>(*context, *data);
+        ASSERT_TRUE(browser->showAll().ok());
+    }
+    TestSite site{TestBackend::Sqlite, true};
+    RecordingNotifier notifier;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TdmEmpdts> data;
+    std::unique_ptr<CardHolderBrowser> browser;
+};
+
+TEST_F(BrowserTest, MovesThroughTheListAndReadsTheCurrentRow)
+{
+    ASSERT_GE(browser->count(), 18);
+    EXPECT_EQ(browser->position(), 0);
+    const QString first = browser->currentStaffNumber();
+    EXPECT_EQ(browser->currentRecord().value(QStringLiteral("StaffNo")).toString(), first);
+    ASSERT_TRUE(browser->next().ok());
+    EXPECT_EQ(browser->position(), 1);
+    ASSERT_TRUE(browser->last().ok());
+    ASSERT_TRUE(browser->next().ok());
+    EXPECT_EQ(browser->position(), browser->count() - 1);
+    ASSERT_TRUE(browser->first().ok());
+    ASSERT_TRUE(browser->prior().ok());
+    EXPECT_EQ(browser->currentStaffNumber(), first);
+}
+
+TEST_F(BrowserTest, SortingTwiceLeavesOneOrderClauseAndIsRemembered)
+{
+    ASSERT_TRUE(browser->sortBy(SortColumn::Surname).ok());
+    ASSERT_TRUE(browser->sortBy(SortColumn::Surname).ok());
+    const QString text = data->cardHolderQuery().text();
+    EXPECT_EQ(text.count(QStringLiteral("order by")), 1);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("order by Surname")));
+    EXPECT_EQ(site.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort")), QStringLiteral("Surname"));
+    QString previous;
+    for (int i = 0; i < browser->count(); ++i) {
+        ASSERT_TRUE(browser->moveTo(i).ok());
+        const QString surname = browser->currentRecord().value(QStringLiteral("Surname")).toString();
+        EXPECT_LE(previous, surname);
+        previous = surname;
+    }
+    EXPECT_EQ(sortColumnFromSetting(QStringLiteral("sURNAME")), SortColumn::Surname);
+    EXPECT_EQ(sortColumnFromSetting(QStringLiteral("Department")), SortColumn::StaffNo);
+}
+
+TEST_F(BrowserTest, SearchAndSearchNext)
+{
+    SearchRequest request;
+    request.field = QStringLiteral("Surname");
+    request.value = browser->currentRecord().value(QStringLiteral("Surname")).toString().left(1).toLower();
+    ASSERT_TRUE(browser->last().ok());
+    ASSERT_TRUE(browser->search(request, false).value());
+    const int firstMatch = browser->position();
+    EXPECT_TRUE(browser->currentRecord().value(QStringLiteral("Surname")).toString().startsWith(request.value, Qt::CaseInsensitive));
+    const bool another = browser->search(request, true).value();
+    if (another) {
+        EXPECT_GT(browser->position(), firstMatch);
+    }
+    request.value = QStringLiteral("%");
+    EXPECT_FALSE(browser->search(request, false).value());
+    request.field = QStringLiteral("Surname) or (1=1");
+    EXPECT_FALSE(browser->search(request, false).ok());
+}
+
+TEST_F(BrowserTest, GroupsAndClassifications)
+{
+    const int all = browser->count();
+    ASSERT_TRUE(browser->selectGroup(QStringLiteral("no such group")).ok());
+    EXPECT_EQ(browser->count(), 0);
+    EXPECT_EQ(browser->position(), -1);
+    ASSERT_TRUE(browser->showAll().ok());
+    EXPECT_FALSE(data->cardHolderQuery().text().contains(QStringLiteral("groups")));
+    EXPECT_EQ(browser->count(), all);
+
+    const QStringList classes = browser->classifications().value();
+    EXPECT_TRUE(classes.contains(QStringLiteral("Current")));
+    EXPECT_TRUE(classes.contains(QStringLiteral("Leaver")));
+    ASSERT_TRUE(browser->selectClassification(QStringLiteral("leaver")).ok());
+    EXPECT_EQ(browser->count(), 2);
+    EXPECT_EQ(site.settings().currentClassification(), QStringLiteral("leaver"));
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// The main window's browsing, sorting, filtering and database switch on a
+// demonstration site.
+
+#include "cardholders/ui/tfrmidnewmain.h"
+#include "frame/appcontext.h"
+#include "support/recordingnotifier.h"
+#include "support/testsite.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+class MainWindowBrowsing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.ok()) << site.error().toStdString();
+        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
+        ASSERT_TRUE(context->createDataModules().ok());
+        window = std::make_unique<TfrmIDNewMain>(*context);
+        window->show();
+    }
+    TestSite site{TestBackend::Sqlite, true};
+    RecordingNotifier notifier;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TfrmIDNewMain> window;
+};
+
+TEST_F(MainWindowBrowsing, OpensFilteredOnTheClassificationAndShowsTheCount)
+{
+    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlGroup"))->text(), QStringLiteral("Class : Current"));
+    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlDatabase"))->text(), QStringLiteral("Database :Employees"));
+    const int current = window->browser().count();
+    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlMainCount"))->text(), context->messages().text(586) + QStringLiteral(" ") + QString::number(current));
+    EXPECT_FALSE(window->staffNumberEdit()->text().isEmpty());
+    window->navigate(2);
+    EXPECT_EQ(window->browser().position(), current - 1);
+    EXPECT_EQ(window->staffNumberEdit()->text(), window->browser().currentStaffNumber());
+}
+
+TEST_F(MainWindowBrowsing, SortingTwiceKeepsOneOrderClauseAndShowAllDropsTheGroup)
+{
+    window->menuAction(QStringLiteral("Surname"))->trigger();
+    window->menuAction(QStringLiteral("Surname"))->trigger();
+    const QString text = window->cardHolderData().cardHolderQuery().text();
+    EXPECT_EQ(text.count(QStringLiteral("order by")), 1);
+    EXPECT_TRUE(window->menuAction(QStringLiteral("Surname"))->isChecked());
+    EXPECT_FALSE(window->menuAction(QStringLiteral("Employee Number"))->isChecked());
+
+    ASSERT_TRUE(window->browser().selectGroup(QStringLiteral("Sales")).ok());
+    window->menuAction(QStringLiteral("&Show All Employees"))->trigger();
+    EXPECT_FALSE(window->cardHolderData().cardHolderQuery().text().contains(QStringLiteral("groups")));
+    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlGroup"))->text(), context->messages().text(569));
+}
+
+TEST_F(MainWindowBrowsing, SearchFindsACardHolderByStaffNumber)
+{
+    window->navigate(2);
+    SearchRequest request;
+    request.value = QStringLiteral("1001");
+    window->runSearch(request, false);
+    EXPECT_EQ(window->browser().currentStaffNumber(), QStringLiteral("1001"));
+    EXPECT_EQ(window->staffNumberEdit()->text(), QStringLiteral("1001"));
+}
+
+TEST_F(MainWindowBrowsing, TheSwitchOffersOnlyDatabasesOfTheCurrentType)
+{
+    auto list = openDatabaseList(site.settings());
+    ASSERT_TRUE(list.ok());
+    ASSERT_TRUE(list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                               {QStringLiteral("Visitors 2026"), QStringLiteral("Visitor"), site.root()}))
+                    .ok());
+    ASSERT_TRUE(list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                               {QStringLiteral("Archive"), QStringLiteral("EMPLOYEE"), site.root() + QStringLiteral("/missing")}))
+                    .ok());
+    EXPECT_EQ(window->switchableDatabases(), (QStringList{QStringLiteral("EMPLOYEES"), QStringLiteral("ARCHIVE")}));
+
+    // A database that cannot be reached is reported and the window stays usable.
+    window->switchDatabase(QStringLiteral("archive"));
+    EXPECT_EQ(site.settings().currentDatabaseName(), QStringLiteral("archive"));
+    EXPECT_EQ(notifier.informed.size(), 1);
+    EXPECT_EQ(window->browser().count(), 0);
+    window->switchDatabase(QStringLiteral("EMPLOYEES"));
+    EXPECT_GT(window->browser().count(), 0);
+    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlDatabase"))->text(), QStringLiteral("Database :EMPLOYEES"));
+}
+
+} // namespace
