@@ -93,3 +93,30 @@ TEST_F(MainWindowBrowsing, TheSwitchOffersOnlyDatabasesOfTheCurrentType)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MainWindowWithMissingDatabases, LogsInReportsAndStaysUsable)
+{
+    TestSite site(TestBackend::Sqlite, true);
+    ASSERT_TRUE(site.ok());
+    // The system and card-holder databases are gone; the users database is there.
+    ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"),
+                                                       site.root() + QStringLiteral("/moved")).ok());
+    ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
+                                                       site.root() + QStringLiteral("/moved-too")).ok());
+    RecordingNotifier notifier;
+    const auto user = checkLogin(site.settings(), kTestAdmin, kTestPassword);
+    ASSERT_TRUE(user.ok());
+    AppContext context(site.settings(), notifier, *user);
+    EXPECT_FALSE(context.createDataModules().ok());
+    TfrmIDNewMain window(context);
+    window.show();
+    EXPECT_EQ(window.browser().count(), 0);
+    window.navigate(1);
+    window.menuAction(QStringLiteral("&Show All Employees"))->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(notifier.informed.isEmpty());
+}
+
+} // namespace
