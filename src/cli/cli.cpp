@@ -92,6 +92,7 @@ static CommandRegistry allCommands()
 {
     CommandRegistry registry;
     registerSiteCommands(registry);
+    registerFingerprintCommands(registry);
     registerAuditCommands(registry);
     registerCardHolderCommands(registry);
     return registry;

@@ -70,6 +70,7 @@ private:
 
 // Each group of commands registers itself here.
 void registerSiteCommands(CommandRegistry &registry);
+void registerFingerprintCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 
