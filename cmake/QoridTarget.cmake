@@ -45,6 +45,7 @@ function(qorid_test_suite name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qorid_testsupport GTest::gtest GTest::gmock)
   qorid_target_defaults(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QORID_TOOLS_DIR=${PROJECT_BINARY_DIR}/tools;QORID_FIXTURES_DIR=${PROJECT_SOURCE_DIR}/../shared/fixtures;QORID_BIN_DIR=${PROJECT_BINARY_DIR}/src;QORID_TEST_TOOLS_DIR=${PROJECT_BINARY_DIR}/tests/tools")
+  # The tests find the build's programs and the fixtures through paths the
+  # test support library was compiled with (see tests/support/testmain.cpp).
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -5,10 +5,35 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Where the build's programs and the shared fixtures are, unless the
+// environment says otherwise.
+void setDefaultEnvironment()
+{
+    const QByteArray binary = QORID_TEST_BINARY_DIR;
+    const QByteArray source = QORID_TEST_SOURCE_DIR;
+    const struct {
+        const char *name;
+        QByteArray value;
+    } defaults[] = {
+        {"QT_QPA_PLATFORM", "offscreen"},
+        {"QORID_BIN_DIR", binary + "/src"},
+        {"QORID_TOOLS_DIR", binary + "/tools"},
+        {"QORID_TEST_TOOLS_DIR", binary + "/tests/tools"},
+        {"QORID_FIXTURES_DIR", source + "/../shared/fixtures"},
+    };
+    for (const auto &entry : defaults) {
+        if (qEnvironmentVariableIsEmpty(entry.name))
+            qputenv(entry.name, entry.value);
+    }
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    setDefaultEnvironment();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
