@@ -95,6 +95,7 @@ static CommandRegistry allCommands()
     registerFingerprintCommands(registry);
     registerAuditCommands(registry);
     registerCardHolderCommands(registry);
+    registerTemplateCommands(registry);
     return registry;
 }
 

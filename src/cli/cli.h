@@ -73,6 +73,7 @@ void registerSiteCommands(CommandRegistry &registry);
 void registerFingerprintCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
+void registerTemplateCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

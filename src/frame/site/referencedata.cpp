@@ -423,4 +423,16 @@ const std::vector<SeedRows> &referenceData()
     return data;
 }
 
+const SeedRows &defaultTemplateRow()
+{
+    static const SeedRows row = defaultTemplate();
+    return row;
+}
+
+const SeedRows &defaultTemplateElementRows()
+{
+    static const SeedRows rows = defaultTemplateElements();
+    return rows;
+}
+
 } // namespace qorid

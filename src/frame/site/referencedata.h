@@ -21,4 +21,11 @@ struct SeedRows {
 
 const std::vector<SeedRows> &referenceData();
 
+// The default template "Main": its `tid` row and its 13 element rows of
+// `tidLabels`, in the order they are inserted. Site creation delivers these
+// (they are part of referenceData()) and the default-template routine
+// inserts them again when the templates are restored.
+const SeedRows &defaultTemplateRow();
+const SeedRows &defaultTemplateElementRows();
+
 } // namespace qorid

@@ -1,0 +1,203 @@
+#include "design/templatestore.h"
+
+#include "design/templatetables.h"
+#include "frame/site/catalogue.h"
+#include "frame/site/referencedata.h"
+
+#include <QSqlRecord>
+
+namespace qorid {
+
+namespace {
+
+const QString kDataModule = QStringLiteral("dmglobal");
+const QString kTemplateQuery = QStringLiteral("qryTID");
+const QString kLabelQuery = QStringLiteral("qryTIDLabels");
+
+SqlQuery insertStatement(const QString &table, const SeedRows &seed, const QVariantList &row)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < seed.columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return SqlQuery(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, seed.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    row);
+}
+
+// The local tables do not hold a text to its declared width the way the
+// servers do; a value too wide is refused here, as a server would refuse it,
+// rather than stored whole.
+Status checkTextWidths(const BackendKind kind, const RowChange &change)
+{
+    if (kind != BackendKind::Standard)
+        return Status::success();
+    const TableDef *table = findSiteTable(SiteDatabase::System, change.table);
+    if (!table)
+        return Status::success();
+    for (const FieldChange &field : change.fields) {
+        const ColumnDef *column = table->column(field.name);
+        if (!column || column->type != ColumnType::Text || field.newValue.isNull())
+            continue;
+        const QString text = field.newValue.toString();
+        if (text.size() > column->size)
+            return makeError(QStringLiteral("String right truncation: the value \"%1\" is %2 characters long, column %3 of %4 holds %5")
+                                 .arg(text)
+                                 .arg(text.size())
+                                 .arg(field.name, change.table)
+                                 .arg(column->size));
+    }
+    return Status::success();
+}
+
+} // namespace
+
+DefaultTemplateStatements defaultTemplateStatements(BackendKind systemDriver)
+{
+    DefaultTemplateStatements statements;
+    statements.dropTable = QStringLiteral("drop table tid");
+    statements.createTable = createTemplateTableStatement(systemDriver);
+    if (systemDriver == BackendKind::MsSql)
+        return statements;
+    const SeedRows &templateSeed = defaultTemplateRow();
+    for (const QVariantList &row : templateSeed.rows)
+        statements.rows.push_back(insertStatement(QStringLiteral("TID"), templateSeed, row));
+    statements.rows.push_back(SqlQuery(QStringLiteral("delete from TIDLABELS")));
+    const SeedRows &elementSeed = defaultTemplateElementRows();
+    for (const QVariantList &row : elementSeed.rows)
+        statements.rows.push_back(insertStatement(QStringLiteral("TIDLABELS"), elementSeed, row));
+    return statements;
+}
+
+TemplateStore::TemplateStore(AppContext &context) : m_context(context) {}
+
+const Database &TemplateStore::database() const { return m_context.global().connection(ConnectionId::GlobalIDHR); }
+
+Result<std::vector<TemplateRow>> TemplateStore::templates() const
+{
+    auto rows = database().query(templateQuery());
+    if (!rows)
+        return makeError(rows.error());
+    std::vector<TemplateRow> templates;
+    while (rows->next())
+        templates.push_back(TemplateRow::fromRecord(rows->record()));
+    return templates;
+}
+
+Result<QStringList> TemplateStore::templateNames() const { return readTemplateNames(database()); }
+
+Result<QStringList> readTemplateNames(const Database &system)
+{
+    auto rows = system.query(templateQuery());
+    if (!rows)
+        return makeError(rows.error());
+    QStringList names;
+    while (rows->next())
+        names << rows->record().value(tid::IDNAME).toString();
+    return names;
+}
+
+Result<std::optional<QString>> TemplateStore::locate(const QString &name) const
+{
+    const auto names = templateNames();
+    if (!names)
+        return makeError(names.error());
+    for (const QString &stored : *names) {
+        if (stored.compare(name, Qt::CaseInsensitive) == 0)
+            return std::optional<QString>(stored);
+    }
+    return std::optional<QString>();
+}
+
+Result<TemplateRow> TemplateStore::templateRow(const QString &idName) const
+{
+    auto rows = database().query(templateByNameQuery(idName));
+    if (!rows)
+        return makeError(rows.error());
+    if (!rows->next())
+        return makeError(QStringLiteral("There is no template named \"%1\"").arg(idName));
+    return TemplateRow::fromRecord(rows->record());
+}
+
+Result<std::vector<TemplateElement>> TemplateStore::elements(const QString &idName) const
+{
+    auto rows = database().query(templateElementsQuery(idName));
+    if (!rows)
+        return makeError(rows.error());
+    std::vector<TemplateElement> elements;
+    while (rows->next())
+        elements.push_back(TemplateElement::fromRecord(rows->record()));
+    return elements;
+}
+
+Result<std::vector<TemplateElement>> TemplateStore::elementsNamedLike(const QString &name) const
+{
+    auto rows = database().query(SqlQuery(QStringLiteral("select * from tidlabels where upper(idname) = upper(?)"), {name}));
+    if (!rows)
+        return makeError(rows.error());
+    std::vector<TemplateElement> elements;
+    while (rows->next())
+        elements.push_back(TemplateElement::fromRecord(rows->record()));
+    return elements;
+}
+
+Status TemplateStore::save(TemplateRow &row, const std::vector<TemplateElement> &newElements)
+{
+    const BackendKind kind = database().kind();
+    CachedDataSet labels{kDataModule, kLabelQuery, false, {}};
+    for (const TemplateElement &element : newElements) {
+        RowChange change = element.insertChange();
+        if (Status fits = checkTextWidths(kind, change); !fits)
+            return fits;
+        labels.changes.push_back(std::move(change));
+    }
+    CachedDataSet templates{kDataModule, kTemplateQuery, false, {}};
+    RowChange change = row.pendingChange();
+    if (Status fits = checkTextWidths(kind, change); !fits)
+        return fits;
+    if (!change.fields.empty())
+        templates.changes.push_back(std::move(change));
+
+    if (Status saved = applyUpdates(m_context.auditLog(), database(), {&labels, &templates}, m_context.auditIdentity()); !saved)
+        return saved;
+    row.markSaved();
+    return Status::success();
+}
+
+Status TemplateStore::remove(const QString &idName)
+{
+    RowChange change;
+    change.kind = ChangeKind::Delete;
+    change.table = tid::Table;
+    change.keyFields = QStringList{tid::IDNAME};
+    change.fields.push_back({tid::IDNAME, FieldKind::Plain, idName, QVariant()});
+    CachedDataSet templates{kDataModule, kTemplateQuery, false, {std::move(change)}};
+    if (Status deleted = applyUpdates(m_context.auditLog(), database(), {&templates}, m_context.auditIdentity()); !deleted)
+        return deleted;
+    return database().execute(SqlQuery(QStringLiteral("delete from tidlabels where upper(idname) = upper(?)"), {idName}));
+}
+
+DefaultTemplateRun TemplateStore::runDefaultTemplateRoutine(Rebuild rebuild)
+{
+    DefaultTemplateRun run;
+    if (rebuild == Rebuild::No)
+        return run;
+    const Database &db = database();
+    const DefaultTemplateStatements statements = defaultTemplateStatements(db.kind());
+    const auto runOne = [&](const SqlQuery &statement) {
+        const SqlQuery adapted(db.dialect().adaptStatement(statement.text), statement.bindings);
+        const Status status = db.execute(adapted);
+        run.executed << statement.text;
+        if (!status)
+            run.failed << statement.text + QStringLiteral(": ") + status.error();
+        return status.ok();
+    };
+    runOne(SqlQuery(statements.dropTable));
+    runOne(SqlQuery(statements.createTable));
+    for (const SqlQuery &statement : statements.rows) {
+        if (!runOne(statement))
+            break;
+    }
+    return run;
+}
+
+} // namespace qorid

@@ -1,0 +1,79 @@
+#pragma once
+// The card templates of the system database: the template query, the label
+// query of one template, saving a template with its elements through the
+// logged save, deleting one, and the default-template routine that rebuilds
+// the template table with the default template "Main".
+
+#include "design/templateelement.h"
+#include "design/templaterow.h"
+
+#include "frame/appcontext.h"
+#include "platform/db/database.h"
+
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace qorid {
+
+// The statements of the default-template routine, in order.
+struct DefaultTemplateStatements {
+    QString dropTable;          // "drop table tid"
+    QString createTable;        // the creating statement for the driver
+    std::vector<SqlQuery> rows; // the default row, the element wipe, the 13 elements; none under "MSSQL"
+};
+DefaultTemplateStatements defaultTemplateStatements(BackendKind systemDriver);
+
+// What a run of the routine did: each statement that ran and, for those
+// that failed, their error (the routine goes on or ends its step silently).
+struct DefaultTemplateRun {
+    QStringList executed;
+    QStringList failed;
+};
+
+enum class Rebuild { Yes, No };
+
+// The names of the template query, in its order, from the system database.
+Result<QStringList> readTemplateNames(const Database &system);
+
+class TemplateStore {
+public:
+    explicit TemplateStore(AppContext &context);
+
+    const Database &database() const;
+
+    // The template query ("select * from tid"), in the table's order.
+    Result<std::vector<TemplateRow>> templates() const;
+    Result<QStringList> templateNames() const;
+    // The stored name of the first template whose name equals `name`
+    // without regard to case; nullopt when there is none.
+    Result<std::optional<QString>> locate(const QString &name) const;
+    // The template stored under exactly `idName`.
+    Result<TemplateRow> templateRow(const QString &idName) const;
+    // The label query: the elements of `idName`, left to right, then top to
+    // bottom.
+    Result<std::vector<TemplateElement>> elements(const QString &idName) const;
+    // The elements of every template named `name` in any case, as the copy
+    // reads them.
+    Result<std::vector<TemplateElement>> elementsNamedLike(const QString &name) const;
+
+    // Saves the row (insert or update of its changed columns) and, first and
+    // in the same transaction, inserts `newElements`; nothing is written when
+    // any of it fails. The row is marked saved on success.
+    Status save(TemplateRow &row, const std::vector<TemplateElement> &newElements = {});
+    // Deletes the template stored as `idName`, then every element row of a
+    // template of that name in any case.
+    Status remove(const QString &idName);
+
+    // The default-template routine. With Rebuild::Yes the table is dropped
+    // and created again and, unless the driver is "MSSQL", filled with the
+    // default template; errors are swallowed step by step as the routine
+    // always did. With Rebuild::No it does nothing.
+    DefaultTemplateRun runDefaultTemplateRoutine(Rebuild rebuild);
+
+private:
+    AppContext &m_context;
+};
+
+} // namespace qorid

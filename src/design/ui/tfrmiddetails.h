@@ -1,0 +1,174 @@
+#pragma once
+// The template details dialog ("ID Details"): a template's name, size,
+// background picture and placement, and the photo, logo and signature
+// frames. It edits the caller's template row: on OK the boxes and the chosen
+// pictures are written into the row, which the caller then saves; on Cancel
+// the row is left as it was.
+//
+// The image editor that may touch up a loaded picture is not part of the
+// program yet: a loaded picture is stored as it was loaded, without the edit
+// question, and the "Edit" button stays disabled.
+
+#include "design/templatepictures.h"
+#include "design/templaterow.h"
+#include "design/ui/tfrmchangesize.h"
+
+#include <QDialog>
+#include <QFrame>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMouseEvent;
+class QPushButton;
+class QSpinBox;
+
+namespace qorid {
+
+class AppContext;
+class Notifier;
+
+// A box showing a colour; clicking it asks for another.
+class ColourBox : public QFrame {
+    Q_OBJECT
+public:
+    explicit ColourBox(QWidget *parent = nullptr);
+    TemplateColour colour() const { return m_colour; }
+    void setColour(TemplateColour colour);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    TemplateColour m_colour = colours::clWhite;
+};
+
+enum class DetailsGroup { Size, Background, Photo, Logo, Signature };
+
+inline const QString kNameRequired = QStringLiteral("You must enter in a name");
+inline const QString kBackgroundMissing = QStringLiteral("The background Image you have choosen doesn't exist.");
+inline const QString kLogoMissing = QStringLiteral("The logo Image you have choosen doesn't exist.");
+inline const QString kPictureFileFilter =
+    QStringLiteral("Bitmap Files (*.bmp);;JPEG Images (*.jpg);;PNG Images (*.png);;All Files (*)");
+
+class TfrmIDDetails : public QDialog {
+    Q_OBJECT
+public:
+    // Every group but the signature is shown at first.
+    TfrmIDDetails(AppContext &context, TemplateRow &row, QWidget *parent = nullptr);
+
+    void setGroupVisible(DetailsGroup group, bool visible);
+    bool isGroupVisible(DetailsGroup group) const;
+
+    // The file dialog of a "..." button, given the box's text; an empty
+    // answer keeps the box as it is.
+    using FileChooser = std::function<QString(const QString &current)>;
+    // The colour dialog of a colour box; nullopt when cancelled.
+    using ColourChooser = std::function<std::optional<QColor>(const QColor &current)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
+    void setPixelsPerInch(double pixelsPerInch) { m_pixelsPerInch = pixelsPerInch; }
+    void setPictureStore(TemplatePictureStore store) { m_pictures = std::move(store); }
+
+    QLineEdit *edtName() const { return m_edtName; }
+    QSpinBox *edtWidth() const { return m_edtWidth; }
+    QSpinBox *edtHeight() const { return m_edtHeight; }
+    QComboBox *cboPlacement() const { return m_cboPlacement; }
+    QLineEdit *edtBackFile() const { return m_edtBackFile; }
+    QLineEdit *edtLogoFile() const { return m_edtLogoFile; }
+    QCheckBox *cbxEmpVisible() const { return m_cbxEmpVisible; }
+    QCheckBox *cbxEmpTransparent() const { return m_cbxEmpTransparent; }
+    QCheckBox *cbxLogoVisible() const { return m_cbxLogoVisible; }
+    QCheckBox *cbxLogoTransparent() const { return m_cbxLogoTransparent; }
+    QCheckBox *cbxSigVisible() const { return m_cbxSigVisible; }
+    ColourBox *shpEmpColour() const { return m_shpEmpColour; }
+    ColourBox *shpLogoColour() const { return m_shpLogoColour; }
+    QPushButton *cmdOK() const { return m_cmdOK; }
+    QPushButton *cmdCancel() const { return m_cmdCancel; }
+    QPushButton *cmdEdit() const { return m_cmdEdit; }
+    QPushButton *sizeButton(DetailsGroup group) const;
+    QPushButton *browseButton(DetailsGroup group) const;
+    // A frame's boxes: "Left", "Top", "Width" or "Height" of the photo, logo
+    // or signature group ("Width" and "Height" of the size group).
+    QSpinBox *measureBox(DetailsGroup group, const QString &caption) const;
+
+    void cmdOKClick();
+
+private:
+    struct IntegerBinding {
+        QSpinBox *box;
+        QString column;
+        int shown;
+    };
+    struct FlagBinding {
+        QCheckBox *box;
+        QString column;
+        bool shown;
+    };
+    struct FrameBoxes {
+        QSpinBox *left = nullptr;
+        QSpinBox *top = nullptr;
+        QSpinBox *width = nullptr;
+        QSpinBox *height = nullptr;
+    };
+
+    QGroupBox *buildSizeGroup();
+    QGroupBox *buildBackgroundGroup();
+    QGroupBox *buildFrameGroup(DetailsGroup group, const QString &caption, const QString &prefix);
+    QSpinBox *boundSpin(const QString &column, const QString &name);
+    QCheckBox *boundCheck(const QString &caption, const QString &column, const QString &name);
+    ColourBox *colourBox(const QString &column, const QString &name);
+    void bindTransparency(QCheckBox *transparent, QLabel *label, ColourBox *box);
+    void chooseColour(ColourBox *box);
+    void browse(QLineEdit *fileBox);
+    void changeSize(DetailsGroup group);
+
+    bool checkPictureFile(QLineEdit *fileBox, const QString &missingMessage, std::optional<QImage> &held);
+    void writeBoundFields();
+    void storePicture(const QString &column, const QString &path, const QImage &held);
+
+    AppContext &m_context;
+    Notifier &m_notifier;
+    TemplateRow &m_row;
+    TemplatePictureStore m_pictures;
+    double m_pixelsPerInch;
+    FileChooser m_chooseFile;
+    ColourChooser m_chooseColour;
+
+    std::vector<IntegerBinding> m_integers;
+    std::vector<FlagBinding> m_flags;
+    QString m_shownName;
+    int m_shownPlacement = -1;
+
+    QLineEdit *m_edtName = nullptr;
+    QSpinBox *m_edtWidth = nullptr;
+    QSpinBox *m_edtHeight = nullptr;
+    QComboBox *m_cboPlacement = nullptr;
+    QLineEdit *m_edtBackFile = nullptr;
+    QLineEdit *m_edtLogoFile = nullptr;
+    QCheckBox *m_cbxEmpVisible = nullptr;
+    QCheckBox *m_cbxEmpTransparent = nullptr;
+    QCheckBox *m_cbxLogoVisible = nullptr;
+    QCheckBox *m_cbxLogoTransparent = nullptr;
+    QCheckBox *m_cbxSigVisible = nullptr;
+    ColourBox *m_shpEmpColour = nullptr;
+    ColourBox *m_shpLogoColour = nullptr;
+    QGroupBox *m_groups[5] = {};
+    QPushButton *m_sizeButtons[5] = {};
+    QPushButton *m_browseButtons[5] = {};
+    FrameBoxes m_frames[5];
+    QPushButton *m_cmdOK = nullptr;
+    QPushButton *m_cmdCancel = nullptr;
+    QPushButton *m_cmdEdit = nullptr;
+};
+
+} // namespace qorid

@@ -1,0 +1,94 @@
+#pragma once
+// Issue numbers and expiry dates of printed cards.
+//
+// Every template has its own issue settings, a section of "wissue.ini" in
+// the global system directory named by the template's name: the formats of
+// the issue and expiry dates on the card, how both dates are worked out, and
+// the number of the last card issued. The settings are read afresh at every
+// call. Printing a card with an issue record writes a row of `tidExpire` and
+// advances the template's issue number.
+
+#include "frame/appcontext.h"
+#include "frame/settings.h"
+#include "platform/result.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace qorid {
+
+inline const QString kIssueSettingsFile = QStringLiteral("wissue.ini");
+
+enum class ExpiryUnit { Days = 0, Months = 1 };
+
+// One template's issue settings, with the defaults of a missing file,
+// section or key (and of a value that cannot be read).
+struct IssueSettings {
+    int issueNo = 0;                                    // IssueNo: the last card issued
+    QString issueFormat = QStringLiteral("dd/mm/yyyy"); // Issueformat
+    bool issueDatedToday = true;                        // IssueType: today, or the fixed issueDate
+    QDate issueDate;                                    // issuedate (default: today)
+    QString expireFormat = QStringLiteral("dd/mm/yyyy"); // Expireformat
+    int expires = 12;                                   // expires, in `unit`s
+    ExpiryUnit unit = ExpiryUnit::Months;               // Type: 0 days, anything else months
+    bool expiryComputed = true;                         // ExpireType: "Expire Card After", or the fixed expireDate
+    QDate expireDate;                                   // expiredate (default: today)
+};
+
+IssueSettings readIssueSettings(const Settings &settings, const QString &idName, const QDate &today);
+// Writes every key, in the order the "Issue Preferences" dialog writes them.
+Status writeIssueSettings(const Settings &settings, const QString &idName, const IssueSettings &values);
+
+// The expiry date `expires` months after `today`: same day of the month.
+// A day the target month does not have (the 31st carried into April) gives
+// that month's last day.
+QDate addExpiryMonths(const QDate &today, int months);
+
+// How the expiry date text is written: with the template's own format (card
+// labels), or in the short date format (issue records, which read it back).
+enum class ExpiryTextForm { TemplateFormat, ShortDate };
+
+using Clock = std::function<QDateTime()>;
+inline QDateTime systemNow() { return QDateTime::currentDateTime(); }
+
+// The issue values of one template, as card labels show them.
+class IssueNumbers {
+public:
+    IssueNumbers(Settings settings, QString idName, Clock clock = systemNow);
+
+    // `IssueNo` + 1, in decimal.
+    QString nextIssueNumber() const;
+    // The issue moment (now, or the fixed date) in the issue format.
+    QString issueDateText() const;
+    QDate expiryDate() const;
+    QString expiryDateText(ExpiryTextForm form) const;
+
+private:
+    IssueSettings current() const;
+
+    Settings m_settings;
+    QString m_idName;
+    Clock m_clock;
+};
+
+// Whether writing an issue record makes its number the template's last one.
+enum class IssueNumberWriteBack { Advance, Keep };
+
+struct IssueRecordRequest {
+    QString staffNumber;
+    QString expiryDateText; // "dd/mm/yyyy"; a text that is not a date leaves DEXPIRES empty
+    IssueNumberWriteBack writeBack = IssueNumberWriteBack::Advance;
+    QString issueNumberText; // 0 when it is not a number
+    QString issueDateText;   // passed along, not stored: the record keeps the moment of writing
+};
+
+// Writes the issue record of a card printed with template `idName`: the
+// issue number goes back into "wissue.ini" first (when asked), then the row
+// is saved through the logged save.
+Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request,
+                        const Clock &clock = systemNow);
+
+} // namespace qorid

@@ -1,0 +1,248 @@
+// The template details dialog driven on the offscreen platform over the
+// default template of a new site.
+
+#include "design/templatestore.h"
+#include "design/templatetables.h"
+#include "design/ui/tfrmiddetails.h"
+
+#include "design/designtestsupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+class DetailsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.ok()) << site.problem.toStdString();
+        row = TemplateStore(*site.context).templateRow(QStringLiteral("Main")).value();
+    }
+
+    QString pictureFile(const char *name, int width, int height, const char *format)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const QString path = files.path() + QLatin1Char('/') + QString::fromLatin1(name);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    }
+
+    static QByteArray bytesOf(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    SiteContext site;
+    TemplateRow row;
+    QTemporaryDir files;
+};
+
+TEST_F(DetailsDialogTest, ShowsTheRowWithEveryGroupButTheSignature)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    EXPECT_EQ(dialog.windowTitle(), "ID Details");
+    EXPECT_EQ(dialog.edtName()->text(), "Main");
+    EXPECT_EQ(dialog.edtWidth()->value(), 321);
+    EXPECT_EQ(dialog.edtHeight()->value(), 202);
+    EXPECT_EQ(dialog.cboPlacement()->currentText(), "Normal");
+    EXPECT_EQ(dialog.measureBox(DetailsGroup::Photo, "Left")->value(), 222);
+    EXPECT_TRUE(dialog.cbxEmpVisible()->isChecked());     // "true"
+    EXPECT_TRUE(dialog.cbxEmpTransparent()->isChecked()); // "true"
+    EXPECT_FALSE(dialog.cbxLogoVisible()->isChecked());
+    EXPECT_EQ(dialog.shpEmpColour()->colour(), colours::clWindow);
+    EXPECT_TRUE(dialog.isGroupVisible(DetailsGroup::Size));
+    EXPECT_TRUE(dialog.isGroupVisible(DetailsGroup::Logo));
+    EXPECT_FALSE(dialog.isGroupVisible(DetailsGroup::Signature));
+    EXPECT_TRUE(dialog.edtBackFile()->text().isEmpty());
+    EXPECT_FALSE(dialog.cmdEdit()->isEnabled());
+}
+
+TEST_F(DetailsDialogTest, OkWritesWhatWasChangedAndLeavesTheRest)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    dialog.show();
+    dialog.edtWidth()->setValue(330);
+    dialog.cbxEmpTransparent()->setChecked(false);
+    dialog.cboPlacement()->setCurrentText(QStringLiteral("Stretch"));
+    dialog.measureBox(DetailsGroup::Signature, "Top")->setValue(0); // shown as 0, stored NULL: unchanged
+    dialog.cmdOK()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(row.integer(tid::ILENGTH), 330);
+    EXPECT_EQ(row.text(tid::ATRANSPARENT), "False");
+    EXPECT_EQ(row.text(tid::APLACEMENT), "Stretch");
+    EXPECT_EQ(row.text(tid::LEMPIMGOFF), "true"); // untouched boxes keep the stored text
+    EXPECT_TRUE(row.value(tid::ASIGTOP).isNull());
+    EXPECT_EQ(row.text(tid::TRANCOLOUR), "clWindow");
+    EXPECT_TRUE(row.value(tid::GBACKIMAGE).isNull());
+    EXPECT_TRUE(site.notifier.informed.isEmpty());
+}
+
+TEST_F(DetailsDialogTest, CancelLeavesTheRowAsItWas)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    dialog.show();
+    dialog.edtName()->setText(QStringLiteral("Other"));
+    dialog.edtHeight()->setValue(10);
+    dialog.cmdCancel()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(row.pendingChange().fields.empty());
+    EXPECT_EQ(row.idName(), "Main");
+}
+
+TEST_F(DetailsDialogTest, OkRefusesAnEmptyNameAndMissingOrUnreadablePictures)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+
+    dialog.edtName()->clear();
+    dialog.cmdOK()->click();
+    EXPECT_EQ(site.notifier.informed.back(), kNameRequired);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.edtName()->setText(QStringLiteral("Main"));
+    dialog.edtBackFile()->setText(QStringLiteral("  ") + files.path() + QStringLiteral("/none.bmp  "));
+    dialog.cmdOK()->click();
+    EXPECT_EQ(site.notifier.informed.back(), kBackgroundMissing);
+    EXPECT_EQ(dialog.edtBackFile()->text(), files.path() + QStringLiteral("/none.bmp"));
+
+    dialog.edtBackFile()->clear();
+    dialog.edtLogoFile()->setText(files.path() + QStringLiteral("/none.jpg"));
+    dialog.cmdOK()->click();
+    EXPECT_EQ(site.notifier.informed.back(), kLogoMissing);
+
+    QFile notPicture(files.path() + QStringLiteral("/letter.jpg"));
+    ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
+    notPicture.write("Dear operator, this is a letter.");
+    notPicture.close();
+    dialog.edtLogoFile()->setText(notPicture.fileName());
+    dialog.cmdOK()->click();
+    EXPECT_TRUE(site.notifier.informed.back().contains(QStringLiteral("letter.jpg")));
+    EXPECT_TRUE(site.notifier.informed.back().contains(QStringLiteral("not a bitmap, JPEG or PNG picture")));
+
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(row.pendingChange().fields.empty());
+}
+
+TEST_F(DetailsDialogTest, ALoadedLogoIsStoredAsTheFileAndSizesTheLogoFrame)
+{
+    const QString logo = pictureFile("logo.bmp", 120, 60, "BMP");
+    const QString background = pictureFile("back.jpg", 321, 202, "JPG");
+    TfrmIDDetails dialog(*site.context, row);
+    dialog.setFileChooser([&](const QString &current) {
+        EXPECT_TRUE(current.isEmpty());
+        return background;
+    });
+    dialog.show();
+    dialog.browseButton(DetailsGroup::Background)->click();
+    EXPECT_EQ(dialog.edtBackFile()->text(), background);
+    dialog.edtLogoFile()->setText(logo);
+    dialog.cmdOK()->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(row.bytes(tid::GLOGOIMAGE), bytesOf(logo));
+    EXPECT_EQ(row.bytes(tid::GBACKIMAGE), bytesOf(background));
+    EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 120);
+    EXPECT_EQ(row.integer(tid::ILOGOHEIGHT), 60);
+
+    // Saved, the pictures come back from the database unchanged.
+    ASSERT_TRUE(TemplateStore(*site.context).save(row).ok());
+    const TemplateRow saved = TemplateStore(*site.context).templateRow(QStringLiteral("Main")).value();
+    EXPECT_EQ(saved.bytes(tid::GLOGOIMAGE), bytesOf(logo));
+    EXPECT_EQ(saved.integer(tid::ILOGOWIDTH), 120);
+}
+
+TEST_F(DetailsDialogTest, ThePhotoColourBoxSavesItsColourAndTheLogoColourStays)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    int asked = 0;
+    dialog.setColourChooser([&](const QColor &current) {
+        ++asked;
+        EXPECT_EQ(current, QColor(Qt::white)); // clWindow on screen
+        return std::optional<QColor>(QColor(255, 0, 0));
+    });
+    dialog.show();
+    QTest::mouseClick(dialog.shpEmpColour(), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    dialog.cmdOK()->click();
+    EXPECT_EQ(row.text(tid::TRANCOLOUR), "clRed");
+    EXPECT_EQ(row.text(tid::ALOGOTRANCOLOUR), "clWindow");
+}
+
+TEST_F(DetailsDialogTest, AColourBoxIsUsableOnlyWhileItsTransparentBoxIsTicked)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    int asked = 0;
+    dialog.setColourChooser([&](const QColor &) {
+        ++asked;
+        return std::optional<QColor>();
+    });
+    dialog.show();
+    EXPECT_TRUE(dialog.shpEmpColour()->isEnabled());
+    dialog.cbxEmpTransparent()->setChecked(false);
+    EXPECT_FALSE(dialog.shpEmpColour()->isEnabled());
+    QTest::mouseClick(dialog.shpEmpColour(), Qt::LeftButton);
+    EXPECT_EQ(asked, 0);
+    dialog.cbxEmpTransparent()->setChecked(true);
+    QTest::mouseClick(dialog.shpEmpColour(), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialog.shpEmpColour()->colour(), colours::clWindow); // cancelled: unchanged
+}
+
+TEST_F(DetailsDialogTest, AnUnreadableColourLeavesTheBoxAsItIs)
+{
+    row.setText(tid::TRANCOLOUR, QStringLiteral("Sunset orange"));
+    TfrmIDDetails dialog(*site.context, row);
+    EXPECT_EQ(dialog.shpEmpColour()->colour(), colours::clWhite);
+    dialog.cmdOK()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(row.text(tid::TRANCOLOUR), "clWhite");
+}
+
+TEST_F(DetailsDialogTest, ChangeSizeWritesThePixelsTheSizeDialogHandsBack)
+{
+    TfrmIDDetails dialog(*site.context, row);
+    dialog.setPixelsPerInch(96);
+    dialog.show();
+    ModalScript script({[](QWidget *modal) {
+        auto *size = qobject_cast<TfrmChangeSize *>(modal);
+        ASSERT_NE(size, nullptr);
+        EXPECT_TRUE(size->edtLeft()->isHidden());
+        EXPECT_EQ(size->edtWidth()->text(), "3.34375");
+        size->edtWidth()->setText(QStringLiteral("4"));
+        size->cmdOK()->click();
+    }});
+    dialog.sizeButton(DetailsGroup::Size)->click();
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(dialog.edtWidth()->value(), 384);
+    EXPECT_EQ(dialog.edtHeight()->value(), 202);
+
+    ModalScript cancelled({[](QWidget *modal) {
+        auto *size = qobject_cast<TfrmChangeSize *>(modal);
+        ASSERT_NE(size, nullptr);
+        EXPECT_FALSE(size->edtLeft()->isHidden());
+        size->edtTop()->setText(QStringLiteral("1"));
+        size->cmdCancel()->click();
+    }});
+    dialog.sizeButton(DetailsGroup::Photo)->click();
+    EXPECT_EQ(dialog.measureBox(DetailsGroup::Photo, "Top")->value(), 0);
+
+    dialog.cmdOK()->click();
+    EXPECT_EQ(row.integer(tid::ILENGTH), 384);
+}
+
+} // namespace

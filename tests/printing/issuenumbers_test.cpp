@@ -1,0 +1,230 @@
+// Issue numbers and expiry dates from "wissue.ini", and issue records in
+// tidExpire.
+
+#include "frame/dateformat.h"
+#include "printing/issuenumbers.h"
+
+#include "design/designtestsupport.h"
+
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+// A settings folder whose global system directory is a temporary folder.
+class IssueSettingsFolder {
+public:
+    IssueSettingsFolder()
+    {
+        IniFile(m_dir.path() + QStringLiteral("/QorID.Ini"))
+            .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), m_dir.path() + QStringLiteral("/system"));
+    }
+
+    Settings settings() const { return Settings(m_dir.path()); }
+    IniFile issueFile() const { return settings().globalFile(kIssueSettingsFile); }
+    void write(const QString &section, const QString &key, const QString &value) const
+    {
+        ASSERT_TRUE(issueFile().writeString(section, key, value).ok());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Clock fixedClock(const QDateTime &moment)
+{
+    return [moment] { return moment; };
+}
+
+const QDateTime kMarch15(QDate(2024, 3, 15), QTime(17, 0));
+
+TEST(IssueNumbers, ExpiryInMonthsAndDays)
+{
+    IssueSettingsFolder folder;
+    const struct {
+        const char *expires;
+        const char *type;
+        const char *expected;
+    } cases[] = {
+        {"12", "1", "15/03/2025"},
+        {"14", "1", "15/05/2025"},
+        {"10", "1", "15/01/2025"}, // month 13 wraps into the next year
+        {"24", "1", "15/03/2026"},
+        {"30", "0", "14/04/2024"}, // 30 days from 17:00 on 15 March
+        {"0", "0", "15/03/2024"},
+        {"1", "7", "15/04/2024"},  // any type but 0 counts months
+    };
+    for (const auto &c : cases) {
+        folder.write("Main", "expires", QString::fromLatin1(c.expires));
+        folder.write("Main", "Type", QString::fromLatin1(c.type));
+        const IssueNumbers numbers(folder.settings(), QStringLiteral("Main"), fixedClock(kMarch15));
+        EXPECT_EQ(numbers.expiryDateText(ExpiryTextForm::ShortDate), QString::fromLatin1(c.expected)) << c.expires << " " << c.type;
+    }
+}
+
+TEST(IssueNumbers, ADayTheTargetMonthLacksBecomesItsLastDay)
+{
+    EXPECT_EQ(addExpiryMonths(QDate(2024, 1, 31), 1), QDate(2024, 2, 29));
+    EXPECT_EQ(addExpiryMonths(QDate(2025, 1, 31), 1), QDate(2025, 2, 28));
+    EXPECT_EQ(addExpiryMonths(QDate(2024, 3, 31), 1), QDate(2024, 4, 30));
+    EXPECT_EQ(addExpiryMonths(QDate(2024, 8, 31), 18), QDate(2026, 2, 28));
+    EXPECT_EQ(addExpiryMonths(QDate(2024, 12, 15), 1), QDate(2025, 1, 15));
+    EXPECT_EQ(addExpiryMonths(QDate(2024, 3, 15), -3), QDate(2023, 12, 15));
+}
+
+TEST(IssueNumbers, AFixedExpiryDateWinsWhateverThePeriod)
+{
+    IssueSettingsFolder folder;
+    folder.write("Main", "ExpireType", "0");
+    folder.write("Main", "expiredate", "31/12/2026");
+    folder.write("Main", "expires", "3");
+    const IssueNumbers numbers(folder.settings(), QStringLiteral("Main"), fixedClock(kMarch15));
+    EXPECT_EQ(numbers.expiryDateText(ExpiryTextForm::ShortDate), "31/12/2026");
+}
+
+TEST(IssueNumbers, TheTemplateFormatShowsOnTheCardAndTheRecordKeepsTheFullDate)
+{
+    IssueSettingsFolder folder;
+    folder.write("Main", "Expireformat", "mmmm yyyy");
+    folder.write("Main", "Issueformat", "d mmm yy");
+    const IssueNumbers numbers(folder.settings(), QStringLiteral("Main"), fixedClock(kMarch15));
+    EXPECT_EQ(numbers.expiryDateText(ExpiryTextForm::TemplateFormat), "March 2025");
+    EXPECT_EQ(numbers.expiryDateText(ExpiryTextForm::ShortDate), "15/03/2025");
+    EXPECT_EQ(numbers.issueDateText(), "15 Mar 24");
+
+    folder.write("Main", "IssueType", "0");
+    folder.write("Main", "issuedate", "01/02/2023");
+    EXPECT_EQ(numbers.issueDateText(), "1 Feb 23");
+}
+
+TEST(IssueNumbers, MissingOrJunkSettingsGiveTheDefaults)
+{
+    IssueSettingsFolder folder;
+    const IssueNumbers numbers(folder.settings(), QStringLiteral("Main"), fixedClock(kMarch15));
+    EXPECT_EQ(numbers.nextIssueNumber(), "1");
+    EXPECT_EQ(numbers.issueDateText(), "15/03/2024");
+    EXPECT_EQ(numbers.expiryDateText(ExpiryTextForm::TemplateFormat), "15/03/2025");
+
+    for (const char *key : {"IssueNo", "IssueType", "expires", "Type", "ExpireType"})
+        folder.write("Main", QString::fromLatin1(key), QStringLiteral("junk"));
+    folder.write("Main", "expiredate", "31/02/2024");
+    folder.write("Main", "issuedate", "someday");
+    const IssueSettings values = readIssueSettings(folder.settings(), QStringLiteral("Main"), QDate(2024, 3, 15));
+    EXPECT_EQ(values.issueNo, 0);
+    EXPECT_TRUE(values.issueDatedToday);
+    EXPECT_EQ(values.expires, 12);
+    EXPECT_EQ(values.unit, ExpiryUnit::Months);
+    EXPECT_TRUE(values.expiryComputed);
+    EXPECT_EQ(values.expireDate, QDate(2024, 3, 15));
+    EXPECT_EQ(values.issueDate, QDate(2024, 3, 15));
+    EXPECT_EQ(numbers.nextIssueNumber(), "1");
+    EXPECT_EQ(numbers.expiryDateText(ExpiryTextForm::ShortDate), "15/03/2025");
+}
+
+TEST(IssueNumbers, TemplatesKeepSeparateNumbersAndARenamedTemplateStartsAgain)
+{
+    IssueSettingsFolder folder;
+    folder.write("Main", "IssueNo", "41");
+    folder.write("Visitors", "IssueNo", "7");
+    EXPECT_EQ(IssueNumbers(folder.settings(), QStringLiteral("Main")).nextIssueNumber(), "42");
+    EXPECT_EQ(IssueNumbers(folder.settings(), QStringLiteral("Visitors")).nextIssueNumber(), "8");
+    EXPECT_EQ(IssueNumbers(folder.settings(), QStringLiteral("Staff")).nextIssueNumber(), "1");
+}
+
+TEST(IssueNumbers, SettingsAreWrittenInTheDialogsOrderAndReadBack)
+{
+    IssueSettingsFolder folder;
+    IssueSettings values;
+    values.issueNo = 99;
+    values.issueFormat = QStringLiteral("yyyy");
+    values.issueDatedToday = false;
+    values.issueDate = QDate(2023, 4, 1);
+    values.expireFormat = QStringLiteral("mmm yy");
+    values.expires = 30;
+    values.unit = ExpiryUnit::Days;
+    values.expiryComputed = false;
+    values.expireDate = QDate(2027, 6, 30);
+    ASSERT_TRUE(writeIssueSettings(folder.settings(), QStringLiteral("Main"), values).ok());
+    EXPECT_EQ(folder.issueFile().keyNames(QStringLiteral("Main")),
+              (QStringList{"Issueformat", "Expireformat", "expires", "IssueNo", "Type", "IssueType", "ExpireType", "expiredate", "issuedate"}));
+    EXPECT_EQ(folder.issueFile().readString("Main", "IssueType"), "0");
+    EXPECT_EQ(folder.issueFile().readString("Main", "expiredate"), "30/06/2027");
+    const IssueSettings back = readIssueSettings(folder.settings(), QStringLiteral("Main"), QDate(2024, 1, 1));
+    EXPECT_EQ(back.issueNo, 99);
+    EXPECT_EQ(back.issueDate, QDate(2023, 4, 1));
+    EXPECT_EQ(back.unit, ExpiryUnit::Days);
+    EXPECT_FALSE(back.expiryComputed);
+    EXPECT_EQ(back.expireDate, QDate(2027, 6, 30));
+}
+
+class IssueRecordTest : public ::testing::TestWithParam<TestBackend> {
+protected:
+    void SetUp() override { ASSERT_TRUE(site.ok()) << site.problem.toStdString(); }
+
+    std::vector<QSqlRecord> records()
+    {
+        std::vector<QSqlRecord> rows;
+        auto query = site.system().query(SqlQuery(QStringLiteral("select * from tidExpire\norder by DEXPIRES")));
+        EXPECT_TRUE(query.ok()) << query.error().toStdString();
+        while (query.ok() && query->next())
+            rows.push_back(query->record());
+        return rows;
+    }
+
+    SiteContext site{GetParam()};
+};
+
+TEST_P(IssueRecordTest, ARecordAdvancesTheIssueNumber)
+{
+    const Settings settings = site.context->settings();
+    ASSERT_TRUE(settings.globalFile(kIssueSettingsFile).writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 41).ok());
+    const IssueNumbers numbers(settings, QStringLiteral("Main"), fixedClock(kMarch15));
+    const QString next = numbers.nextIssueNumber();
+    EXPECT_EQ(next, "42");
+    // Composing again shows the same number until a card is recorded.
+    EXPECT_EQ(numbers.nextIssueNumber(), "42");
+
+    const IssueRecordRequest request{QStringLiteral("000123"), numbers.expiryDateText(ExpiryTextForm::ShortDate),
+                                     IssueNumberWriteBack::Advance, next, numbers.issueDateText()};
+    const Status written = writeIssueRecord(*site.context, QStringLiteral("Main"), request, fixedClock(kMarch15));
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(settings.globalFile(kIssueSettingsFile).readInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 0), 42);
+    EXPECT_EQ(numbers.nextIssueNumber(), "43");
+
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 1u);
+    const QSqlRecord &row = rows.front();
+    EXPECT_EQ(row.value("staffno").toString(), "000123");
+    EXPECT_GT(row.value("ikey").toLongLong(), 156351);
+    EXPECT_EQ(row.value("dIssued").toDateTime(), kMarch15);
+    EXPECT_EQ(row.value("dexpires").toDateTime(), QDateTime(QDate(2025, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(row.value("aIssuedby").toString(), kTestAdmin);
+    EXPECT_EQ(row.value("iIssueNo").toInt(), 42);
+    EXPECT_EQ(row.value("acardtype").toString(), "Main");
+    // Issue records produce no audit lines.
+    EXPECT_TRUE(site.context->auditLog().pendingLines().isEmpty());
+}
+
+TEST_P(IssueRecordTest, TextsThatAreNotDatesOrNumbersStillWriteTheRecord)
+{
+    const IssueRecordRequest request{QStringLiteral("7"), QStringLiteral("March 2025"), IssueNumberWriteBack::Keep,
+                                     QStringLiteral("forty"), QString()};
+    ASSERT_TRUE(writeIssueRecord(*site.context, QStringLiteral("Visitors"), request).ok());
+    const auto rows = records();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows.front().value("dexpires").isNull());
+    EXPECT_EQ(rows.front().value("iIssueNo").toInt(), 0);
+    EXPECT_EQ(rows.front().value("acardtype").toString(), "Visitors");
+    // Not written back: the number stays where it was.
+    EXPECT_FALSE(site.context->settings().globalFile(kIssueSettingsFile).valueExists(QStringLiteral("Visitors"), QStringLiteral("IssueNo")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, IssueRecordTest, ::testing::ValuesIn(availableBackends()),
+                         [](const auto &info) { return backendName(info.param); });
+
+} // namespace
