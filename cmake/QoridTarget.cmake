@@ -47,5 +47,6 @@ function(qorid_test_suite name)
   qorid_target_defaults(${name})
   # The tests find the build's programs and the fixtures through paths the
   # test support library was compiled with (see tests/support/testmain.cpp).
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

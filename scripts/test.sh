@@ -7,6 +7,12 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 
+# The server tests run against a local Firebird server as SYSDBA.
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+$SUDO "$root/scripts/start-firebird.sh"
+password=$($SUDO sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)
+export QORID_TEST_FB_SERVER=localhost ISC_USER=SYSDBA ISC_PASSWORD="$password"
+
 build_dir=${QORID_TEST_BUILD_DIR:-"$root/build-test"}
 sanitize=${QORID_SANITIZE:-1}
 if [ "$sanitize" = 1 ]; then
@@ -14,12 +20,6 @@ if [ "$sanitize" = 1 ]; then
 else
   "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORID_SANITIZE=OFF
 fi
-
-# The server tests run against a local Firebird server as SYSDBA.
-SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-$SUDO "$root/scripts/start-firebird.sh"
-password=$($SUDO sed -n 's/^ISC_PASSWORD="\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' /etc/firebird/3.0/SYSDBA.password)
-export QORID_TEST_FB_SERVER=localhost ISC_USER=SYSDBA ISC_PASSWORD="$password"
 
 # Leaks inside the database client libraries are not ours to fix.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
