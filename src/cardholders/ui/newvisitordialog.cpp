@@ -1,0 +1,58 @@
+#include "cardholders/ui/newvisitordialog.h"
+
+#include "cardholders/visitordatabase.h"
+#include "frame/notifier.h"
+#include "platform/db/backend.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qorid {
+
+NewVisitorDatabaseDialog::NewVisitorDatabaseDialog(const Settings &settings, Notifier &notifier, QWidget *parent)
+    : QDialog(parent), m_settings(settings), m_notifier(notifier), m_name(new QLineEdit(this)), m_location(new QLineEdit(this))
+{
+    setWindowTitle(QStringLiteral("New Visitors Database"));
+    const bool localTables = backendKindFromType(settings.databaseType()) == BackendKind::Standard;
+    m_location->setPlaceholderText(localTables ? QStringLiteral("a new folder") : QStringLiteral("server - /path/visitors.fdb"));
+    auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
+    browse->setEnabled(localTables);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Folder of the new database"));
+        if (!folder.isEmpty())
+            m_location->setText(folder);
+    });
+    auto *where = new QHBoxLayout;
+    where->addWidget(m_location);
+    where->addWidget(browse);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("&Name:"), m_name);
+    form->addRow(QStringLiteral("&Location:"), where);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &NewVisitorDatabaseDialog::create);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    resize(460, sizeHint().height());
+}
+
+void NewVisitorDatabaseDialog::create()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Status created = createVisitorDatabase(m_settings, m_name->text().trimmed(), m_location->text().trimmed());
+    QApplication::restoreOverrideCursor();
+    if (!created) {
+        m_notifier.inform(created.error());
+        return;
+    }
+    accept();
+}
+
+} // namespace qorid
