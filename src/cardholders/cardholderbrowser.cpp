@@ -33,9 +33,13 @@ Status CardHolderBrowser::reopen()
 {
     const QString keep = currentStaffNumber();
     close();
-    // The list query selects whole rows; only the staff numbers are kept.
-    const CardHolderQuery &query = m_data.cardHolderQuery();
-    auto rows = cardHolderDatabase(m_context).query(query.sql());
+    // Only the staff numbers are kept, so only they are read when the query
+    // is the usual whole-row select of master.
+    SqlQuery query = m_data.cardHolderQuery().sql();
+    static const QString wholeRows = QStringLiteral("select * from master");
+    if (query.text.startsWith(wholeRows, Qt::CaseInsensitive))
+        query.text = QStringLiteral("select StaffNo from master") + query.text.mid(wholeRows.size());
+    auto rows = cardHolderDatabase(m_context).query(query);
     if (!rows)
         return makeError(rows.error());
     const int staffColumn = rows->record().indexOf(QStringLiteral("StaffNo"));
@@ -129,10 +133,15 @@ Result<bool> CardHolderBrowser::search(const SearchRequest &request, bool fromNe
     return false;
 }
 
-Status CardHolderBrowser::sortBy(SortColumn column)
+void CardHolderBrowser::setOrder(SortColumn column)
 {
     m_sort = column;
     m_data.setCardHolderQuery(m_data.cardHolderQuery().withOrder(QStringLiteral("order by ") + sortColumnName(column)));
+}
+
+Status CardHolderBrowser::sortBy(SortColumn column)
+{
+    setOrder(column);
     const bool wasOpen = m_open;
     if (wasOpen) {
         if (Status reopened = reopen(); !reopened)

@@ -57,6 +57,9 @@ public:
     // Puts the order clause "order by <column>" in place of any other and
     // writes the choice to Sort of General in QorID.Ini.
     Status sortBy(SortColumn column);
+    // Puts the order clause in place for the next opening, without reading
+    // or writing anything.
+    void setOrder(SortColumn column);
     SortColumn sortColumn() const { return m_sort; }
 
     // The filters; each reapplies the card-holder filter and reopens.

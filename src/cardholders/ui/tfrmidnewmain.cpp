@@ -79,6 +79,8 @@ void TfrmIDNewMain::FormCreate()
     // The list opens filtered for this user: hidden card-holders and the
     // view restriction apply from the first moment, and the classification
     // the status bar names is the one listed.
+    // It opens once, already in the order the first show applies.
+    m_browser->setOrder(initialSortColumn());
     if (m_context.global().connection(ConnectionId::EmployeeID).isOpen())
         report(m_browser->showAll());
     buildClassificationMenu();
@@ -87,12 +89,21 @@ void TfrmIDNewMain::FormCreate()
     updateRecordPanels();
 }
 
+SortColumn TfrmIDNewMain::initialSortColumn() const
+{
+    return sortColumnFromSetting(m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
+}
+
 void TfrmIDNewMain::FormShow()
 {
     fitWindows();
-    const SortColumn column =
-        sortColumnFromSetting(m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
-    sortBy(column);
+    // The list was opened in this order at creation: the choice is ticked
+    // and written back without reading the list again.
+    const SortColumn column = initialSortColumn();
+    for (QAction *action : m_sortGroup->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(column));
+    report(m_context.settings().qoridIni().writeString(QStringLiteral("General"), QStringLiteral("Sort"), sortColumnName(column)));
+    rebuildCardView();
 }
 
 void TfrmIDNewMain::readUserRights()

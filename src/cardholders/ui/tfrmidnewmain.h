@@ -79,6 +79,7 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    SortColumn initialSortColumn() const;
     void readUserRights();
     void buildMenus();
     void buildTopPanel();
