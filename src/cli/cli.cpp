@@ -93,6 +93,7 @@ static CommandRegistry allCommands()
     CommandRegistry registry;
     registerSiteCommands(registry);
     registerFingerprintCommands(registry);
+    registerCardWriterCommands(registry);
     registerAuditCommands(registry);
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);

@@ -71,6 +71,7 @@ private:
 // Each group of commands registers itself here.
 void registerSiteCommands(CommandRegistry &registry);
 void registerFingerprintCommands(CommandRegistry &registry);
+void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);

@@ -1,5 +1,6 @@
 #include "cardholders/ui/tfrmidnewmain.h"
 
+#include "biometrics/ui/proxcardwindows.h"
 #include "cardholders/ui/choicedialog.h"
 #include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/tfrmiddisplay.h"
@@ -168,8 +169,10 @@ void TfrmIDNewMain::buildMenus()
     addCommand(templates, QStringLiteral("&New"), &TfrmIDNewMain::mnuNewClick);
     addCommand(templates, QStringLiteral("&Delete"), &TfrmIDNewMain::mnuDeleteClick);
     addCommand(templates, QStringLiteral("Restore Defaults"), &TfrmIDNewMain::mnuRestoreDefaultsClick);
-    for (const char *caption : {"&Template", "&Card Design", "Get P&hoto", "&Signature", "&Print Group", "&Write Proximity Card",
-                                "&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
+    for (const char *caption : {"&Template", "&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
+        addCommand(templates, QString::fromUtf8(caption));
+    addCommand(templates, QStringLiteral("&Write Proximity Card"), &TfrmIDNewMain::mnuWriteProxClick);
+    for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
         addCommand(templates, QString::fromUtf8(caption));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -235,6 +238,7 @@ void TfrmIDNewMain::buildSidePanel()
     wire("Search", &TfrmIDNewMain::mnuSearchClick);
     wire("Search Next", &TfrmIDNewMain::mnuSearchNextClick);
     wire("Database", &TfrmIDNewMain::mnuOpenDatabaseClick);
+    wire("Prox Card", &TfrmIDNewMain::cmdProxCardClick);
 }
 
 void TfrmIDNewMain::buildStatusBar()
@@ -559,5 +563,26 @@ void TfrmIDNewMain::redrawCardView() { rebuildCardView(); }
 // The template selection command is not part of this window yet; until it
 // is, the card view stays as it is when the current template is deleted.
 void TfrmIDNewMain::selectTemplate() {}
+
+void TfrmIDNewMain::mnuWriteProxClick()
+{
+    const QString staffNumber = m_browser->currentStaffNumber();
+    if (staffNumber.isEmpty())
+        return;
+    runWriteProximityCard(m_context, this, staffNumber);
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::cmdProxCardClick()
+{
+    const QString staffNumber = m_browser->currentStaffNumber();
+    if (staffNumber.isEmpty())
+        return;
+    const QSqlRecord &record = m_browser->currentRecord();
+    const QString name = record.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.value(QStringLiteral("Surname")).toString();
+    DialogProxCardQuestions questions(this);
+    runProxCard(m_context, questions, this, staffNumber, name);
+    rebuildCardView();
+}
 
 } // namespace qorid

@@ -50,6 +50,9 @@ public:
     void mnuNewClick();
     void mnuDeleteClick();
     void mnuRestoreDefaultsClick();
+    // Proximity cards: "&Write Proximity Card" and the side button "Prox Card".
+    void mnuWriteProxClick();
+    void cmdProxCardClick();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }
