@@ -1,0 +1,280 @@
+#include "design/cardpainter.h"
+
+#include "design/barcodes.h"
+#include "design/cardfonts.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <cmath>
+
+namespace qorid {
+
+namespace {
+
+constexpr int kLargestImageSide = 20000;
+
+// `picture` with every pixel of `colour` see-through.
+QImage seeThrough(const QImage &picture, QColor colour)
+{
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = colour.rgb() & 0x00FFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if ((line[x] & 0x00FFFFFF) == key)
+                line[x] = 0;
+        }
+    }
+    return image;
+}
+
+void paintOutline(QPainter &painter, QSize size)
+{
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    const QRect area(QPoint(0, 0), size);
+    painter.fillRect(area, Qt::white);
+    painter.setPen(QPen(Qt::black, 1.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+// ---------------------------------------------------------------------------
+// Codes
+
+struct BarcodeTexts {
+    QString top;
+    QString bottom;
+    Qt::Alignment alignment = Qt::AlignHCenter;
+};
+
+BarcodeTexts barcodeTexts(const LinearBarcodeMark &mark)
+{
+    const LinearBarcodeSettings &settings = mark.settings;
+    const LinearSymbology *symbology = linearSymbology(settings.symbology);
+    const QString name = symbology ? symbology->name : QString();
+    QString primary;
+    QString secondary;
+    switch (settings.textMode) {
+    case BarcodeTextMode::None: return {};
+    case BarcodeTextMode::Code: primary = mark.symbol.text; break;
+    case BarcodeTextMode::SymbologyName: primary = name; break;
+    case BarcodeTextMode::Both:
+        primary = mark.symbol.text;
+        secondary = name; // on the other side
+        break;
+    }
+    BarcodeTexts texts;
+    const int position = int(settings.textPosition);
+    const bool onTop = position <= 2;
+    texts.top = onTop ? primary : secondary;
+    texts.bottom = onTop ? secondary : primary;
+    switch (position % 3) {
+    case 0: texts.alignment = Qt::AlignLeft; break;
+    case 1: texts.alignment = Qt::AlignRight; break;
+    default: texts.alignment = Qt::AlignHCenter; break;
+    }
+    return texts;
+}
+
+void paintLinearBarcode(QPainter &painter, const LinearBarcodeMark &mark)
+{
+    const LinearBarcodeSettings &settings = mark.settings;
+    const EncodedSymbol &symbol = mark.symbol;
+    if (settings.height <= 0 || symbol.size.width() <= 0 || symbol.size.height() <= 0)
+        return;
+    const BarcodeTexts texts = barcodeTexts(mark);
+    const QFont font = qtFontOf(settings.font);
+    const int band = QFontMetrics(font).height();
+    const int module = settings.moduleWidth;
+    const double width = symbol.size.width() * module;
+    const double barsTop = settings.position.y() + (texts.top.isEmpty() ? 0 : band);
+    const double barsHeight = settings.height - (texts.top.isEmpty() ? 0 : band) - (texts.bottom.isEmpty() ? 0 : band);
+
+    if (barsHeight > 0) {
+        const double vertical = barsHeight / symbol.size.height();
+        for (const QRectF &bar : symbol.bars)
+            painter.fillRect(QRectF(settings.position.x() + bar.x() * module, barsTop + bar.y() * vertical, bar.width() * module,
+                                    bar.height() * vertical),
+                             Qt::black);
+    }
+    painter.setFont(font);
+    painter.setPen(settings.font.colour.toColor());
+    const QRectF across(settings.position.x(), settings.position.y(), width, settings.height);
+    if (!texts.top.isEmpty())
+        painter.drawText(QRectF(across.left(), across.top(), width, band), int(texts.alignment | Qt::AlignTop), texts.top);
+    if (!texts.bottom.isEmpty())
+        painter.drawText(QRectF(across.left(), across.bottom() - band, width, band), int(texts.alignment | Qt::AlignTop), texts.bottom);
+}
+
+void paintQrCode(QPainter &painter, const QrMark &mark)
+{
+    const QRect &box = mark.box;
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    if (!mark.chart.isNull()) {
+        // The service's picture, scaled into the box.
+        painter.drawImage(QRectF(box), mark.chart);
+        return;
+    }
+    const double modules = mark.symbol.size.width();
+    if (modules <= 0)
+        return;
+    painter.fillRect(box, Qt::white);
+    const int side = std::min(box.width(), box.height());
+    // Whole pixels per module where the box allows, so the code stays crisp.
+    double module = std::floor(side / modules);
+    if (module < 1.0)
+        module = side / modules;
+    const double code = module * modules;
+    const QPointF corner(box.left() + std::floor((box.width() - code) / 2), box.top() + std::floor((box.height() - code) / 2));
+    for (const QRectF &cell : mark.symbol.bars)
+        painter.fillRect(QRectF(corner.x() + cell.x() * module, corner.y() + cell.y() * module, cell.width() * module, cell.height() * module),
+                         Qt::black);
+}
+
+// ---------------------------------------------------------------------------
+// Background
+
+// The background's bitmap at its own size: the picture, and, once a code
+// was painted into it, white around the picture and the codes on top.
+void paintBackgroundBitmap(QPainter &painter, const CardModel &card, QSize bitmap)
+{
+    const bool flattened = card.codes.bitmapSize.isValid();
+    painter.save();
+    if (flattened) {
+        painter.setClipRect(QRect(QPoint(0, 0), bitmap), Qt::IntersectClip);
+        painter.fillRect(QRect(QPoint(0, 0), bitmap), Qt::white);
+    }
+    if (!card.background.picture.isNull())
+        painter.drawImage(QPoint(0, 0), card.background.picture);
+    if (card.codes.barcode)
+        paintLinearBarcode(painter, *card.codes.barcode);
+    if (card.codes.qr)
+        paintQrCode(painter, *card.codes.qr);
+    painter.restore();
+}
+
+void paintBackground(QPainter &painter, const CardModel &card)
+{
+    const QRect area = card.background.geometry;
+    if (area.width() <= 0 || area.height() <= 0 || !card.background.visible)
+        return;
+    const QSize bitmap = card.codes.bitmapSize.isValid() ? card.codes.bitmapSize : card.background.picture.size();
+    if (bitmap.width() <= 0 || bitmap.height() <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.translate(area.topLeft());
+    switch (card.backgroundPlacement) {
+    case Placement::Normal: break;
+    case Placement::Centre: painter.translate((area.width() - bitmap.width()) / 2, (area.height() - bitmap.height()) / 2); break;
+    case Placement::Stretch: painter.scale(double(area.width()) / bitmap.width(), double(area.height()) / bitmap.height()); break;
+    case Placement::Proportional: {
+        const double scale = std::min(double(area.width()) / bitmap.width(), double(area.height()) / bitmap.height());
+        painter.scale(scale, scale);
+        break;
+    }
+    case Placement::Tile: {
+        QImage tile(bitmap, QImage::Format_ARGB32_Premultiplied);
+        tile.fill(Qt::transparent);
+        QPainter tilePainter(&tile);
+        paintBackgroundBitmap(tilePainter, card, bitmap);
+        tilePainter.end();
+        painter.setBrushOrigin(0, 0);
+        painter.fillRect(QRect(QPoint(0, 0), area.size()), QBrush(tile));
+        painter.restore();
+        return;
+    }
+    }
+    paintBackgroundBitmap(painter, card, bitmap);
+    painter.restore();
+}
+
+// ---------------------------------------------------------------------------
+// Frames and labels
+
+void paintFrame(QPainter &painter, const CardFrame &frame)
+{
+    const QRect area = frame.geometry;
+    if (!frame.visible || frame.picture.isNull() || area.width() <= 0 || area.height() <= 0)
+        return;
+    QImage picture = frame.picture;
+    if (frame.transparent) {
+        const QColor key = frame.transparentColourFromPicture ? picture.pixelColor(0, picture.height() - 1) : frame.transparentColour.toColor();
+        picture = seeThrough(picture, key);
+    }
+    QRectF target(area);
+    if (frame.fit != FrameFit::Stretch) {
+        const double scale = std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+        const QSizeF size(picture.width() * scale, picture.height() * scale);
+        QPointF corner = area.topLeft();
+        if (frame.fit == FrameFit::ProportionalCentred)
+            corner += QPointF((area.width() - size.width()) / 2, (area.height() - size.height()) / 2);
+        target = QRectF(corner, size);
+    }
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.drawImage(target, picture);
+    painter.restore();
+}
+
+void paintText(QPainter &painter, const CardText &text)
+{
+    if (text.text.isEmpty())
+        return;
+    const QFont font = qtFontOf(text.font);
+    // Captions are shown as they are: "&" is no accelerator.
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
+    const QRect box = QFontMetrics(font).boundingRect(QRect(text.position, QSize(kLargestImageSide, kLargestImageSide)), flags, text.text);
+    if (!text.transparent)
+        painter.fillRect(box, colours::clBtnFace.toColor());
+    painter.setFont(font);
+    painter.setPen(text.font.colour.toColor());
+    painter.drawText(box, flags, text.text);
+}
+
+} // namespace
+
+void paintCard(QPainter &painter, const CardModel &card, const RenderContext &context)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const double scale = dotsPerCardPixel(context.resolution);
+    painter.scale(scale, scale);
+    if (context.kind != CanvasKind::Print)
+        paintOutline(painter, card.outlineSize);
+    paintBackground(painter, card);
+    paintFrame(painter, card.photo);
+    paintFrame(painter, card.logo);
+    paintFrame(painter, card.signature);
+    for (const CardText &text : card.texts) {
+        if (text.visible || context.hiddenLabels == HiddenLabels::Print)
+            paintText(painter, text);
+    }
+    painter.restore();
+}
+
+QSize cardArea(const CardModel &card) { return card.background.geometry.size(); }
+
+Result<QImage> renderCard(const CardModel &card, const RenderContext &context)
+{
+    const QSize area = cardArea(card);
+    const double scale = dotsPerCardPixel(context.resolution);
+    const QSize pixels(int(std::ceil(area.width() * scale)), int(std::ceil(area.height() * scale)));
+    if (area.width() <= 0 || area.height() <= 0 || pixels.width() > kLargestImageSide || pixels.height() > kLargestImageSide)
+        return makeError(QStringLiteral("A card of %1 x %2 pixels cannot be drawn").arg(area.width()).arg(area.height()));
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    const int dotsPerMetre = int(std::lround(context.resolution.value() / 0.0254));
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QPainter painter(&image);
+    paintCard(painter, card, context);
+    painter.end();
+    return image;
+}
+
+} // namespace qorid

@@ -1,0 +1,42 @@
+#pragma once
+// The one drawing path of cards. The card view, the editor canvas, the print
+// preview, the printer and PDF output all paint a card model with
+// paintCard, told only what kind of canvas they are, how many dots per inch
+// their device has, and whether hidden labels (the magnetic-stripe line)
+// are printed.
+
+#include "design/cardmodel.h"
+#include "design/cardunits.h"
+#include "platform/result.h"
+
+#include <QImage>
+
+class QPainter;
+
+namespace qorid {
+
+enum class HiddenLabels {
+    Skip,  // hidden labels are not drawn (every canvas, normally)
+    Print, // hidden labels are drawn too (a card printed with its stripe line)
+};
+
+struct RenderContext {
+    CanvasKind kind = CanvasKind::CardView;
+    DotsPerInch resolution = kCardDesignDensity;
+    HiddenLabels hiddenLabels = HiddenLabels::Skip;
+};
+
+// Paints `card` with the card's top-left corner at the painter's origin:
+// the outline shape (card view and editor), the background with the codes
+// painted into it, the photo, logo and signature frames, then the text
+// labels in component order. Edit boxes are never drawn.
+void paintCard(QPainter &painter, const CardModel &card, const RenderContext &context);
+
+// The card's area in card pixels: the background frame's size.
+QSize cardArea(const CardModel &card);
+
+// The card as a picture of its area at the context's resolution, on white.
+// A card without an area cannot be drawn.
+Result<QImage> renderCard(const CardModel &card, const RenderContext &context);
+
+} // namespace qorid
