@@ -97,6 +97,7 @@ static CommandRegistry allCommands()
     registerAuditCommands(registry);
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);
+    registerCardCommands(registry);
     return registry;
 }
 

@@ -75,6 +75,7 @@ void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);
+void registerCardCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

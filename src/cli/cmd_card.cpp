@@ -1,0 +1,137 @@
+// Card commands: drawing a card-holder's card as a picture.
+//
+// render-card reads card-holder data, so it logs in like the commands that
+// write: a card shows a person's photograph and particulars, and the site's
+// log-in (with the user's view restrictions) decides who may see them.
+
+#include "cardholders/cardholderbrowser.h"
+#include "cardholders/tdmempdts.h"
+#include "cli/cli.h"
+#include "cli/opensite.h"
+#include "design/cardpainter.h"
+#include "design/composer.h"
+#include "printing/issuecaptions.h"
+
+#include <QSaveFile>
+
+namespace qorid::cli {
+
+namespace {
+
+constexpr int kSmallestZoom = 10;
+constexpr int kLargestZoom = 1000;
+
+// "150" or "150%".
+std::optional<int> parseZoom(const QString &text)
+{
+    QString digits = text.trimmed();
+    if (digits.endsWith(QLatin1Char('%')))
+        digits.chop(1);
+    bool ok = false;
+    const int percent = digits.toInt(&ok);
+    if (!ok || percent < kSmallestZoom || percent > kLargestZoom)
+        return std::nullopt;
+    return percent;
+}
+
+// The template the card is drawn with: the one named, else the current one
+// of the workstation (Current of [template]), else the first.
+Result<QString> chooseTemplate(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named)
+{
+    if (named) {
+        const auto found = store.locate(*named);
+        if (!found)
+            return makeError(found.error());
+        if (!found->has_value())
+            return makeError(QStringLiteral("There is no template named \"%1\"").arg(*named));
+        return **found;
+    }
+    const auto current = store.locate(settings.qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current")));
+    if (!current)
+        return makeError(current.error());
+    if (current->has_value())
+        return **current;
+    const auto names = store.templateNames();
+    if (!names)
+        return makeError(names.error());
+    if (names->isEmpty())
+        return makeError(QStringLiteral("There is no template to draw the card with"));
+    return names->front();
+}
+
+Status writePng(const QString &path, const QImage &image)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return makeError(QStringLiteral("Cannot write the picture %1").arg(path));
+    }
+    if (!file.commit())
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+int renderCard(Session &session, Arguments &args)
+{
+    const auto staff = args.option(QStringLiteral("staff"));
+    const auto templateName = args.option(QStringLiteral("template"));
+    const auto zoomText = args.option(QStringLiteral("zoom"));
+    const auto png = args.option(QStringLiteral("png"));
+    const auto rest = args.finish();
+    if (!rest || !rest->isEmpty() || !staff || !png || staff->isEmpty() || png->isEmpty())
+        return kExitUsage;
+    const std::optional<int> zoom = zoomText ? parseZoom(*zoomText) : std::optional<int>(100);
+    if (!zoom)
+        return kExitUsage;
+
+    auto site = openSite(session);
+    if (!site)
+        return session.fail(site.error());
+    AppContext &context = *site->context;
+
+    const TemplateStore store(context);
+    const auto idName = chooseTemplate(store, context.settings(), templateName);
+    if (!idName)
+        return session.fail(idName.error());
+    const auto tmpl = readCardTemplate(store, *idName);
+    if (!tmpl)
+        return session.fail(tmpl.error());
+
+    // The card-holder as the card view finds them: in the list this user
+    // may see.
+    TdmEmpdts data(context);
+    CardHolderBrowser browser(context, data);
+    if (Status listed = browser.showAll(); !listed)
+        return session.fail(listed.error());
+    if (Status found = browser.moveToStaffNumber(*staff); !found)
+        return session.fail(found.error());
+    CardRecord record;
+    record.values = browser.currentRecord();
+    record.staffNumber = *staff;
+    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
+
+    const TemplateIssueCaptions issues(context.settings());
+    CardComposer composer(context, issues);
+    CardModel card = newCardCanvas(CanvasKind::CardView, kCardViewOrigin);
+    loadCardView(composer, card, *tmpl, record);
+    if (*zoom != 100)
+        zoomCardView(card, *zoom / 100.0);
+
+    const auto image = qorid::renderCard(card, {CanvasKind::CardView});
+    if (!image)
+        return session.fail(image.error());
+    if (Status written = writePng(*png, *image); !written)
+        return session.fail(written.error());
+    return kExitOk;
+}
+
+} // namespace
+
+void registerCardCommands(CommandRegistry &registry)
+{
+    registry.add({{QStringLiteral("render-card")}, QStringLiteral("--staff S [--template NAME] [--zoom PERCENT] --png FILE"), renderCard});
+}
+
+} // namespace qorid::cli
