@@ -1,6 +1,11 @@
 #pragma once
 // The card view: the main window's only child, a borderless window on which
-// the current card-holder's card is drawn with the current template.
+// the current card-holder's card is drawn with the current template. It
+// holds the card's model and paints it with the card painter; the composer
+// does the loading, filling and zooming.
+
+#include "design/cardmodel.h"
+#include "design/composer.h"
 
 #include <QWidget>
 
@@ -10,6 +15,25 @@ class TfrmIdDisplay : public QWidget {
     Q_OBJECT
 public:
     explicit TfrmIdDisplay(QWidget *parent = nullptr);
+
+    const CardModel &card() const { return m_card; }
+
+    // Removes the labels and edit boxes the last load created.
+    void removeElements();
+    // Loads `tmpl` and fills it with `record`, then sizes the view to the
+    // card: its minimum raised to the card + 8 each way, its size the
+    // card's width + 8 and height + 27.
+    void load(CardComposer &composer, const CardTemplate &tmpl, const CardRecord &record);
+    // Scales the card by `factor` and sizes the view to it.
+    void zoom(double factor);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setViewSize(QSize size);
+
+    CardModel m_card;
 };
 
 } // namespace qorid

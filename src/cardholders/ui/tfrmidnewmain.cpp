@@ -4,11 +4,14 @@
 #include "cardholders/ui/choicedialog.h"
 #include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/tfrmiddisplay.h"
+#include "design/templatestore.h"
 #include "design/ui/templatecommandrunner.h"
+#include "design/ui/tfrmselname.h"
 #include "frame/appcontext.h"
 #include "frame/site/catalogue.h"
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/usermaintenance.h"
+#include "printing/issuecaptions.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -34,6 +37,16 @@ namespace qorid {
 namespace {
 
 const QString kExitQuestion = QStringLiteral("Are sure you wish to exit QorID?");
+const QStringList kZoomChoices{QStringLiteral("100%"), QStringLiteral("110%"), QStringLiteral("120%"), QStringLiteral("130%"),
+                               QStringLiteral("140%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("250%")};
+
+// "150%" gives 150; a text that is no number gives 100.
+int zoomPercentOf(const QString &choice)
+{
+    bool ok = false;
+    const int percent = choice.left(choice.size() - 1).toInt(&ok);
+    return ok && percent > 0 ? percent : 100;
+}
 
 bool flagValue(const QVariant &value) { return value.toString().trimmed().toUpper().startsWith(QLatin1Char('T')); }
 
@@ -76,6 +89,8 @@ void TfrmIDNewMain::FormCreate()
     setWindowTitle(QStringLiteral("QorID"));
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
+    runFirstTimeSetUp();
+    openTemplateList();
     m_databaseType = m_context.settings().currentDatabaseType();
     // The list opens filtered for this user: hidden card-holders and the
     // view restriction apply from the first moment, and the classification
@@ -87,7 +102,35 @@ void TfrmIDNewMain::FormCreate()
     buildClassificationMenu();
     m_pnlGroup->setText(QStringLiteral("Class : ") + m_context.settings().currentClassification());
     updateCountPanel();
-    updateRecordPanels();
+    rebuildCardView();
+}
+
+// The first start on a site builds the default template set.
+void TfrmIDNewMain::runFirstTimeSetUp()
+{
+    const IniFile global = m_context.settings().globalFile(QStringLiteral("qoridglb.ini"));
+    if (!global.readBool(QStringLiteral("default"), QStringLiteral("firsttimerun"), true))
+        return;
+    TemplateStore(m_context).runDefaultTemplateRoutine(Rebuild::Yes);
+    report(global.writeBool(QStringLiteral("default"), QStringLiteral("firsttimerun"), false));
+}
+
+// The template list: an empty one is restored (after asking); the current
+// template is the one this workstation last used, else the first.
+void TfrmIDNewMain::openTemplateList()
+{
+    const TemplateStore store(m_context);
+    auto names = store.templateNames();
+    if (names && names->isEmpty()) {
+        mnuRestoreDefaultsClick();
+        names = store.templateNames();
+    }
+    m_currentTemplate.clear();
+    if (!names || names->isEmpty())
+        return;
+    const QString wanted = m_context.settings().qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current"));
+    const auto found = std::find_if(names->begin(), names->end(), [&](const QString &name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
+    m_currentTemplate = found != names->end() ? *found : names->front();
 }
 
 SortColumn TfrmIDNewMain::initialSortColumn() const
@@ -144,7 +187,7 @@ void TfrmIDNewMain::buildMenus()
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     addCommand(view, QStringLiteral("&Search"), &TfrmIDNewMain::mnuSearchClick);
-    addCommand(view, QStringLiteral("&Zoom"));
+    addCommand(view, QStringLiteral("&Zoom"), &TfrmIDNewMain::mnuZoomClick);
     QMenu *sort = view->addMenu(QStringLiteral("S&ort"));
     m_sortGroup = new QActionGroup(this);
     const struct {
@@ -169,7 +212,8 @@ void TfrmIDNewMain::buildMenus()
     addCommand(templates, QStringLiteral("&New"), &TfrmIDNewMain::mnuNewClick);
     addCommand(templates, QStringLiteral("&Delete"), &TfrmIDNewMain::mnuDeleteClick);
     addCommand(templates, QStringLiteral("Restore Defaults"), &TfrmIDNewMain::mnuRestoreDefaultsClick);
-    for (const char *caption : {"&Template", "&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
+    addCommand(templates, QStringLiteral("&Template"), &TfrmIDNewMain::selectTemplate);
+    for (const char *caption : {"&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
         addCommand(templates, QString::fromUtf8(caption));
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &TfrmIDNewMain::mnuWriteProxClick);
     for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
@@ -238,6 +282,7 @@ void TfrmIDNewMain::buildSidePanel()
     wire("Search", &TfrmIDNewMain::mnuSearchClick);
     wire("Search Next", &TfrmIDNewMain::mnuSearchNextClick);
     wire("Database", &TfrmIDNewMain::mnuOpenDatabaseClick);
+    wire("Template", &TfrmIDNewMain::selectTemplate);
     wire("Prox Card", &TfrmIDNewMain::cmdProxCardClick);
 }
 
@@ -310,10 +355,27 @@ void TfrmIDNewMain::report(const Status &status)
         m_context.notifier().inform(status.error());
 }
 
+// Remove the view's elements, load the current template, fill it with the
+// current card-holder and apply the zoom. Without a readable template (no
+// template, or the system database not open) the view stays empty.
 void TfrmIDNewMain::rebuildCardView()
 {
     updateRecordPanels();
-    m_cardView->update();
+    m_cardView->removeElements();
+    if (m_currentTemplate.isEmpty())
+        return;
+    const auto tmpl = readCardTemplate(TemplateStore(m_context), m_currentTemplate);
+    if (!tmpl)
+        return;
+    CardRecord record;
+    record.values = m_browser->currentRecord();
+    record.staffNumber = m_browser->currentStaffNumber();
+    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
+    const TemplateIssueCaptions issues(m_context.settings());
+    CardComposer composer(m_context, issues);
+    m_cardView->load(composer, *tmpl, record);
+    if (m_zoom != 100)
+        m_cardView->zoom(m_zoom / 100.0);
 }
 
 QAction *TfrmIDNewMain::menuAction(const QString &caption) const
@@ -548,6 +610,9 @@ void TfrmIDNewMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+    // The template in use is the one the next start shows; a failed write is ignored.
+    if (!m_currentTemplate.isEmpty())
+        m_context.settings().qoridIni().writeString(QStringLiteral("template"), QStringLiteral("Current"), m_currentTemplate);
 }
 
 void TfrmIDNewMain::mnuNewClick() { TemplateCommandRunner(m_context, *this, this).newTemplate(); }
@@ -560,9 +625,56 @@ void TfrmIDNewMain::makeCurrent(const QString &idName) { m_currentTemplate = idN
 
 void TfrmIDNewMain::redrawCardView() { rebuildCardView(); }
 
-// The template selection command is not part of this window yet; until it
-// is, the card view stays as it is when the current template is deleted.
-void TfrmIDNewMain::selectTemplate() {}
+// "&Template": every template in the list's order, the current one
+// preselected. Cancel keeps the current template, or, when it no longer
+// exists, makes the first one current.
+void TfrmIDNewMain::selectTemplate()
+{
+    const auto names = TemplateStore(m_context).templateNames();
+    if (!names) {
+        report(Status(makeError(names.error())));
+        return;
+    }
+    TfrmselName dialog(this);
+    dialog.setNames(*names, NameOrder::AsGiven);
+    dialog.setPrompt(QStringLiteral("Please select an ID"));
+    dialog.selectName(m_currentTemplate);
+    if (dialog.exec() == QDialog::Accepted) {
+        chooseTemplate(dialog.chosenName());
+        return;
+    }
+    if (!names->contains(m_currentTemplate) && !names->isEmpty()) {
+        m_currentTemplate = names->front();
+        rebuildCardView();
+    }
+}
+
+void TfrmIDNewMain::chooseTemplate(const QString &name)
+{
+    const auto found = TemplateStore(m_context).locate(name);
+    if (!found || !found->has_value())
+        return;
+    m_currentTemplate = **found;
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::mnuZoomClick()
+{
+    TfrmselName dialog(this);
+    dialog.setNames(kZoomChoices, NameOrder::AsGiven);
+    dialog.setPrompt(QStringLiteral("Please select a zoom"));
+    dialog.selectName(QString::number(m_zoom) + QLatin1Char('%'));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    applyZoom(zoomPercentOf(dialog.chosenName()));
+}
+
+void TfrmIDNewMain::applyZoom(int percent)
+{
+    m_cardView->zoom(double(percent) / double(m_zoom));
+    fitWindows();
+    m_zoom = percent;
+}
 
 void TfrmIDNewMain::mnuWriteProxClick()
 {

@@ -59,6 +59,15 @@ public:
     void makeCurrent(const QString &idName) override;
     void redrawCardView() override;
     void selectTemplate() override;
+    // Makes the template named `name` (any case) current and rebuilds the
+    // card view; an unknown name changes nothing.
+    void chooseTemplate(const QString &name);
+    // "&Zoom": the name-selection dialogue of zooms, then applyZoom.
+    void mnuZoomClick();
+    // Scales the card view from the current zoom to `percent` and fits the
+    // windows.
+    void applyZoom(int percent);
+    int zoom() const { return m_zoom; }
     void navigate(int step); // -2 first, -1 prior, 1 next, 2 last
     void mnuSearchClick();
     void mnuSearchNextClick();
@@ -93,6 +102,8 @@ private:
     void updateRecordPanels();
     void updateCountPanel(bool withSpace = true);
     void rebuildCardView();
+    void runFirstTimeSetUp();
+    void openTemplateList();
     void fitWindows();
     void report(const Status &status);
     QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmIDNewMain::*handler)() = nullptr);
@@ -109,6 +120,7 @@ private:
     bool m_shown = false;
     bool m_fitting = false;
     QString m_currentTemplate;
+    int m_zoom = 100;
     QList<QAction *> m_actions;
     QList<QPushButton *> m_sideButtons;
     QActionGroup *m_sortGroup = nullptr;
