@@ -2,6 +2,8 @@
 
 #include "biometrics/ui/proxcardwindows.h"
 #include "cardholders/ui/choicedialog.h"
+#include "cardholders/ui/fieldselectiondialog.h"
+#include "cardholders/ui/newvisitordialog.h"
 #include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/tfrmiddisplay.h"
 #include "design/templatestore.h"
@@ -11,6 +13,8 @@
 #include "frame/site/catalogue.h"
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/usermaintenance.h"
+#include "design/ui/dialogprompter.h"
+#include "printing/ui/printersetup.h"
 #include "printing/issuecaptions.h"
 
 #include <QAction>
@@ -176,12 +180,14 @@ QAction *TfrmIDNewMain::addCommand(QMenu *menu, const QString &caption, void (Tf
 void TfrmIDNewMain::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    addCommand(file, QStringLiteral("New &Visitors Database"));
+    addCommand(file, QStringLiteral("New &Visitors Database"), &TfrmIDNewMain::mnuNewVisitorsClick);
     addCommand(file, QStringLiteral("&Open Database"), &TfrmIDNewMain::mnuOpenDatabaseClick);
     addCommand(file, QStringLiteral("Import from Access"));
     addCommand(file, QStringLiteral("&User Maintenance"), &TfrmIDNewMain::mnuUserMaintenanceClick);
-    for (const char *caption : {"Access Security", "&Field selection", "Print &Setup", "&Print"})
-        addCommand(file, QString::fromUtf8(caption));
+    addCommand(file, QStringLiteral("Access Security"));
+    addCommand(file, QStringLiteral("&Field selection"), &TfrmIDNewMain::mnuFieldSelectionClick);
+    addCommand(file, QStringLiteral("Print &Setup"), &TfrmIDNewMain::mnuPrintSetupClick);
+    addCommand(file, QStringLiteral("&Print"));
     file->addSeparator();
     addCommand(file, QStringLiteral("E&xit"), &TfrmIDNewMain::mnuExitClick);
 
@@ -696,5 +702,30 @@ void TfrmIDNewMain::cmdProxCardClick()
     runProxCard(m_context, questions, this, staffNumber, name);
     rebuildCardView();
 }
+
+void TfrmIDNewMain::mnuNewVisitorsClick()
+{
+    // The new database is listed; the program does not switch to it.
+    NewVisitorDatabaseDialog dialog(m_context.settings(), m_context.notifier(), this);
+    dialog.exec();
+}
+
+void TfrmIDNewMain::mnuFieldSelectionClick()
+{
+    // Administrators only, checked again now rather than trusting the menu.
+    if (const Status admin = UserMaintenance(m_context.global().connection(ConnectionId::CentralGlobalID), m_context.user()).checkAdministrator();
+        !admin) {
+        m_context.notifier().inform(admin.error());
+        return;
+    }
+    FieldSelection selection(m_context);
+    DialogPrompter prompter(this);
+    FieldSelectionDialog dialog(selection, m_context.notifier(), prompter, this);
+    if (dialog.reload())
+        dialog.exec();
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::mnuPrintSetupClick() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
 
 } // namespace qorid

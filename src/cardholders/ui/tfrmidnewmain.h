@@ -53,6 +53,9 @@ public:
     // Proximity cards: "&Write Proximity Card" and the side button "Prox Card".
     void mnuWriteProxClick();
     void cmdProxCardClick();
+    void mnuNewVisitorsClick();
+    void mnuFieldSelectionClick();
+    void mnuPrintSetupClick();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }
