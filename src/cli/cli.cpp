@@ -40,17 +40,21 @@ std::optional<QStringList> Arguments::finish()
     return m_words;
 }
 
+Result<QString> readFirstLine(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return makeError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QString line = QString::fromUtf8(file.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
 Result<QString> Session::password() const
 {
-    if (!passwordFile.isEmpty()) {
-        QFile file(passwordFile);
-        if (!file.open(QIODevice::ReadOnly))
-            return makeError(QStringLiteral("Cannot read the password file %1: %2").arg(passwordFile, file.errorString()));
-        QString line = QString::fromUtf8(file.readLine());
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        return line;
-    }
+    if (!passwordFile.isEmpty())
+        return readFirstLine(passwordFile);
     if (qEnvironmentVariableIsSet("QORID_PASSWORD"))
         return qEnvironmentVariable("QORID_PASSWORD");
     return makeError(QStringLiteral("No password: give --password-file FILE or set QORID_PASSWORD"));

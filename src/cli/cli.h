@@ -68,6 +68,10 @@ private:
     std::vector<Command> m_commands;
 };
 
+// The first line of a file, without its line ending (passwords are passed
+// in files, never on the command line).
+Result<QString> readFirstLine(const QString &path);
+
 // Each group of commands registers itself here.
 void registerSiteCommands(CommandRegistry &registry);
 void registerFingerprintCommands(CommandRegistry &registry);

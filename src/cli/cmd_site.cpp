@@ -12,17 +12,6 @@ namespace qorid::cli {
 
 namespace {
 
-Result<QString> readFirstLine(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-    QString line = QString::fromUtf8(file.readLine());
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    return line;
-}
-
 int siteCreate(Session &session, Arguments &args)
 {
     const auto dataDir = args.option(QStringLiteral("data-dir"));
