@@ -102,6 +102,7 @@ static CommandRegistry allCommands()
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);
     registerCardCommands(registry);
+    registerPrintCommands(registry);
     return registry;
 }
 

@@ -65,13 +65,13 @@ QString fontUnavailableText(const QString &family)
     return QStringLiteral("The font \"%1\" is not installed on this computer").arg(family);
 }
 
-QFont qtFontOf(const CardFont &font)
+QFont qtFontOf(const CardFont &font, DotsPerInch density)
 {
     QFont qt;
     const StandIn *standIn = standInOf(font.family);
     qt.setFamilies({standIn ? QString::fromLatin1(standIn->standIn) : font.family});
     const int points = font.pointSize > 0 ? font.pointSize : kDefaultPoints;
-    qt.setPixelSize(std::clamp(fontPixelHeight(points), 1, kLargestPixels));
+    qt.setPixelSize(std::clamp(fontPixelHeight(points, density), 1, kLargestPixels));
     qt.setBold(font.styles.testFlag(FontStyle::Bold));
     qt.setItalic(font.styles.testFlag(FontStyle::Italic));
     qt.setUnderline(font.styles.testFlag(FontStyle::Underline));

@@ -10,6 +10,7 @@
 // default face, so the composer reports it instead.
 
 #include "design/cardmodel.h"
+#include "design/cardunits.h"
 
 #include <QFont>
 #include <QString>
@@ -25,6 +26,8 @@ QString fontUnavailableText(const QString &family);
 // The Qt font that draws `font` in card pixels: the character height of its
 // points at the design density, its style, and its family or stand-in.
 // Sizes of zero or less draw at 8 points, as a font without a height did.
-QFont qtFontOf(const CardFont &font);
+// With another `density` the height is counted in that device's dots (a
+// printer's text at its own point size).
+QFont qtFontOf(const CardFont &font, DotsPerInch density = kCardDesignDensity);
 
 } // namespace qorid

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <array>
 #include <cmath>
 
 namespace qorid {
@@ -135,6 +136,105 @@ void paintQrCode(QPainter &painter, const QrMark &mark)
 }
 
 // ---------------------------------------------------------------------------
+// Printer pages
+
+// How a picture is sized in its frame.
+enum class DrawingMode { Normal, Stretch, Proportional, Centre, ProportionalCentred, Tile };
+
+DrawingMode drawingModeOf(FrameFit fit)
+{
+    switch (fit) {
+    case FrameFit::Stretch: return DrawingMode::Stretch;
+    case FrameFit::Proportional: return DrawingMode::Proportional;
+    case FrameFit::ProportionalCentred: return DrawingMode::ProportionalCentred;
+    }
+    return DrawingMode::Stretch;
+}
+
+DrawingMode drawingModeOf(Placement placement)
+{
+    switch (placement) {
+    case Placement::Normal: return DrawingMode::Normal;
+    case Placement::Stretch: return DrawingMode::Stretch;
+    case Placement::Proportional: return DrawingMode::Proportional;
+    case Placement::Centre: return DrawingMode::Centre;
+    case Placement::Tile: return DrawingMode::Tile;
+    }
+    return DrawingMode::Normal;
+}
+
+// Rounded to the nearest whole number, halves to the even neighbour, as the
+// card printers' page positions always were.
+int roundToWhole(double value) { return static_cast<int>(std::nearbyint(value)); }
+
+// A picture fitted into a frame with its aspect kept, in whole card pixels.
+QSize proportionalSize(QSize frame, QSize picture)
+{
+    const double byHeight = double(frame.height()) / picture.height();
+    const double byWidth = double(frame.width()) / picture.width();
+    if (byHeight < byWidth)
+        return QSize(roundToWhole(byHeight * picture.width()), frame.height());
+    if (byHeight > byWidth)
+        return QSize(frame.width(), roundToWhole(byWidth * picture.height()));
+    return frame;
+}
+
+// Where the picture lies on the card by its frame's drawing mode, in card
+// pixels. It may reach past the frame (a large picture at its own size, or
+// centred); the frame cuts it.
+QRect pictureRectOnCard(const QRect &frame, QSize picture, DrawingMode mode)
+{
+    QSize size = picture; // normal, centre and tile (one copy) keep the picture's size
+    if (mode == DrawingMode::Stretch)
+        size = frame.size();
+    else if (mode == DrawingMode::Proportional || mode == DrawingMode::ProportionalCentred)
+        size = proportionalSize(frame.size(), picture);
+    QPoint corner = frame.topLeft();
+    if (mode == DrawingMode::Centre || mode == DrawingMode::ProportionalCentred)
+        corner += QPoint((frame.width() - size.width()) / 2, (frame.height() - size.height()) / 2);
+    return QRect(corner, size);
+}
+
+// A card rectangle on the printer's page: each edge scaled and rounded.
+QRect pageRect(const QRect &onCard, const PrinterPage &page)
+{
+    const double sx = dotsPerCardPixel(page.horizontal);
+    const double sy = dotsPerCardPixel(page.vertical);
+    const int left = roundToWhole(onCard.left() * sx);
+    const int top = roundToWhole(onCard.top() * sy);
+    const int right = roundToWhole(onCard.left() * sx + sx * onCard.width());
+    const int bottom = roundToWhole(onCard.top() * sy + sy * onCard.height());
+    return QRect(left + page.pictureOffset.left, top + page.pictureOffset.top, right - left, bottom - top);
+}
+
+// Draws a picture of `picture` pixels (painted by `draw` from (0, 0) in its
+// own pixels) into its rectangle on the page, cut by its frame.
+template <typename Draw>
+void paintPictureOnPage(QPainter &painter, const QRect &frame, QSize picture, DrawingMode mode, const PrinterPage &page, Draw &&draw)
+{
+    if (picture.width() <= 0 || picture.height() <= 0 || frame.width() <= 0 || frame.height() <= 0)
+        return;
+    const QRect target = pageRect(pictureRectOnCard(frame, picture, mode), page);
+    if (target.width() <= 0 || target.height() <= 0)
+        return;
+    painter.save();
+    painter.setClipRect(pageRect(frame, page), Qt::IntersectClip);
+    painter.translate(target.topLeft());
+    painter.scale(double(target.width()) / picture.width(), double(target.height()) / picture.height());
+    draw(painter);
+    painter.restore();
+}
+
+// Where a text's corner goes on the page.
+QPoint textCornerOnPage(QPoint onCard, const PrinterPage &page)
+{
+    const double sx = dotsPerCardPixel(page.horizontal);
+    const double sy = dotsPerCardPixel(page.vertical);
+    return QPoint(static_cast<int>(std::trunc(onCard.x() * sx)) + page.textOffset.left + 1,
+                  static_cast<int>(std::trunc(onCard.y() * sy)) + page.textOffset.top + 1);
+}
+
+// ---------------------------------------------------------------------------
 // Background
 
 // The background's bitmap at its own size: the picture, and, once a code
@@ -156,7 +256,7 @@ void paintBackgroundBitmap(QPainter &painter, const CardModel &card, QSize bitma
     painter.restore();
 }
 
-void paintBackground(QPainter &painter, const CardModel &card)
+void paintBackground(QPainter &painter, const CardModel &card, const RenderContext &context)
 {
     const QRect area = card.background.geometry;
     if (area.width() <= 0 || area.height() <= 0 || !card.background.visible)
@@ -164,6 +264,12 @@ void paintBackground(QPainter &painter, const CardModel &card)
     const QSize bitmap = card.codes.bitmapSize.isValid() ? card.codes.bitmapSize : card.background.picture.size();
     if (bitmap.width() <= 0 || bitmap.height() <= 0)
         return;
+    if (context.printer) {
+        // The bitmap with its codes, drawn in vectors so that they stay sharp.
+        paintPictureOnPage(painter, area, bitmap, drawingModeOf(card.backgroundPlacement), *context.printer,
+                           [&](QPainter &onPage) { paintBackgroundBitmap(onPage, card, bitmap); });
+        return;
+    }
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.translate(area.topLeft());
@@ -195,11 +301,16 @@ void paintBackground(QPainter &painter, const CardModel &card)
 // ---------------------------------------------------------------------------
 // Frames and labels
 
-void paintFrame(QPainter &painter, const CardFrame &frame)
+void paintFrame(QPainter &painter, const CardFrame &frame, const RenderContext &context)
 {
     const QRect area = frame.geometry;
     if (!frame.visible || frame.picture.isNull() || area.width() <= 0 || area.height() <= 0)
         return;
+    if (context.printer) {
+        paintPictureOnPage(painter, area, frame.picture.size(), drawingModeOf(frame.fit), *context.printer,
+                           [&](QPainter &onPage) { onPage.drawImage(QPoint(0, 0), frame.picture); });
+        return;
+    }
     QImage picture = frame.picture;
     if (frame.transparent) {
         const QColor key = frame.transparentColourFromPicture ? picture.pixelColor(0, picture.height() - 1) : frame.transparentColour.toColor();
@@ -220,15 +331,19 @@ void paintFrame(QPainter &painter, const CardFrame &frame)
     painter.restore();
 }
 
-void paintText(QPainter &painter, const CardText &text)
+void paintText(QPainter &painter, const CardText &text, const RenderContext &context)
 {
     if (text.text.isEmpty())
         return;
-    const QFont font = qtFontOf(text.font);
+    const PrinterPage *page = context.printer ? &*context.printer : nullptr;
+    // A printer's text has its own point size at the printer's resolution.
+    const QFont font = page ? qtFontOf(text.font, page->vertical) : qtFontOf(text.font);
+    const QPoint corner = page ? textCornerOnPage(text.position, *page) : text.position;
     // Captions are shown as they are: "&" is no accelerator.
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
-    const QRect box = QFontMetrics(font).boundingRect(QRect(text.position, QSize(kLargestImageSide, kLargestImageSide)), flags, text.text);
-    if (!text.transparent)
+    const QRect box = QFontMetrics(font).boundingRect(QRect(corner, QSize(kLargestImageSide, kLargestImageSide)), flags, text.text);
+    // Paper has no label colour: printed text is always see-through.
+    if (!text.transparent && !page)
         painter.fillRect(box, colours::clBtnFace.toColor());
     painter.setFont(font);
     painter.setPen(text.font.colour.toColor());
@@ -242,17 +357,21 @@ void paintCard(QPainter &painter, const CardModel &card, const RenderContext &co
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    const double scale = dotsPerCardPixel(context.resolution);
-    painter.scale(scale, scale);
-    if (context.kind != CanvasKind::Print)
-        paintOutline(painter, card.outlineSize);
-    paintBackground(painter, card);
-    paintFrame(painter, card.photo);
-    paintFrame(painter, card.logo);
-    paintFrame(painter, card.signature);
+    if (!context.printer) {
+        const double scale = dotsPerCardPixel(context.resolution);
+        painter.scale(scale, scale);
+        if (context.kind != CanvasKind::Print)
+            paintOutline(painter, card.outlineSize);
+    }
+    paintBackground(painter, card, context);
+    // Printers have always had the photo drawn last.
+    const std::array onScreen{&card.photo, &card.logo, &card.signature};
+    const std::array onPage{&card.logo, &card.signature, &card.photo};
+    for (const CardFrame *frame : context.printer ? onPage : onScreen)
+        paintFrame(painter, *frame, context);
     for (const CardText &text : card.texts) {
         if (text.visible || context.hiddenLabels == HiddenLabels::Print)
-            paintText(painter, text);
+            paintText(painter, text, context);
     }
     painter.restore();
 }

@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <optional>
+
 class QPainter;
 
 namespace qorid {
@@ -20,10 +22,32 @@ enum class HiddenLabels {
     Print, // hidden labels are drawn too (a card printed with its stripe line)
 };
 
+// A shift on a printer's page, in whole printer dots.
+struct PrinterDotOffset {
+    int left = 0;
+    int top = 0;
+};
+
+// A printer's page. Card printers are driven on whole dots: every picture
+// is stretched, opaque (see-through colours do not apply on paper), into a
+// rectangle whose edges are its card-pixel edges scaled and rounded to
+// whole dots; every text is printer text at its own point size, its corner
+// scaled and truncated to whole dots, moved by the text offset and one more
+// dot right and down. Pictures are drawn background, logo, signature, photo.
+struct PrinterPage {
+    DotsPerInch horizontal = kCardDesignDensity;
+    DotsPerInch vertical = kCardDesignDensity;
+    PrinterDotOffset textOffset;
+    PrinterDotOffset pictureOffset;
+};
+
 struct RenderContext {
     CanvasKind kind = CanvasKind::CardView;
     DotsPerInch resolution = kCardDesignDensity;
     HiddenLabels hiddenLabels = HiddenLabels::Skip;
+    // Set when the painter draws on a printer's page, in its dots from the
+    // page's corner; `resolution` then plays no part and no outline is drawn.
+    std::optional<PrinterPage> printer = std::nullopt;
 };
 
 // Paints `card` with the card's top-left corner at the painter's origin:

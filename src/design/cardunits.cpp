@@ -1,5 +1,6 @@
 #include "design/cardunits.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace qorid {
@@ -10,6 +11,11 @@ int fontPixelHeight(int points)
     const long long product = static_cast<long long>(points) * static_cast<long long>(kCardDesignDensity.value());
     const long long half = 36;
     return static_cast<int>(product >= 0 ? (product + half) / 72 : -((-product + half) / 72));
+}
+
+int fontPixelHeight(int points, DotsPerInch density)
+{
+    return static_cast<int>(std::lround(points * density.value() / 72.0));
 }
 
 } // namespace qorid

@@ -47,5 +47,8 @@ constexpr double dotsPerCardPixel(DotsPerInch density) { return density.value() 
 // original platform worked it out: points x 96 / 72, rounded to the nearest
 // whole pixel (8 pt gives 11 pixels).
 int fontPixelHeight(int points);
+// The character height in dots of a font of `points` points on a device of
+// `density` (a printer's font at its own resolution), rounded the same way.
+int fontPixelHeight(int points, DotsPerInch density);
 
 } // namespace qorid

@@ -16,6 +16,7 @@
 #include "design/ui/dialogprompter.h"
 #include "printing/ui/printersetup.h"
 #include "printing/issuecaptions.h"
+#include "printing/ui/cardprintwindows.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -187,7 +188,7 @@ void TfrmIDNewMain::buildMenus()
     addCommand(file, QStringLiteral("Access Security"));
     addCommand(file, QStringLiteral("&Field selection"), &TfrmIDNewMain::mnuFieldSelectionClick);
     addCommand(file, QStringLiteral("Print &Setup"), &TfrmIDNewMain::mnuPrintSetupClick);
-    addCommand(file, QStringLiteral("&Print"));
+    addCommand(file, QStringLiteral("&Print"), &TfrmIDNewMain::mnuPrintClick);
     file->addSeparator();
     addCommand(file, QStringLiteral("E&xit"), &TfrmIDNewMain::mnuExitClick);
 
@@ -290,6 +291,7 @@ void TfrmIDNewMain::buildSidePanel()
     wire("Database", &TfrmIDNewMain::mnuOpenDatabaseClick);
     wire("Template", &TfrmIDNewMain::selectTemplate);
     wire("Prox Card", &TfrmIDNewMain::cmdProxCardClick);
+    wire("Print", &TfrmIDNewMain::mnuPrintClick);
 }
 
 void TfrmIDNewMain::buildStatusBar()
@@ -700,6 +702,21 @@ void TfrmIDNewMain::cmdProxCardClick()
     const QString name = record.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.value(QStringLiteral("Surname")).toString();
     DialogProxCardQuestions questions(this);
     runProxCard(m_context, questions, this, staffNumber, name);
+    rebuildCardView();
+}
+
+void TfrmIDNewMain::mnuPrintClick()
+{
+    const QString staffNumber = m_browser->currentStaffNumber();
+    if (!staffNumber.isEmpty()) {
+        CardRecord record;
+        record.values = m_browser->currentRecord();
+        record.staffNumber = staffNumber;
+        record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
+                      + record.values.value(QStringLiteral("Surname")).toString();
+        runMainWindowPrint(m_context, this, m_currentTemplate, record);
+    }
+    // Whatever became of the job, the card view shows the card afresh.
     rebuildCardView();
 }
 

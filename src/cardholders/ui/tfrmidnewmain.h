@@ -56,6 +56,9 @@ public:
     void mnuNewVisitorsClick();
     void mnuFieldSelectionClick();
     void mnuPrintSetupClick();
+    // "&Print" and the side button "Print": the current card-holder's card
+    // on the printer, with its questions; then the card view is redrawn.
+    void mnuPrintClick();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }

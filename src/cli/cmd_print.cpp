@@ -1,0 +1,150 @@
+// Printing commands: a card-holder's card on a printer or into a PDF file.
+//
+// print-card writes no data (the main window's print keeps no issue
+// record), but it reads a card-holder's photograph and particulars, so it
+// logs in like render-card and finds the card-holder in the list the user
+// may see.
+
+#include "cardholders/cardholderbrowser.h"
+#include "cardholders/tdmempdts.h"
+#include "cli/cli.h"
+#include "cli/opensite.h"
+#include "design/composer.h"
+#include "design/templatetables.h"
+#include "printing/cardprintcommand.h"
+#include "printing/cardprintdevice.h"
+#include "printing/issuecaptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace qorid::cli {
+
+namespace {
+
+// The template named, else the workstation's current one (Current of
+// [template]), else the first.
+Result<QString> templateToPrint(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named)
+{
+    if (named) {
+        const auto found = store.locate(*named);
+        if (!found)
+            return makeError(found.error());
+        if (!found->has_value())
+            return makeError(QStringLiteral("There is no template named \"%1\"").arg(*named));
+        return **found;
+    }
+    const auto current = store.locate(settings.qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current")));
+    if (!current)
+        return makeError(current.error());
+    if (current->has_value())
+        return **current;
+    const auto names = store.templateNames();
+    if (!names)
+        return makeError(names.error());
+    if (names->isEmpty())
+        return makeError(QStringLiteral("There is no template to print the card with"));
+    return names->front();
+}
+
+Result<CardRecord> cardHolderRecord(AppContext &context, const QString &staffNumber)
+{
+    TdmEmpdts data(context);
+    CardHolderBrowser browser(context, data);
+    if (Status listed = browser.showAll(); !listed)
+        return makeError(listed.error());
+    if (Status found = browser.moveToStaffNumber(staffNumber); !found)
+        return makeError(found.error());
+    CardRecord record;
+    record.values = browser.currentRecord();
+    record.staffNumber = staffNumber;
+    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
+                  + record.values.value(QStringLiteral("Surname")).toString();
+    return record;
+}
+
+// Prints into a temporary file beside `path` and puts it in place only once
+// the job has ended, so that a failed print leaves no half-written file.
+Status printToPdf(const QString &path, QSize cardPixels, const std::function<Status(CardPrintDevice &)> &print)
+{
+    const QFileInfo target(path);
+    QTemporaryFile partial(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!partial.open())
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, partial.errorString()));
+    partial.close();
+    const auto printer = pdfCardPrinter(partial.fileName(), cardPixels);
+    PrinterCardDevice device(*printer);
+    if (Status printed = print(device); !printed)
+        return printed;
+    std::error_code error;
+    std::filesystem::rename(partial.fileName().toStdString(), target.absoluteFilePath().toStdString(), error);
+    if (error)
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, QString::fromStdString(error.message())));
+    partial.setAutoRemove(false);
+    return Status::success();
+}
+
+int printCardCommand(Session &session, Arguments &args)
+{
+    const auto staff = args.option(QStringLiteral("staff"));
+    const auto templateName = args.option(QStringLiteral("template"));
+    const bool encode = args.flag(QStringLiteral("encode"));
+    const auto pdf = args.option(QStringLiteral("pdf"));
+    const auto printerName = args.option(QStringLiteral("printer"));
+    const auto rest = args.finish();
+    if (!rest || !rest->isEmpty() || !staff || staff->isEmpty() || pdf.has_value() == printerName.has_value())
+        return kExitUsage;
+    if ((pdf && pdf->isEmpty()) || (printerName && printerName->isEmpty()))
+        return kExitUsage;
+
+    auto site = openSite(session);
+    if (!site)
+        return session.fail(site.error());
+    AppContext &context = *site->context;
+
+    const TemplateStore store(context);
+    const auto idName = templateToPrint(store, context.settings(), templateName);
+    if (!idName)
+        return session.fail(idName.error());
+    const auto tmpl = readCardTemplate(store, *idName);
+    if (!tmpl)
+        return session.fail(tmpl.error());
+    const auto record = cardHolderRecord(context, *staff);
+    if (!record)
+        return session.fail(record.error());
+
+    const TemplateIssueCaptions issues(context.settings());
+    CardComposer composer(context, issues);
+    const auto print = [&](CardPrintDevice &device) {
+        return printCardUnattended(context, composer, device, *tmpl, *record, encode ? StripeEncoding::On : StripeEncoding::Off);
+    };
+    Status printed;
+    if (pdf) {
+        const QSize cardPixels(tmpl->row.integer(tid::ILENGTH), tmpl->row.integer(tid::IHEIGHT));
+        printed = printToPdf(*pdf, cardPixels, print);
+    } else {
+        auto printer = installedCardPrinter(*printerName);
+        if (!printer)
+            return session.fail(printer.error());
+        PrinterCardDevice device(**printer);
+        printed = print(device);
+    }
+    if (!printed)
+        return session.fail(printed.error());
+    return kExitOk;
+}
+
+} // namespace
+
+void registerPrintCommands(CommandRegistry &registry)
+{
+    registry.add({{QStringLiteral("print-card")}, QStringLiteral("--staff S [--template NAME] [--encode] (--pdf FILE | --printer NAME)"),
+                  printCardCommand});
+}
+
+} // namespace qorid::cli

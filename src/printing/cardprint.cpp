@@ -1,0 +1,121 @@
+#include "printing/cardprint.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <vector>
+
+namespace qorid {
+
+namespace {
+
+const QString kPrinterSection = QStringLiteral("Printer");
+
+double readIndent(const Settings &settings, const QString &key)
+{
+    bool isNumber = false;
+    const double value = settings.qoridIni().readString(kPrinterSection, key, QStringLiteral("0")).trimmed().toDouble(&isNumber);
+    return isNumber && std::isfinite(value) ? value : 0.0;
+}
+
+int truncatedIndent(double indent, double scale) { return indent == 0 ? 0 : static_cast<int>(std::trunc(indent * scale)) + 1; }
+
+int roundedIndent(double indent, double scale)
+{
+    // Halves to the even neighbour, like the page positions of the painter.
+    return indent == 0 ? 0 : static_cast<int>(std::nearbyint(indent * scale)) + 1;
+}
+
+PrinterPage pageOf(const CardPrintDevice &device, PrinterDotOffset textOffset, PrinterDotOffset pictureOffset)
+{
+    return PrinterPage{device.horizontalDensity(), device.verticalDensity(), textOffset, pictureOffset};
+}
+
+// One page on the device: begun, painted, then ended, or abandoned when the
+// device failed on the way.
+Status printPage(CardPrintDevice &device, const CardModel &card, const RenderContext &context)
+{
+    QPainter painter;
+    if (Status started = device.begin(painter, kPrintJobTitle); !started)
+        return started;
+    paintCard(painter, card, context);
+    return device.end(painter);
+}
+
+} // namespace
+
+QString magneticStripeCommand(const QString &cardData) { return QStringLiteral("~2,BPI75,MPC5,COEH,") + cardData + QStringLiteral("?"); }
+
+PrintIndent readPrintIndent(const Settings &settings)
+{
+    return PrintIndent{readIndent(settings, QStringLiteral("Indenttop")), readIndent(settings, QStringLiteral("Indentleft"))};
+}
+
+PrintScale printScaleOf(DotsPerInch horizontal, DotsPerInch vertical, DotsPerInch canvas)
+{
+    return PrintScale{horizontal.value() / canvas.value(), vertical.value() / canvas.value()};
+}
+
+PrinterDotOffset cardPrintTextOffset(const PrintIndent &indent, const PrintScale &scale)
+{
+    return PrinterDotOffset{roundedIndent(indent.left, scale.sx), truncatedIndent(indent.top, scale.sy)};
+}
+
+PrinterDotOffset testPrintOffset(const PrintIndent &indent, const PrintScale &scale)
+{
+    return PrinterDotOffset{truncatedIndent(indent.left, scale.sx), truncatedIndent(indent.top, scale.sy)};
+}
+
+Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings)
+{
+    // Without data there is nothing to encode: the label's own caption must
+    // not reach the printer as if it were a stripe.
+    const bool encoding = canvas.encode == StripeEncoding::On && !canvas.cardData.isEmpty();
+    if (encoding) {
+        if (CardText *stripe = canvas.card.findText(component::lblMagInfo))
+            stripe->text = magneticStripeCommand(canvas.cardData);
+    }
+    CardModel page = canvas.card;
+    if (!encoding) {
+        std::erase_if(page.texts,
+                      [](const CardText &text) { return text.name.compare(component::lblMagInfo, Qt::CaseInsensitive) == 0; });
+    }
+    const PrintScale scale = printScaleOf(device.horizontalDensity(), device.verticalDensity());
+    const PrinterDotOffset textOffset = cardPrintTextOffset(readPrintIndent(settings), scale);
+    // Every text label prints, whether the canvas shows it or not.
+    const RenderContext context{CanvasKind::Print, device.verticalDensity(), HiddenLabels::Print, pageOf(device, textOffset, {})};
+    return printPage(device, page, context);
+}
+
+Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, const Settings &settings)
+{
+    CardModel page = editorCanvas;
+    page.signature.visible = false; // the test print leaves the signature out
+    const PrintScale scale = printScaleOf(device.horizontalDensity(), device.verticalDensity());
+    const PrinterDotOffset offset = testPrintOffset(readPrintIndent(settings), scale);
+    const RenderContext context{editorCanvas.kind, device.verticalDensity(), HiddenLabels::Print, pageOf(device, offset, offset)};
+    return printPage(device, page, context);
+}
+
+Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock)
+{
+    if (Status printed = printCard(device, canvas, context.settings()); !printed) {
+        context.notifier().inform(printed.error());
+        return printed;
+    }
+    const IssueNumbers numbers(context.settings(), canvas.idName, clock);
+    IssueRecordRequest request;
+    request.staffNumber = canvas.staffNumber;
+    request.expiryDateText = numbers.expiryDateText(ExpiryTextForm::ShortDate);
+    request.writeBack = IssueNumberWriteBack::Advance;
+    request.issueNumberText = numbers.nextIssueNumber();
+    request.issueDateText = numbers.issueDateText();
+    const Status recorded = writeIssueRecord(context, canvas.idName, request, clock);
+    if (CardText *stripe = canvas.card.findText(component::lblMagInfo))
+        stripe->visible = false;
+    if (!recorded)
+        context.notifier().inform(recorded.error());
+    return recorded;
+}
+
+} // namespace qorid

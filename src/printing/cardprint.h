@@ -1,0 +1,99 @@
+#pragma once
+// Printing one card on a card printer.
+//
+// A card is not sent as one picture: its pictures are stretched to the
+// printer's resolution and every text is printer text at its own point size
+// (the card painter's printer page). Card printers that encode magnetic
+// stripes pick a special text line off the page and write it to the stripe;
+// the hidden magnetic-stripe label of the print canvas carries that line and
+// is printed only when the stripe is to be encoded.
+
+#include "design/cardmodel.h"
+#include "design/cardpainter.h"
+#include "frame/appcontext.h"
+#include "frame/settings.h"
+#include "printing/issuenumbers.h"
+#include "platform/result.h"
+
+#include <QString>
+
+class QPainter;
+
+namespace qorid {
+
+// The title of every print job.
+inline const QString kPrintJobTitle = QStringLiteral("QorID");
+
+// The line an encoding card printer writes to the stripe: track 2, 75 bits
+// per inch, 5 bits per character, high coercivity, the data, end sentinel.
+QString magneticStripeCommand(const QString &cardData);
+
+enum class StripeEncoding { Off, On };
+
+// The print canvas of one card: the composed card and what a print of it
+// needs besides.
+struct PrintCanvas {
+    CardModel card = newCardCanvas(CanvasKind::Print);
+    QString idName;      // the template the card was composed with
+    QString staffNumber; // the card-holder's
+    QString cardData;    // written to the stripe: the controller card number, or the staff number
+    StripeEncoding encode = StripeEncoding::Off;
+};
+
+// The text indent of [Printer] in QorID.Ini, in screen pixels (fractions
+// allowed; anything that is not a number counts as 0).
+struct PrintIndent {
+    double top = 0;  // Indenttop
+    double left = 0; // Indentleft
+};
+PrintIndent readPrintIndent(const Settings &settings);
+
+// How many printer dots one canvas pixel covers, across and down.
+struct PrintScale {
+    double sx = 1;
+    double sy = 1;
+};
+PrintScale printScaleOf(DotsPerInch horizontal, DotsPerInch vertical, DotsPerInch canvas = kCardDesignDensity);
+
+// The text offset of a card print: the top indent scaled and truncated, the
+// left one scaled and rounded, each one dot more when the indent is set.
+PrinterDotOffset cardPrintTextOffset(const PrintIndent &indent, const PrintScale &scale);
+// The offset of a template test print (pictures and text alike): both
+// indents scaled and truncated, each one dot more when set.
+PrinterDotOffset testPrintOffset(const PrintIndent &indent, const PrintScale &scale);
+
+// Where a print job goes: a printer, a PDF file, or a test's recording
+// device. A job is either ended or abandoned; none stays open.
+class CardPrintDevice {
+public:
+    virtual ~CardPrintDevice() = default;
+
+    // Starts the job titled `title` with `painter` on its page.
+    virtual Status begin(QPainter &painter, const QString &title) = 0;
+    virtual DotsPerInch horizontalDensity() const = 0;
+    virtual DotsPerInch verticalDensity() const = 0;
+    // Ends the job. When the device failed on the way the job is abandoned
+    // instead (nothing of it should come out) and the failure returned.
+    virtual Status end(QPainter &painter) = 0;
+};
+
+// The card print: the stripe command goes into the magnetic-stripe label
+// when the stripe is encoded, then one page is printed: the pictures, then
+// every text label (hidden ones too) except the stripe label when the
+// stripe is not encoded, with the text offset of [Printer]. Any error
+// abandons the job and is returned.
+Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings);
+
+// The template editor's test print of its canvas: the pictures but the
+// signature, and every text label (hidden ones and the stripe label
+// showing its own name included), all moved by the test-print offset.
+Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, const Settings &settings);
+
+// Print with an issue record (the print preview's "&Print", and each card
+// of a batch): the card print, then, once the card is printed, one issue
+// record of the canvas's template (the next issue number, which becomes the
+// last one issued), then the stripe label is hidden. Errors are shown to
+// the operator and returned; a card that did not print gets no record.
+Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock = systemNow);
+
+} // namespace qorid

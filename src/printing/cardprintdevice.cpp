@@ -1,0 +1,69 @@
+#include "printing/cardprintdevice.h"
+
+#include <QFileInfo>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+namespace qorid {
+
+QString PrinterCardDevice::printerText() const
+{
+    if (m_printer.outputFormat() == QPrinter::PdfFormat)
+        return QStringLiteral("The PDF file %1").arg(QFileInfo(m_printer.outputFileName()).fileName());
+    return QStringLiteral("The printer %1").arg(m_printer.printerName());
+}
+
+Status PrinterCardDevice::begin(QPainter &painter, const QString &title)
+{
+    m_printer.setDocName(title);
+    if (!painter.begin(&m_printer))
+        return makeError(QStringLiteral("%1 could not start the print job \"%2\".").arg(printerText(), title));
+    return Status::success();
+}
+
+DotsPerInch PrinterCardDevice::horizontalDensity() const { return DotsPerInch(m_printer.logicalDpiX()); }
+
+DotsPerInch PrinterCardDevice::verticalDensity() const { return DotsPerInch(m_printer.logicalDpiY()); }
+
+Status PrinterCardDevice::end(QPainter &painter)
+{
+    if (m_printer.printerState() == QPrinter::Error) {
+        m_printer.abort();
+        painter.end();
+        return makeError(QStringLiteral("%1 failed while printing; the print job was abandoned.").arg(printerText()));
+    }
+    const bool ended = painter.end();
+    if (!ended || m_printer.printerState() == QPrinter::Error)
+        return makeError(QStringLiteral("%1 could not finish the print job.").arg(printerText()));
+    return Status::success();
+}
+
+Result<std::unique_ptr<QPrinter>> installedCardPrinter(const QString &name)
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull())
+        return makeError(QStringLiteral("There is no printer named \"%1\".").arg(name));
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    return printer;
+}
+
+std::unique_ptr<QPrinter> pdfCardPrinter(const QString &path, QSize cardPixels, DotsPerInch density)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setResolution(qRound(density.value()));
+    printer->setFullPage(true);
+    const QSizeF millimetres(CardPixels(std::max(1, cardPixels.width())).toMm(), CardPixels(std::max(1, cardPixels.height())).toMm());
+    printer->setPageLayout(QPageLayout(QPageSize(millimetres, QPageSize::Millimeter, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
+                                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    return printer;
+}
+
+} // namespace qorid

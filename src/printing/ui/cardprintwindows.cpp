@@ -1,0 +1,93 @@
+#include "printing/ui/cardprintwindows.h"
+
+#include "biometrics/ui/proxcardwindows.h"
+#include "design/templatestore.h"
+#include "printing/cardprintcommand.h"
+#include "printing/cardprintdevice.h"
+#include "printing/issuecaptions.h"
+#include "printing/ui/printersetup.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace qorid {
+
+namespace {
+
+// The hourglass while a job runs; the default cursor comes back whatever happens.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+Result<std::unique_ptr<QPrinter>> defaultCardPrinter(const Settings &settings)
+{
+    const auto saved = readPrinterConfig(settings.printerConfigFile());
+    if (saved && !saved->deviceName.isEmpty() && !QPrinterInfo::printerInfo(saved->deviceName).isNull()) {
+        auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(saved->deviceName), QPrinter::HighResolution);
+        applyPrinterConfig(*printer, *saved);
+        return printer;
+    }
+    const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
+    if (fallback.isNull())
+        return makeError(kNoDefaultPrinter);
+    auto printer = std::make_unique<QPrinter>(fallback, QPrinter::HighResolution);
+    return printer;
+}
+
+void runMainWindowPrint(AppContext &context, QWidget *parent, const QString &idName, const CardRecord &record)
+{
+    Notifier &notifier = context.notifier();
+    auto printer = defaultCardPrinter(context.settings());
+    if (!printer) {
+        notifier.inform(printer.error());
+        return;
+    }
+    const auto tmpl = readCardTemplate(TemplateStore(context), idName);
+    if (!tmpl) {
+        notifier.inform(tmpl.error());
+        return;
+    }
+    const TemplateIssueCaptions issues(context.settings());
+    CardComposer composer(context, issues);
+    PrinterCardDevice device(**printer);
+    const MainPrintOutcome outcome = printCurrentCard(context, composer, device, *tmpl, record);
+    if (outcome.proximityCard)
+        openCardWriter(context, parent, cardwriter::CardWriterRequest{*outcome.proximityCard, std::nullopt});
+}
+
+void runTemplateTestPrint(AppContext &context, const CardModel &editorCanvas)
+{
+    auto printer = defaultCardPrinter(context.settings());
+    if (!printer) {
+        context.notifier().inform(printer.error());
+        return;
+    }
+    PrinterCardDevice device(**printer);
+    Status printed;
+    {
+        WaitCursor wait;
+        printed = testPrintCard(device, editorCanvas, context.settings());
+    }
+    if (!printed)
+        context.notifier().inform(printed.error());
+}
+
+Status runPrintWithIssueRecord(AppContext &context, PrintCanvas &canvas)
+{
+    auto printer = defaultCardPrinter(context.settings());
+    if (!printer) {
+        context.notifier().inform(printer.error());
+        return makeError(printer.error());
+    }
+    PrinterCardDevice device(**printer);
+    return printCardWithIssueRecord(context, device, canvas);
+}
+
+} // namespace qorid
