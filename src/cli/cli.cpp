@@ -99,6 +99,7 @@ static CommandRegistry allCommands()
     registerFingerprintCommands(registry);
     registerCardWriterCommands(registry);
     registerAuditCommands(registry);
+    registerAccessCommands(registry);
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);
     registerCardCommands(registry);

@@ -77,6 +77,7 @@ void registerSiteCommands(CommandRegistry &registry);
 void registerFingerprintCommands(CommandRegistry &registry);
 void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
+void registerAccessCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);

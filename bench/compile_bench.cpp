@@ -1,0 +1,330 @@
+// The access compilation on a synthetic site: N cards over T templates, each
+// template with U units or unit groups and a rule of R lines.
+//
+// For every back end it prints the rows written per second. On SQLite it
+// also measures, in the same run and on the same database, how long SQLite
+// itself needs to insert the same rows from prepared statements in one
+// transaction: the practical limit the compilation is compared with.
+//
+//   compile_bench [--cards N] [--templates T] [--entries U] [--rule-lines R]
+//                 [--backends sqlite,firebird-embedded,firebird-server]
+//                 [--batch-rows B] [--no-portable]
+//
+// The Firebird server is used when QORID_TEST_FB_SERVER names its host (user
+// and password from ISC_USER and ISC_PASSWORD).
+
+#include "access/accesscompiler.h"
+#include "access/syntheticsite.h"
+#include "frame/appcontext.h"
+#include "frame/site/sitecreator.h"
+#include "platform/db/firebirdadmin.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDriver>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace qorid;
+
+namespace {
+
+QTextStream out(stdout);
+
+class StderrNotifier final : public Notifier {
+public:
+    void inform(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool ask(const QString &text) override
+    {
+        inform(text);
+        return true;
+    }
+    void reportError(const QString &text) override { inform(text); }
+};
+
+// Peak resident memory since the last reset, in MiB (Linux).
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double memoryMiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+void printRow(const QString &backend, const QString &what, qint64 rows, double seconds, const QString &note = {})
+{
+    out << QStringLiteral("%1 %2 %3 rows %4 s %5 rows/s %6")
+               .arg(backend, -18)
+               .arg(what, -40)
+               .arg(rows, 8)
+               .arg(seconds, 7, 'f', 2)
+               .arg(seconds > 0 ? qint64(double(rows) / seconds) : 0, 9)
+               .arg(note)
+        << Qt::endl;
+}
+
+struct Backend {
+    QString name;
+    BackendKind kind = BackendKind::Standard;
+    QString server;
+};
+
+// --- the practical limit on SQLite ------------------------------------------
+
+struct StoredRow {
+    QByteArray texts[10];
+    qint64 integers[10] = {};
+    bool isInteger[10] = {};
+    int columns = 0;
+};
+
+std::vector<StoredRow> readRows(sqlite3 *db, const char *select)
+{
+    std::vector<StoredRow> rows;
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, select, -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        StoredRow row;
+        row.columns = sqlite3_column_count(statement);
+        for (int i = 0; i < row.columns; ++i) {
+            row.isInteger[i] = sqlite3_column_type(statement, i) == SQLITE_INTEGER;
+            if (row.isInteger[i])
+                row.integers[i] = sqlite3_column_int64(statement, i);
+            else
+                row.texts[i] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
+                                          sqlite3_column_bytes(statement, i));
+        }
+        rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+bool insertRows(sqlite3 *db, const QString &insert, const std::vector<StoredRow> &rows)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    for (const StoredRow &row : rows) {
+        for (int i = 0; i < row.columns; ++i) {
+            if (row.isInteger[i])
+                sqlite3_bind_int64(statement, i + 1, row.integers[i]);
+            else
+                sqlite3_bind_text(statement, i + 1, row.texts[i].constData(), int(row.texts[i].size()), SQLITE_STATIC);
+        }
+        ok = sqlite3_step(statement) == SQLITE_DONE && ok;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+// The same rows, inserted by SQLite alone: delete both tables, insert every
+// row from two prepared statements, commit; one transaction.
+void measureSqliteLimit(const Database &database, qint64 compileRows, double compileSeconds)
+{
+    sqlite3 *db = *static_cast<sqlite3 *const *>(database.handle().driver()->handle().constData());
+    const std::vector<StoredRow> clkEmp = readRows(db, "select EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, "
+                                                       "IACCESSLEVEL, AACCESSLEVEL from CLKEMP");
+    const std::vector<StoredRow> accCtl = readRows(db, "select EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, "
+                                                       "ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL");
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "delete from CLKEMP", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "delete from ACCCTL", nullptr, nullptr, nullptr);
+    const bool ok = insertRows(db, clkEmpInsertStatement(), clkEmp) && insertRows(db, accCtlInsertStatement(), accCtl);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const qint64 rows = qint64(clkEmp.size() + accCtl.size());
+    printRow(QStringLiteral("sqlite"), QStringLiteral("limit: prepared inserts, 1 transaction"), rows, seconds,
+             ok ? QString() : QStringLiteral("(inserts failed)"));
+    if (rows == compileRows && seconds > 0)
+        out << QStringLiteral("%1 compilation / limit: %2x").arg(QStringLiteral("sqlite"), -18).arg(compileSeconds / seconds, 0, 'f', 2)
+            << Qt::endl;
+}
+
+// --- one back end ------------------------------------------------------------
+
+struct Run {
+    CompileOutcome outcome;
+    double seconds = 0;
+};
+
+int g_batchRows = WriterOptions().batchRows;
+
+Run compileOnce(const Database &globalProd, WriterKind writer)
+{
+    CompileOptions options;
+    options.writer = writer;
+    options.writerOptions.batchRows = g_batchRows;
+    AccessCompiler compiler(globalProd, options);
+    SilentProgress progress;
+    QElapsedTimer timer;
+    timer.start();
+    Run run;
+    run.outcome = compiler.compile(progress);
+    run.seconds = double(timer.nsecsElapsed()) / 1e9;
+    return run;
+}
+
+bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool withPortable)
+{
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/qorid-bench-XXXXXX"));
+    SiteOptions site;
+    site.configDir = root.path() + QStringLiteral("/config");
+    site.dataDir = root.path() + QStringLiteral("/data");
+    site.adminUser = QStringLiteral("BENCH");
+    site.adminPassword = QStringLiteral("bench password");
+    site.backend = backend.kind;
+    site.server = backend.server;
+    if (!backend.server.isEmpty()) {
+        site.serverUser = qEnvironmentVariable("ISC_USER", QStringLiteral("SYSDBA"));
+        site.serverPassword = qEnvironmentVariable("ISC_PASSWORD");
+        // The server runs as its own user and writes the database folders.
+        const auto open = QFileDevice::Permissions(0x7777);
+        QFile::setPermissions(root.path(), open);
+        for (const char *folder : {"data", "data/system", "data/system/tables", "data/system/tables/employee", "data/central"}) {
+            QDir().mkpath(root.path() + QLatin1Char('/') + QLatin1String(folder));
+            QFile::setPermissions(root.path() + QLatin1Char('/') + QLatin1String(folder), open);
+        }
+    }
+    const auto created = createSite(site);
+    if (!created) {
+        out << backend.name << ": the site could not be created: " << created.error() << Qt::endl;
+        return false;
+    }
+    bool ok = true;
+    {
+        StderrNotifier notifier;
+        auto user = checkLogin(Settings(site.configDir), site.adminUser, site.adminPassword);
+        if (!user) {
+            out << backend.name << ": " << user.error() << Qt::endl;
+            return false;
+        }
+        AppContext context(Settings(site.configDir), notifier, *user);
+        if (Status modules = context.createDataModules(); !modules) {
+            out << backend.name << ": " << modules.error() << Qt::endl;
+            return false;
+        }
+        const Database &globalProd = context.global().connection(ConnectionId::GlobalProd);
+
+        QElapsedTimer timer;
+        timer.start();
+        const auto generated = generateSyntheticSite(globalProd, shape);
+        if (!generated) {
+            out << backend.name << ": " << generated.error() << Qt::endl;
+            return false;
+        }
+        out << QStringLiteral("%1 synthetic site: %2 cards, %3 templates x %4 entries, rules of %5 lines (%6 s)")
+                   .arg(backend.name, -18)
+                   .arg(shape.cards)
+                   .arg(shape.templates)
+                   .arg(shape.entriesPerTemplate)
+                   .arg(shape.ruleLines)
+                   .arg(double(timer.elapsed()) / 1000.0, 0, 'f', 1)
+            << Qt::endl;
+
+        Run last;
+        for (const QString &what : {QStringLiteral("compile (tables empty)"), QStringLiteral("compile (replacing content)")}) {
+            const double residentBefore = memoryMiB("VmRSS");
+            resetPeakMemory();
+            last = compileOnce(globalProd, WriterKind::Native);
+            if (!last.outcome.done()) {
+                out << backend.name << ": " << last.outcome.error << Qt::endl;
+                return false;
+            }
+            const qint64 rows = last.outcome.counts.clkEmpRows + last.outcome.counts.accCtlRows;
+            printRow(backend.name, what, rows, last.seconds,
+                     QStringLiteral("CLKEMP %1, ACCCTL %2, peak memory +%3 MiB")
+                         .arg(last.outcome.counts.clkEmpRows)
+                         .arg(last.outcome.counts.accCtlRows)
+                         .arg(memoryMiB("VmHWM") - residentBefore, 0, 'f', 1));
+            if (last.outcome.counts.clkEmpRows != generated->expectedClkEmpRows
+                || last.outcome.counts.accCtlRows != generated->expectedAccCtlRows) {
+                out << backend.name << ": unexpected row counts" << Qt::endl;
+                ok = false;
+            }
+        }
+        if (withPortable) {
+            const Run portable = compileOnce(globalProd, WriterKind::Portable);
+            printRow(backend.name, QStringLiteral("compile through Qt's SQL layer"),
+                     portable.outcome.counts.clkEmpRows + portable.outcome.counts.accCtlRows, portable.seconds,
+                     portable.outcome.done() ? QStringLiteral("(for comparison)") : portable.outcome.error);
+        }
+        if (backend.kind == BackendKind::Standard)
+            measureSqliteLimit(globalProd, last.outcome.counts.clkEmpRows + last.outcome.counts.accCtlRows, last.seconds);
+    }
+    if (!backend.server.isEmpty()) {
+        for (const QString &path : *created) {
+            if (path.endsWith(QLatin1String(".fdb")))
+                dropFirebirdDatabase(site.server, path, site.serverUser, site.serverPassword);
+        }
+    }
+    return ok;
+}
+
+int intOption(const QStringList &args, const QString &name, int fallback)
+{
+    const qsizetype at = args.indexOf(name);
+    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    SyntheticSiteShape shape;
+    shape.cards = intOption(args, QStringLiteral("--cards"), shape.cards);
+    shape.templates = intOption(args, QStringLiteral("--templates"), shape.templates);
+    shape.entriesPerTemplate = intOption(args, QStringLiteral("--entries"), shape.entriesPerTemplate);
+    shape.ruleLines = intOption(args, QStringLiteral("--rule-lines"), shape.ruleLines);
+    g_batchRows = intOption(args, QStringLiteral("--batch-rows"), g_batchRows);
+    const bool withPortable = !args.contains(QStringLiteral("--no-portable"));
+    const qsizetype backendsAt = args.indexOf(QStringLiteral("--backends"));
+    const QStringList wanted = backendsAt >= 0 && backendsAt + 1 < args.size()
+                                   ? args.at(backendsAt + 1).split(QLatin1Char(','))
+                                   : QStringList{QStringLiteral("sqlite"), QStringLiteral("firebird-server")};
+
+    bool ok = true;
+    for (const QString &name : wanted) {
+        if (name == QLatin1String("sqlite")) {
+            ok = benchBackend({name, BackendKind::Standard, {}}, shape, withPortable) && ok;
+        } else if (name == QLatin1String("firebird-embedded")) {
+            ok = benchBackend({name, BackendKind::InterBase, {}}, shape, withPortable) && ok;
+        } else if (name == QLatin1String("firebird-server")) {
+            const QString server = qEnvironmentVariable("QORID_TEST_FB_SERVER");
+            if (server.isEmpty()) {
+                out << QStringLiteral("%1 skipped: QORID_TEST_FB_SERVER names no server").arg(name, -18) << Qt::endl;
+                continue;
+            }
+            ok = benchBackend({name, BackendKind::InterBase, server}, shape, withPortable) && ok;
+        } else {
+            out << "unknown back end " << name << Qt::endl;
+            return 2;
+        }
+    }
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,206 @@
+// The compiled tables on SQLite, through the library's own interface on the
+// connection's handle: Qt's per-statement overhead would cost more than the
+// insert itself.
+
+#include "access/compiledtables_p.h"
+
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+namespace qorid::compiled {
+
+namespace {
+
+// A prepared statement, finalised with its owner.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement() { sqlite3_finalize(m_statement); }
+
+    int prepare(sqlite3 *db, const QString &text)
+    {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &m_statement, nullptr);
+    }
+    sqlite3_stmt *get() const { return m_statement; }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+class SqliteWriter final : public CompiledTablesWriter {
+public:
+    SqliteWriter(const Database &database, sqlite3 *db, const WriterOptions &options)
+        : m_database(database), m_db(db), m_options(options)
+    {
+    }
+
+    Status begin() override
+    {
+        auto limits = TextLimits::read(m_database);
+        if (!limits)
+            return makeError(limits.error());
+        m_limits = std::move(limits).value();
+
+        // The write lock at once, so that a second compilation waits here for
+        // this run's own lock wait rather than failing half-way.
+        const int previousWait = busyTimeout();
+        sqlite3_busy_timeout(m_db, int(m_options.lockWait.count()));
+        const int begun = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const QString error = errorText();
+        sqlite3_busy_timeout(m_db, previousWait);
+        if (begun == SQLITE_BUSY || begun == SQLITE_LOCKED)
+            return makeError(compilationBusyMessage());
+        if (begun != SQLITE_OK)
+            return makeError(error);
+        m_begun = true;
+
+        if (m_clkEmp.prepare(m_db, clkEmpInsertStatement()) != SQLITE_OK)
+            return makeError(errorText());
+        if (m_accCtl.prepare(m_db, accCtlInsertStatement()) != SQLITE_OK)
+            return makeError(errorText());
+        return Status::success();
+    }
+
+    Status deleteAll() override
+    {
+        if (Status deleted = execute(kDeleteClkEmp); !deleted)
+            return deleted;
+        return execute(kDeleteAccCtl);
+    }
+
+    Result<qint64> cardCount() override
+    {
+        Statement count;
+        if (count.prepare(m_db, kCountCards) != SQLITE_OK || sqlite3_step(count.get()) != SQLITE_ROW)
+            return makeError(errorText());
+        return qint64(sqlite3_column_int64(count.get(), 0));
+    }
+
+    Status forEachCard(const std::function<Status(const CardRow &)> &visit) override
+    {
+        Statement cards;
+        if (cards.prepare(m_db, kSelectCards) != SQLITE_OK)
+            return makeError(errorText());
+        const auto text = [&cards](int column) {
+            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(cards.get(), column));
+            return data ? QString::fromUtf8(data, sqlite3_column_bytes(cards.get(), column)) : QStringLiteral("");
+        };
+        for (;;) {
+            const int stepped = sqlite3_step(cards.get());
+            if (stepped == SQLITE_DONE)
+                return Status::success();
+            if (stepped != SQLITE_ROW)
+                return makeError(errorText());
+            if (Status visited = visit(CardRow{text(0), text(1), text(2)}); !visited)
+                return visited;
+        }
+    }
+
+    Status insertUnitRight(const CardValues &card, qint64 ikey, const UnitRightValues &values) override
+    {
+        if (Status fits = m_limits->checkUnitRight(card, values); !fits)
+            return fits;
+        sqlite3_stmt *insert = m_clkEmp.get();
+        bindText(insert, 1, card.cardNumber.utf8);
+        bindText(insert, 2, card.staffNo.utf8);
+        sqlite3_bind_int64(insert, 3, ikey);
+        sqlite3_bind_int64(insert, 4, values.unit);
+        bindText(insert, 5, values.rights.utf8);
+        sqlite3_bind_int64(insert, 6, values.accessLevel);
+        bindText(insert, 7, values.accessName.utf8);
+        return run(insert);
+    }
+
+    Status insertTimeWindow(const CardValues &card, qint64 ikey, const TimeWindowValues &values) override
+    {
+        if (Status fits = m_limits->checkTimeWindow(card, values); !fits)
+            return fits;
+        sqlite3_stmt *insert = m_accCtl.get();
+        bindText(insert, 1, card.cardNumber.utf8);
+        bindText(insert, 2, card.staffNo.utf8);
+        sqlite3_bind_int64(insert, 3, ikey);
+        sqlite3_bind_int64(insert, 4, values.unit);
+        bindText(insert, 5, values.rights.utf8);
+        bindText(insert, 6, values.dayOfWeek.utf8);
+        bindText(insert, 7, values.allDay.utf8);
+        bindText(insert, 8, values.start.isoText);
+        bindText(insert, 9, values.end.isoText);
+        bindText(insert, 10, values.pinRequired.utf8);
+        return run(insert);
+    }
+
+    Status commit() override
+    {
+        if (Status committed = execute(QStringLiteral("COMMIT")); !committed)
+            return committed;
+        m_begun = false;
+        return Status::success();
+    }
+
+    void rollback() override
+    {
+        if (m_begun && !sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_begun = false;
+    }
+
+private:
+    // The bytes stay valid until the statement has run.
+    static void bindText(sqlite3_stmt *statement, int column, const QByteArray &utf8)
+    {
+        sqlite3_bind_text(statement, column, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    }
+
+    Status run(sqlite3_stmt *statement)
+    {
+        const int stepped = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        if (stepped != SQLITE_DONE)
+            return makeError(errorText());
+        return Status::success();
+    }
+
+    Status execute(const QString &statement)
+    {
+        if (sqlite3_exec(m_db, statement.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return makeError(errorText());
+        return Status::success();
+    }
+
+    int busyTimeout()
+    {
+        Statement pragma;
+        if (pragma.prepare(m_db, QStringLiteral("pragma busy_timeout")) != SQLITE_OK || sqlite3_step(pragma.get()) != SQLITE_ROW)
+            return 0;
+        return sqlite3_column_int(pragma.get(), 0);
+    }
+
+    QString errorText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+    const Database &m_database;
+    sqlite3 *m_db;
+    WriterOptions m_options;
+    std::optional<TextLimits> m_limits;
+    Statement m_clkEmp;
+    Statement m_accCtl;
+    bool m_begun = false;
+};
+
+} // namespace
+
+std::unique_ptr<CompiledTablesWriter> createSqliteWriter(const Database &database, const WriterOptions &options)
+{
+    const QVariant handle = database.handle().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return createFailedWriter(QStringLiteral("The connection %1 gives no SQLite handle").arg(database.name()));
+    sqlite3 *db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!db)
+        return createFailedWriter(QStringLiteral("The database connection %1 is not open").arg(database.name()));
+    return std::make_unique<SqliteWriter>(database, db, options);
+}
+
+} // namespace qorid::compiled
