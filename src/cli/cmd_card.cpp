@@ -6,6 +6,7 @@
 
 #include "cardholders/cardholderbrowser.h"
 #include "cardholders/tdmempdts.h"
+#include "cli/cardsupport.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
 #include "design/cardpainter.h"
@@ -32,31 +33,6 @@ std::optional<int> parseZoom(const QString &text)
     if (!ok || percent < kSmallestZoom || percent > kLargestZoom)
         return std::nullopt;
     return percent;
-}
-
-// The template the card is drawn with: the one named, else the current one
-// of the workstation (Current of [template]), else the first.
-Result<QString> chooseTemplate(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named)
-{
-    if (named) {
-        const auto found = store.locate(*named);
-        if (!found)
-            return makeError(found.error());
-        if (!found->has_value())
-            return makeError(QStringLiteral("There is no template named \"%1\"").arg(*named));
-        return **found;
-    }
-    const auto current = store.locate(settings.qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current")));
-    if (!current)
-        return makeError(current.error());
-    if (current->has_value())
-        return **current;
-    const auto names = store.templateNames();
-    if (!names)
-        return makeError(names.error());
-    if (names->isEmpty())
-        return makeError(QStringLiteral("There is no template to draw the card with"));
-    return names->front();
 }
 
 Status writePng(const QString &path, const QImage &image)
@@ -92,7 +68,7 @@ int renderCard(Session &session, Arguments &args)
     AppContext &context = *site->context;
 
     const TemplateStore store(context);
-    const auto idName = chooseTemplate(store, context.settings(), templateName);
+    const auto idName = chooseCardTemplate(store, context.settings(), templateName);
     if (!idName)
         return session.fail(idName.error());
     const auto tmpl = readCardTemplate(store, *idName);
@@ -101,21 +77,14 @@ int renderCard(Session &session, Arguments &args)
 
     // The card-holder as the card view finds them: in the list this user
     // may see.
-    TdmEmpdts data(context);
-    CardHolderBrowser browser(context, data);
-    if (Status listed = browser.showAll(); !listed)
-        return session.fail(listed.error());
-    if (Status found = browser.moveToStaffNumber(*staff); !found)
-        return session.fail(found.error());
-    CardRecord record;
-    record.values = browser.currentRecord();
-    record.staffNumber = *staff;
-    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
+    const auto record = visibleCardHolder(context, *staff);
+    if (!record)
+        return session.fail(record.error());
 
     const TemplateIssueCaptions issues(context.settings());
     CardComposer composer(context, issues);
     CardModel card = newCardCanvas(CanvasKind::CardView, kCardViewOrigin);
-    loadCardView(composer, card, *tmpl, record);
+    loadCardView(composer, card, *tmpl, *record);
     if (*zoom != 100)
         zoomCardView(card, *zoom / 100.0);
 

@@ -7,6 +7,7 @@
 
 #include "cardholders/cardholderbrowser.h"
 #include "cardholders/tdmempdts.h"
+#include "cli/cardsupport.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
 #include "design/composer.h"
@@ -26,47 +27,6 @@
 namespace qorid::cli {
 
 namespace {
-
-// The template named, else the workstation's current one (Current of
-// [template]), else the first.
-Result<QString> templateToPrint(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named)
-{
-    if (named) {
-        const auto found = store.locate(*named);
-        if (!found)
-            return makeError(found.error());
-        if (!found->has_value())
-            return makeError(QStringLiteral("There is no template named \"%1\"").arg(*named));
-        return **found;
-    }
-    const auto current = store.locate(settings.qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current")));
-    if (!current)
-        return makeError(current.error());
-    if (current->has_value())
-        return **current;
-    const auto names = store.templateNames();
-    if (!names)
-        return makeError(names.error());
-    if (names->isEmpty())
-        return makeError(QStringLiteral("There is no template to print the card with"));
-    return names->front();
-}
-
-Result<CardRecord> cardHolderRecord(AppContext &context, const QString &staffNumber)
-{
-    TdmEmpdts data(context);
-    CardHolderBrowser browser(context, data);
-    if (Status listed = browser.showAll(); !listed)
-        return makeError(listed.error());
-    if (Status found = browser.moveToStaffNumber(staffNumber); !found)
-        return makeError(found.error());
-    CardRecord record;
-    record.values = browser.currentRecord();
-    record.staffNumber = staffNumber;
-    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
-                  + record.values.value(QStringLiteral("Surname")).toString();
-    return record;
-}
 
 // Prints into a temporary file beside `path` and puts it in place only once
 // the job has ended, so that a failed print leaves no half-written file.
@@ -108,13 +68,13 @@ int printCardCommand(Session &session, Arguments &args)
     AppContext &context = *site->context;
 
     const TemplateStore store(context);
-    const auto idName = templateToPrint(store, context.settings(), templateName);
+    const auto idName = chooseCardTemplate(store, context.settings(), templateName);
     if (!idName)
         return session.fail(idName.error());
     const auto tmpl = readCardTemplate(store, *idName);
     if (!tmpl)
         return session.fail(tmpl.error());
-    const auto record = cardHolderRecord(context, *staff);
+    const auto record = visibleCardHolder(context, *staff);
     if (!record)
         return session.fail(record.error());
 

@@ -1,0 +1,47 @@
+#include "cli/cardsupport.h"
+
+#include "cardholders/cardholderbrowser.h"
+#include "cardholders/tdmempdts.h"
+
+namespace qorid::cli {
+
+Result<QString> chooseCardTemplate(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named)
+{
+    if (named) {
+        const auto found = store.locate(*named);
+        if (!found)
+            return makeError(found.error());
+        if (!found->has_value())
+            return makeError(QStringLiteral("There is no template named \"%1\"").arg(*named));
+        return **found;
+    }
+    const auto current = store.locate(settings.qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current")));
+    if (!current)
+        return makeError(current.error());
+    if (current->has_value())
+        return **current;
+    const auto names = store.templateNames();
+    if (!names)
+        return makeError(names.error());
+    if (names->isEmpty())
+        return makeError(QStringLiteral("There is no template to draw the card with"));
+    return names->front();
+}
+
+Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNumber)
+{
+    TdmEmpdts data(context);
+    CardHolderBrowser browser(context, data);
+    if (Status listed = browser.showAll(); !listed)
+        return makeError(listed.error());
+    if (Status found = browser.moveToStaffNumber(staffNumber); !found)
+        return makeError(found.error());
+    CardRecord record;
+    record.values = browser.currentRecord();
+    record.staffNumber = staffNumber;
+    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
+                  + record.values.value(QStringLiteral("Surname")).toString();
+    return record;
+}
+
+} // namespace qorid::cli

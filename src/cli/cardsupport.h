@@ -1,0 +1,20 @@
+#pragma once
+// What the card commands share: the template a card is drawn with and the
+// card-holder as the card view finds them.
+
+#include "design/composer.h"
+#include "design/templatestore.h"
+#include "frame/appcontext.h"
+
+#include <optional>
+
+namespace qorid::cli {
+
+// The template named, else the workstation's current one (Current of
+// [template]), else the first.
+Result<QString> chooseCardTemplate(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named);
+
+// The card-holder's record, found in the list this user may see.
+Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNumber);
+
+} // namespace qorid::cli
