@@ -44,4 +44,19 @@ Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNu
     return record;
 }
 
+Result<CardSubject> cardSubject(AppContext &context, const QString &staffNumber, const std::optional<QString> &templateName)
+{
+    const TemplateStore store(context);
+    const auto idName = chooseCardTemplate(store, context.settings(), templateName);
+    if (!idName)
+        return makeError(idName.error());
+    auto cardTemplate = readCardTemplate(store, *idName);
+    if (!cardTemplate)
+        return makeError(cardTemplate.error());
+    auto record = visibleCardHolder(context, staffNumber);
+    if (!record)
+        return makeError(record.error());
+    return CardSubject{std::move(cardTemplate).value(), std::move(record).value()};
+}
+
 } // namespace qorid::cli

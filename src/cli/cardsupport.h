@@ -17,4 +17,11 @@ Result<QString> chooseCardTemplate(const TemplateStore &store, const Settings &s
 // The card-holder's record, found in the list this user may see.
 Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNumber);
 
+// What a card command draws: the chosen template and the card-holder.
+struct CardSubject {
+    CardTemplate cardTemplate;
+    CardRecord record;
+};
+Result<CardSubject> cardSubject(AppContext &context, const QString &staffNumber, const std::optional<QString> &templateName);
+
 } // namespace qorid::cli

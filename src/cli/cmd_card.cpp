@@ -67,24 +67,16 @@ int renderCard(Session &session, Arguments &args)
         return session.fail(site.error());
     AppContext &context = *site->context;
 
-    const TemplateStore store(context);
-    const auto idName = chooseCardTemplate(store, context.settings(), templateName);
-    if (!idName)
-        return session.fail(idName.error());
-    const auto tmpl = readCardTemplate(store, *idName);
-    if (!tmpl)
-        return session.fail(tmpl.error());
-
     // The card-holder as the card view finds them: in the list this user
     // may see.
-    const auto record = visibleCardHolder(context, *staff);
-    if (!record)
-        return session.fail(record.error());
+    const auto subject = cardSubject(context, *staff, templateName);
+    if (!subject)
+        return session.fail(subject.error());
 
     const TemplateIssueCaptions issues(context.settings());
     CardComposer composer(context, issues);
     CardModel card = newCardCanvas(CanvasKind::CardView, kCardViewOrigin);
-    loadCardView(composer, card, *tmpl, *record);
+    loadCardView(composer, card, subject->cardTemplate, subject->record);
     if (*zoom != 100)
         zoomCardView(card, *zoom / 100.0);
 

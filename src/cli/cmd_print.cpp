@@ -67,25 +67,19 @@ int printCardCommand(Session &session, Arguments &args)
         return session.fail(site.error());
     AppContext &context = *site->context;
 
-    const TemplateStore store(context);
-    const auto idName = chooseCardTemplate(store, context.settings(), templateName);
-    if (!idName)
-        return session.fail(idName.error());
-    const auto tmpl = readCardTemplate(store, *idName);
-    if (!tmpl)
-        return session.fail(tmpl.error());
-    const auto record = visibleCardHolder(context, *staff);
-    if (!record)
-        return session.fail(record.error());
+    const auto subject = cardSubject(context, *staff, templateName);
+    if (!subject)
+        return session.fail(subject.error());
+    const CardTemplate &tmpl = subject->cardTemplate;
 
     const TemplateIssueCaptions issues(context.settings());
     CardComposer composer(context, issues);
     const auto print = [&](CardPrintDevice &device) {
-        return printCardUnattended(context, composer, device, *tmpl, *record, encode ? StripeEncoding::On : StripeEncoding::Off);
+        return printCardUnattended(context, composer, device, tmpl, subject->record, encode ? StripeEncoding::On : StripeEncoding::Off);
     };
     Status printed;
     if (pdf) {
-        const QSize cardPixels(tmpl->row.integer(tid::ILENGTH), tmpl->row.integer(tid::IHEIGHT));
+        const QSize cardPixels(tmpl.row.integer(tid::ILENGTH), tmpl.row.integer(tid::IHEIGHT));
         printed = printToPdf(*pdf, cardPixels, print);
     } else {
         auto printer = installedCardPrinter(*printerName);
