@@ -3,6 +3,7 @@
 
 #include "frame/auditlog.h"
 
+#include "support/heldlock.h"
 #include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 
 using namespace qorid;
 using namespace std::chrono_literals;
+
+using qorid::test::HeldLock;
 
 namespace {
 
@@ -41,31 +44,6 @@ QByteArray xored(const QByteArray &plain)
         byte = char(byte ^ 0x6A);
     return bytes;
 }
-
-// Another workstation holding the audit file: an open of its own with an
-// exclusive lock on the whole file, released when it goes out of scope.
-class HeldLock {
-public:
-    explicit HeldLock(const QString &path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0666))
-    {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        m_locked = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
-    }
-    ~HeldLock() { release(); }
-    bool locked() const { return m_locked; }
-    void release()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-    bool m_locked = false;
-};
 
 TEST(AuditRecord, LengthFieldIsSixCharactersRightAligned)
 {

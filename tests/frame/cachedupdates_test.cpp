@@ -4,6 +4,7 @@
 #include "frame/cachedupdates.h"
 #include "frame/connections.h"
 
+#include "support/heldlock.h"
 #include "support/testsite.h"
 
 #include <QFile>
@@ -77,30 +78,6 @@ TEST(StatementFor, RefusesNamesThatAreNotIdentifiersAndMissingKeys)
     unknownKey.keyFields = {QStringLiteral("Nothing")};
     EXPECT_FALSE(statementFor(unknownKey).ok());
 }
-
-// An open of the audit file by another workstation, holding its lock.
-class HeldLock {
-public:
-    explicit HeldLock(const QString &path) : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0666))
-    {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        m_locked = m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
-    }
-    ~HeldLock() { release(); }
-    bool locked() const { return m_locked; }
-    void release()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-private:
-    int m_fd;
-    bool m_locked = false;
-};
 
 class LoggedSaveTest : public ::testing::TestWithParam<TestBackend> {
 protected:
