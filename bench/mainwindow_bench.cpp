@@ -3,7 +3,7 @@
 // with its card redrawn, of a sort change and of a search.
 //   mainwindow_bench [CARD_HOLDERS]   (default 100000)
 
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/connections.h"
 #include "frame/site/sitecreator.h"
@@ -112,12 +112,12 @@ int main(int argc, char *argv[])
     std::vector<double> firstCard;
     for (int run = 0; run < 5; ++run) {
         firstCard.push_back(timeMs([&] {
-            qorid::TfrmIDNewMain window(context);
+            qorid::MainWindow window(context);
             window.show();
             QApplication::processEvents();
         }));
     }
-    qorid::TfrmIDNewMain window(context);
+    qorid::MainWindow window(context);
     window.show();
     QApplication::processEvents();
 

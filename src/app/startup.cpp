@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/login.h"
 #include "frame/settings.h"
@@ -116,7 +116,7 @@ int runQorid(int argc, char *argv[])
         notifier.reportError(created.error());
     int exitCode = 0;
     {
-        TfrmIDNewMain mainWindow(context);
+        MainWindow mainWindow(context);
         mainWindow.show();
         exitCode = QApplication::exec();
     }

@@ -25,7 +25,7 @@ SortColumn sortColumnFromSetting(const QString &setting)
     return SortColumn::StaffNo;
 }
 
-CardHolderBrowser::CardHolderBrowser(AppContext &context, TdmEmpdts &data) : m_context(context), m_data(data) {}
+CardHolderBrowser::CardHolderBrowser(AppContext &context, CardHolderData &data) : m_context(context), m_data(data) {}
 
 static const Database &cardHolderDatabase(AppContext &context) { return context.global().connection(ConnectionId::EmployeeID); }
 

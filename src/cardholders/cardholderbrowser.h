@@ -8,7 +8,7 @@
 // hold, re-sort and search.
 
 #include "cardholders/cardholderquery.h"
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -29,7 +29,7 @@ struct SearchRequest {
 
 class CardHolderBrowser {
 public:
-    CardHolderBrowser(AppContext &context, TdmEmpdts &data);
+    CardHolderBrowser(AppContext &context, CardHolderData &data);
 
     // Re-reads the list with the current query; the current card-holder
     // stays current when still listed, else the first one is.
@@ -76,7 +76,7 @@ private:
     Status loadCurrentRecord();
 
     AppContext &m_context;
-    TdmEmpdts &m_data;
+    CardHolderData &m_data;
     QStringList m_keys;
     QHash<QString, int> m_positions;
     int m_position = -1;

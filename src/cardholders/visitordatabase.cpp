@@ -2,7 +2,7 @@
 
 #include "frame/connections.h"
 #include "frame/site/catalogue.h"
-#include "frame/tdmglobal.h"
+#include "frame/sitedatabases.h"
 #include "platform/db/firebirdadmin.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "cli/cardsupport.h"
 
 #include "cardholders/cardholderbrowser.h"
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 
 namespace qorid::cli {
 
@@ -30,7 +30,7 @@ Result<QString> chooseCardTemplate(const TemplateStore &store, const Settings &s
 
 Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNumber)
 {
-    TdmEmpdts data(context);
+    CardHolderData data(context);
     CardHolderBrowser browser(context, data);
     if (Status listed = browser.showAll(); !listed)
         return makeError(listed.error());

@@ -5,7 +5,7 @@
 // log-in (with the user's view restrictions) decides who may see them.
 
 #include "cardholders/cardholderbrowser.h"
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 #include "cli/cardsupport.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"

@@ -1,7 +1,7 @@
 // Card-holder commands: storing a photograph.
 
 #include "cardholders/picturefile.h"
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
 
@@ -23,7 +23,7 @@ int photoAdd(Session &session, Arguments &args)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
-    TdmEmpdts cardHolders(*site->context);
+    CardHolderData cardHolders(*site->context);
     const auto stored = cardHolders.storePhotograph(*staff, *picture);
     if (!stored)
         return session.fail(stored.error());

@@ -52,7 +52,7 @@ std::optional<int> fingerArgument(const QString &text)
 // Connects or answers the reason it could not.
 std::optional<QString> connectLink(UnitLink &link, const CollectingNotifier &notifier, const QString &address)
 {
-    if (link.OpenUnitConnection(address))
+    if (link.openConnection(address))
         return std::nullopt;
     return notifier.messages.isEmpty() ? QStringLiteral("Cannot connect to unit ") + address : notifier.messages.last();
 }
@@ -76,9 +76,9 @@ int fpUnitSend(Session &session, Arguments &args)
     UnitLink link(session.settings(), notifier);
     if (const auto failure = connectLink(link, notifier, *address))
         return session.fail(*failure);
-    const UnitStatus status = link.SendUnitCommand(request->toLatin1(), successMarker->toLatin1(), errorMarker->toLatin1());
+    const UnitStatus status = link.sendCommand(request->toLatin1(), successMarker->toLatin1(), errorMarker->toLatin1());
     const QString reply = link.replyText();
-    link.CloseUnitConnection();
+    link.closeConnection();
 
     session.out << fpunit::statusText(status) << Qt::endl;
     QStringList lines = fpunit::replyLines(reply);
@@ -109,8 +109,8 @@ int fpUnitGetTemplate(Session &session, Arguments &args)
     UnitLink link(session.settings(), notifier);
     if (const auto failure = connectLink(link, notifier, *address))
         return session.fail(*failure);
-    const fpunit::TemplateReadResult read = fpunit::ReadUnitTemplate(link, *unitId, *fingerNumber);
-    link.CloseUnitConnection();
+    const fpunit::TemplateReadResult read = fpunit::readTemplate(link, *unitId, *fingerNumber);
+    link.closeConnection();
 
     session.out << fpunit::statusText(read.status) << Qt::endl;
     if (read.status != UnitStatus::Successful)
@@ -148,8 +148,8 @@ int fpUnitSendTemplate(Session &session, Arguments &args)
     UnitLink link(session.settings(), notifier);
     if (const auto failure = connectLink(link, notifier, *address))
         return session.fail(*failure);
-    const fpunit::TemplateSendResult sent = fpunit::SendUnitTemplate(link, *unitId, *fingerNumber, templateBytes);
-    link.CloseUnitConnection();
+    const fpunit::TemplateSendResult sent = fpunit::sendTemplate(link, *unitId, *fingerNumber, templateBytes);
+    link.closeConnection();
 
     session.out << fpunit::statusText(sent.status) << Qt::endl;
     if (sent.status == UnitStatus::Successful)

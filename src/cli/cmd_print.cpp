@@ -6,7 +6,7 @@
 // may see.
 
 #include "cardholders/cardholderbrowser.h"
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 #include "cli/cardsupport.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"

@@ -11,8 +11,8 @@ AppContext::~AppContext() = default;
 
 Status AppContext::createDataModules()
 {
-    m_common = std::make_unique<TdmEmpCom>(m_settings);
-    m_global = std::make_unique<Tdmglobal>(m_settings, m_notifier, m_messageLanguage);
+    m_auditLog = std::make_unique<AuditLog>(auditFilePath(m_settings));
+    m_global = std::make_unique<SiteDatabases>(m_settings, m_notifier, m_messageLanguage);
     m_records = std::make_unique<RecordServices>(*m_global, m_notifier, m_user);
     return m_global->create();
 }

@@ -8,8 +8,8 @@
 #include "frame/notifier.h"
 #include "frame/recordservices.h"
 #include "frame/settings.h"
-#include "frame/tdmempcom.h"
-#include "frame/tdmglobal.h"
+#include "frame/auditlog.h"
+#include "frame/sitedatabases.h"
 
 #include <memory>
 
@@ -34,11 +34,12 @@ public:
     // ended that creation is returned for the standard error report.
     Status createDataModules();
 
-    Tdmglobal &global() { return *m_global; }
-    const Tdmglobal &global() const { return *m_global; }
+    SiteDatabases &global() { return *m_global; }
+    const SiteDatabases &global() const { return *m_global; }
     const MessageCatalog &messages() const { return m_global->messages(); }
-    TdmEmpCom &common() { return *m_common; }
-    TLogFile &auditLog() { return m_common->wcLogFile; }
+    // The audit file every audited save appends to: audit.qrl in the global
+    // system directory.
+    AuditLog &auditLog() { return *m_auditLog; }
     RecordServices &records() { return *m_records; }
     // Who the audit lines name: the logged-in user and the current
     // card-holder database.
@@ -50,8 +51,8 @@ private:
     LoggedInUser m_user;
     QString m_messageLanguage = QStringLiteral("EN");
     QString m_shortDateFormat = QStringLiteral("dd/mm/yyyy");
-    std::unique_ptr<TdmEmpCom> m_common;
-    std::unique_ptr<Tdmglobal> m_global;
+    std::unique_ptr<AuditLog> m_auditLog;
+    std::unique_ptr<SiteDatabases> m_global;
     std::unique_ptr<RecordServices> m_records;
 };
 

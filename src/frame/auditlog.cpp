@@ -329,18 +329,18 @@ Status appendAuditRecord(const QString &path, const QByteArray &record, std::chr
     return Status::success();
 }
 
-TLogFile::TLogFile(QString logFileName, std::chrono::milliseconds lockWait)
+AuditLog::AuditLog(QString logFileName, std::chrono::milliseconds lockWait)
     : m_logFileName(std::move(logFileName)), m_lockWait(lockWait), m_clock([] { return QDateTime::currentDateTime(); })
 {
 }
 
-void TLogFile::logRowChange(ChangeKind kind, const QString &user, const DataSetName &dataSet, std::span<const FieldChange> fields,
+void AuditLog::logRowChange(ChangeKind kind, const QString &user, const DataSetName &dataSet, std::span<const FieldChange> fields,
                             const QString &database)
 {
     m_pending << buildAuditLine(kind, m_clock(), user, database, dataSet, fields);
 }
 
-Status TLogFile::writePendingLines()
+Status AuditLog::writePendingLines()
 {
     while (!m_pending.isEmpty()) {
         if (Status appended = appendAuditRecord(m_logFileName, encodeAuditRecord(m_pending.front()), m_lockWait); !appended)

@@ -111,13 +111,13 @@ Status appendAuditRecord(const QString &path, const QByteArray &record, std::chr
 
 // The audit log component: collects the lines of row changes while a save
 // runs and appends them once the save has committed.
-class TLogFile {
+class AuditLog {
 public:
     using Clock = std::function<QDateTime()>;
 
-    explicit TLogFile(QString logFileName = {}, std::chrono::milliseconds lockWait = kDefaultAuditLockWait);
+    explicit AuditLog(QString logFileName = {}, std::chrono::milliseconds lockWait = kDefaultAuditLockWait);
 
-    const QString &LogFileName() const { return m_logFileName; }
+    const QString &logFileName() const { return m_logFileName; }
     void setLogFileName(const QString &path) { m_logFileName = path; }
     std::chrono::milliseconds lockWait() const { return m_lockWait; }
     // The time written into lines; the system clock unless replaced.

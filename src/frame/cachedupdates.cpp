@@ -115,7 +115,7 @@ Result<SqlQuery> statementFor(const RowChange &change)
     return makeError(QStringLiteral("Unknown kind of change"));
 }
 
-Status applyUpdates(TLogFile &log, const Database &db, const std::vector<CachedDataSet *> &sets, const AuditIdentity &who)
+Status applyUpdates(AuditLog &log, const Database &db, const std::vector<CachedDataSet *> &sets, const AuditIdentity &who)
 {
     // Lines still pending from an earlier save that committed belong to that
     // save; a rollback here must not drop them.

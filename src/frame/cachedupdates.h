@@ -65,6 +65,6 @@ Result<SqlQuery> statementFor(const RowChange &change);
 //     the unwritten lines stay pending, and the error says so.
 // A modification or deletion that finds no row is a failure: the row was
 // changed or removed by another workstation since it was read.
-Status applyUpdates(TLogFile &log, const Database &db, const std::vector<CachedDataSet *> &sets, const AuditIdentity &who);
+Status applyUpdates(AuditLog &log, const Database &db, const std::vector<CachedDataSet *> &sets, const AuditIdentity &who);
 
 } // namespace qorid

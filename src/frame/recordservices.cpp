@@ -16,7 +16,7 @@ bool isPlainColumnName(const QString &name)
 
 } // namespace
 
-RecordServices::RecordServices(Tdmglobal &global, Notifier &notifier, const LoggedInUser &user)
+RecordServices::RecordServices(SiteDatabases &global, Notifier &notifier, const LoggedInUser &user)
     : m_global(global), m_notifier(notifier), m_user(user)
 {
 }

@@ -6,7 +6,7 @@
 #include "frame/login.h"
 #include "frame/notifier.h"
 #include "frame/settings.h"
-#include "frame/tdmglobal.h"
+#include "frame/sitedatabases.h"
 
 #include <QString>
 
@@ -14,7 +14,7 @@ namespace qorid {
 
 class RecordServices {
 public:
-    RecordServices(Tdmglobal &global, Notifier &notifier, const LoggedInUser &user);
+    RecordServices(SiteDatabases &global, Notifier &notifier, const LoggedInUser &user);
 
     // The next value of a SYSNO counter ("iUnique", "StaffNo"), unique across
     // workstations taking numbers at the same moment. A conflict is shown to
@@ -34,7 +34,7 @@ public:
     void setMaxAttempts(int attempts) { m_maxAttempts = attempts; }
 
 private:
-    Tdmglobal &m_global;
+    SiteDatabases &m_global;
     Notifier &m_notifier;
     const LoggedInUser &m_user;
     int m_maxAttempts = 200;

@@ -4,7 +4,7 @@
 #include "compilationsupport.h"
 
 #include "access/ui/compilewithprogress.h"
-#include "access/ui/tfrmprogress.h"
+#include "access/ui/progresswindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ProgressWindowTest, IsCaptionedWithTheProductAndMessage573AndShowsOnRestart)
 {
-    TfrmProgress window(site.context().messages());
+    ProgressWindow window(site.context().messages());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("QorID - Please wait"));
     auto *label = window.findChild<QLabel *>(QStringLiteral("lblCaption"));
     auto *meter = window.findChild<QProgressBar *>(QStringLiteral("Meter"));
@@ -55,7 +55,7 @@ TEST_F(ProgressWindowTest, IsCaptionedWithTheProductAndMessage573AndShowsOnResta
 
 TEST_F(ProgressWindowTest, RepaintsAtMostOncePerIntervalButCountsEveryStep)
 {
-    TfrmProgress window(QStringLiteral("QorID"));
+    ProgressWindow window(QStringLiteral("QorID"));
     auto *meter = window.findChild<QProgressBar *>(QStringLiteral("Meter"));
     window.setRepaintInterval(std::chrono::hours(1));
     window.restart(100000);

@@ -3,8 +3,8 @@
 
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
-#include "biometrics/ui/tfrmcomport.h"
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "biometrics/ui/cardwriterwindow.h"
+#include "cardholders/ui/mainwindow.h"
 #include "cardwriter-sim/cardwritersimulator.h"
 #include "cardwritertestsupport.h"
 #include "frame/appcontext.h"
@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(setLastUsedPort(site.settings(), writer.portName()).ok());
         context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), test::kTestAdmin, test::kTestPassword).value());
         ASSERT_TRUE(context->createDataModules().ok());
-        window = std::make_unique<TfrmIDNewMain>(*context);
+        window = std::make_unique<MainWindow>(*context);
         window->show();
         SearchRequest request;
         request.value = QStringLiteral("1020");
@@ -61,7 +61,7 @@ protected:
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto *writerWindow = qobject_cast<TfrmComport *>(QApplication::activeModalWidget());
+            auto *writerWindow = qobject_cast<CardWriterWindow *>(QApplication::activeModalWidget());
             if (!writerWindow || seen)
                 return;
             seen = WriterSeen{writerWindow->cardValue(), writerWindow->edtsitecode()->text()};
@@ -76,7 +76,7 @@ protected:
     CardWriterSimulator writer;
     RecordingNotifier notifier;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<TfrmIDNewMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(ProxCardMainWindowTest, WriteProximityCardWritesTheCardHolderNumberWhenThereIsNoCard)

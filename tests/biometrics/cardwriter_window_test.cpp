@@ -5,8 +5,8 @@
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
 #include "biometrics/ui/statuslamp.h"
-#include "biometrics/ui/tfrmcomport.h"
-#include "biometrics/ui/tfrmselectcard.h"
+#include "biometrics/ui/cardwriterwindow.h"
+#include "biometrics/ui/cardchoicedialog.h"
 #include "cardwriter-sim/cardwritersimulator.h"
 #include "cardwritertestsupport.h"
 #include "frame/connections.h"
@@ -59,7 +59,7 @@ protected:
     Settings settings() const { return site->settings(); }
     void openWindow()
     {
-        window = std::make_unique<TfrmComport>(settings(), notifier, *controller);
+        window = std::make_unique<CardWriterWindow>(settings(), notifier, *controller);
         window->show();
     }
     void click(const char *objectName) { window->button(QString::fromUtf8(objectName))->click(); }
@@ -71,7 +71,7 @@ protected:
     static Database *controller;
     CardWriterSimulator writer;
     RecordingNotifier notifier;
-    std::unique_ptr<TfrmComport> window;
+    std::unique_ptr<CardWriterWindow> window;
 };
 
 TestSite *CardWriterWindowTest::site = nullptr;
@@ -186,9 +186,9 @@ TEST_F(CardWriterWindowTest, ASilentWriterEndsWithUnableToWriteCardWhileTheWindo
     ASSERT_TRUE(test::waitUntil([&] { return timerFired; }, 1000));
     EXPECT_TRUE(window->isBusy());
     EXPECT_FALSE(window->button(QStringLiteral("cmdWriteCard"))->isEnabled());
-    window->cmdWriteCardClick();
-    window->cmdReadCardClick();
-    window->cmdExitClick();
+    window->writeCard();
+    window->readCard();
+    window->exitWindow();
     window->close();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(writer.commands(), QList<QByteArray>{"BD0005F5E5D2BSY"});
@@ -311,7 +311,7 @@ TEST_F(CardWriterWindowTest, ExitClosesThePortAndTheWindowWithOk)
 TEST(SelectCardDialog, ListsTheCardsInTheirOrderAndAnswersTheChosenOne)
 {
     const QStringList cards{QStringLiteral("00100888"), QStringLiteral("00000888")};
-    TfrmSelectCard dialog(cards);
+    CardChoiceDialog dialog(cards);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Multiple ID number found"));
     EXPECT_EQ(dialog.listedCardNumbers(), cards);
     EXPECT_EQ(dialog.selectedCardNumber(), QStringLiteral("00100888"));
@@ -321,11 +321,11 @@ TEST(SelectCardDialog, ListsTheCardsInTheirOrderAndAnswersTheChosenOne)
     // Shown modally: OK answers the selection, Cancel nothing.
     for (const bool accept : {true, false}) {
         QTimer::singleShot(0, [accept] {
-            auto *shown = qobject_cast<TfrmSelectCard *>(QApplication::activeModalWidget());
+            auto *shown = qobject_cast<CardChoiceDialog *>(QApplication::activeModalWidget());
             if (shown)
                 accept ? shown->accept() : shown->reject();
         });
-        const auto chosen = TfrmSelectCard::choose(nullptr, cards);
+        const auto chosen = CardChoiceDialog::choose(nullptr, cards);
         EXPECT_EQ(chosen, accept ? std::optional<QString>(cards.front()) : std::nullopt);
     }
 }

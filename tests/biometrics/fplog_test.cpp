@@ -28,10 +28,10 @@ protected:
 
 TEST_F(FpLogTest, SameIndexInTheSameSecondKeepsTheLaterText)
 {
-    ASSERT_TRUE(WriteFpLog(settings, QStringLiteral("Changed Network setting  New Gateway: 10.0.0.1"), 1, moment));
-    ASSERT_TRUE(WriteFpLog(settings, QStringLiteral("Changed MacAddress  New MacAddress: 00.11.22.33.44.55"), 1, moment));
-    ASSERT_TRUE(WriteFpLog(settings, QStringLiteral("Changed Network setting  IP Address: a -> b"), 0, moment));
-    ASSERT_TRUE(WriteFpLog(settings, QStringLiteral("Added Clock X IP Address: c"), 0, moment.addSecs(1)));
+    ASSERT_TRUE(writeFpLog(settings, QStringLiteral("Changed Network setting  New Gateway: 10.0.0.1"), 1, moment));
+    ASSERT_TRUE(writeFpLog(settings, QStringLiteral("Changed MacAddress  New MacAddress: 00.11.22.33.44.55"), 1, moment));
+    ASSERT_TRUE(writeFpLog(settings, QStringLiteral("Changed Network setting  IP Address: a -> b"), 0, moment));
+    ASSERT_TRUE(writeFpLog(settings, QStringLiteral("Added Clock X IP Address: c"), 0, moment.addSecs(1)));
 
     const QString section = QStringLiteral("15/03/2026 09:05:07");
     EXPECT_EQ(log().sectionNames(), (QStringList{section, QStringLiteral("15/03/2026 09:05:08")}));
@@ -41,7 +41,7 @@ TEST_F(FpLogTest, SameIndexInTheSameSecondKeepsTheLaterText)
 
 TEST_F(FpLogTest, LineBreaksInAMessageStayOnOneLine)
 {
-    ASSERT_TRUE(WriteFpLog(settings, QStringLiteral("Added Clock A\r\n[evil]\nIP Address: c"), 0, moment));
+    ASSERT_TRUE(writeFpLog(settings, QStringLiteral("Added Clock A\r\n[evil]\nIP Address: c"), 0, moment));
     EXPECT_EQ(log().sectionNames().size(), 1);
     EXPECT_EQ(log().readString(QStringLiteral("15/03/2026 09:05:07"), QStringLiteral("Message0")),
               QStringLiteral("Added Clock A  [evil] IP Address: c"));
@@ -50,7 +50,7 @@ TEST_F(FpLogTest, LineBreaksInAMessageStayOnOneLine)
 TEST(FpLog, RefusesToWriteWithoutTheFingerprintDataDirectory)
 {
     QTemporaryDir config;
-    const Status written = WriteFpLog(Settings(config.path()), QStringLiteral("Deleted Clock Name: X"), 0);
+    const Status written = writeFpLog(Settings(config.path()), QStringLiteral("Deleted Clock Name: X"), 0);
     EXPECT_FALSE(written);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/FP.log")));
 }

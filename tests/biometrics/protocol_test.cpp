@@ -8,7 +8,7 @@
 namespace qorid::fpunit {
 namespace {
 
-TEST(SplitReplyLine, CutsAtEveryCommaAfterTrimmingBlanksAndBrackets)
+TEST(splitReplyLine, CutsAtEveryCommaAfterTrimmingBlanksAndBrackets)
 {
     const struct {
         QString line;
@@ -24,16 +24,16 @@ TEST(SplitReplyLine, CutsAtEveryCommaAfterTrimmingBlanksAndBrackets)
         {QStringLiteral("()"), {""}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(SplitReplyLine(c.line), c.fields) << c.line.toStdString();
+        EXPECT_EQ(splitReplyLine(c.line), c.fields) << c.line.toStdString();
 }
 
-TEST(SplitReplyLine, InformationRepliesAreSplitWhole)
+TEST(splitReplyLine, InformationRepliesAreSplitWhole)
 {
     // getlockdelay and software: anything before the first bracket is cut away.
     EXPECT_EQ(splitReplyFromFirstBracket(QStringLiteral("\r\n(cmd,getlockdelay,ok,3)\r\n")),
               (QStringList{"cmd", "getlockdelay", "ok", "3"}));
     // syslan and sysinfo: the whole text is one line.
-    EXPECT_EQ(SplitReplyLine(QStringLiteral("(sysinfo,SIM0001,4630,1,0)\r\n")).value(4), QStringLiteral("0"));
+    EXPECT_EQ(splitReplyLine(QStringLiteral("(sysinfo,SIM0001,4630,1,0)\r\n")).value(4), QStringLiteral("0"));
 }
 
 TEST(StaffList, CountLineAndOneRecordPerPerson)

@@ -38,11 +38,11 @@ TEST(SimulatorProgram, ServesTheStaffListFromItsFile)
 
     test::RecordingNotifier notifier;
     UnitLink link(Settings(dir.path()), notifier);
-    ASSERT_TRUE(link.OpenUnitConnection(address));
-    EXPECT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::Successful);
+    ASSERT_TRUE(link.openConnection(address));
+    EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::Successful);
     EXPECT_EQ(link.replyText(), QStringLiteral("(cmd,ygdata,ok,2)\r\n(ygdata,0007,Bond,0070,01)\r\n"
                                                "(ygdata,0100,Moneypenny,1234,00)\r\n(cmd,ygdataend,ok)\r\n"));
-    link.CloseUnitConnection();
+    link.closeConnection();
 
     simulator.terminate();
     simulator.waitForFinished(5000);

@@ -37,7 +37,7 @@ protected:
         setTimings(timings);
     }
     QString unitAddress() const { return unit.address().toString(); }
-    void connectToUnit() { ASSERT_TRUE(link.OpenUnitConnection(unitAddress())); }
+    void connectToUnit() { ASSERT_TRUE(link.openConnection(unitAddress())); }
 
     QTemporaryDir configDir;
     RecordingNotifier notifier;
@@ -48,7 +48,7 @@ protected:
 TEST_F(UnitLinkTest, ReadsTheStaffList)
 {
     connectToUnit();
-    ASSERT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::Successful);
+    ASSERT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::Successful);
     const UnitStaffList list = parseStaffList(link.replyText());
     ASSERT_TRUE(list.count.has_value());
     EXPECT_EQ(*list.count, 5);
@@ -56,7 +56,7 @@ TEST_F(UnitLinkTest, ReadsTheStaffList)
     EXPECT_EQ(list.people[3].unitId, QStringLiteral("0042"));
     EXPECT_TRUE(list.people[3].accessAllowed);
     EXPECT_FALSE(list.people[2].accessAllowed);
-    link.CloseUnitConnection();
+    link.closeConnection();
     EXPECT_TRUE(notifier.informed.isEmpty());
 }
 
@@ -80,10 +80,10 @@ TEST_F(UnitLinkTest, ClassifiesWhatTheUnitAnswers)
     connectToUnit();
     unit.behaviour().chunkDelayMs = 20;
     for (const auto &c : cases) {
-        const QString word = SplitReplyLine(QString::fromLatin1(c.command.request)).value(1);
+        const QString word = splitReplyLine(QString::fromLatin1(c.command.request)).value(1);
         unit.behaviour().cannedReplies = {{word, c.answer}};
         unit.behaviour().chunkSize = c.chunkSize;
-        EXPECT_EQ(link.SendUnitCommand(c.command), c.expected) << c.name;
+        EXPECT_EQ(link.sendCommand(c.command), c.expected) << c.name;
         EXPECT_EQ(link.rawReply(), c.answer) << c.name;
     }
 }
@@ -92,8 +92,8 @@ TEST_F(UnitLinkTest, EmptySuccessMarkerIsSuccessfulWithoutLookingAtTheReply)
 {
     unit.behaviour().cannedReplies = {{QStringLiteral("setlanip"), "(cmd,setlanip,err)\r\n"}};
     connectToUnit();
-    EXPECT_EQ(link.SendUnitCommand(request::setIpAddress(QStringLiteral("10.0.0.7"))), UnitStatus::Successful);
-    link.CloseUnitConnection();
+    EXPECT_EQ(link.sendCommand(request::setIpAddress(QStringLiteral("10.0.0.7"))), UnitStatus::Successful);
+    link.closeConnection();
     QTRY_COMPARE_WITH_TIMEOUT(unit.requests().size(), 1, 2000);
     EXPECT_EQ(unit.requests().front(), QByteArray("( ID,setlanip,10,0,0,7)"));
 }
@@ -109,7 +109,7 @@ TEST_F(UnitLinkTest, RequestsReachTheUnitExactlyAsBuilt)
     connectToUnit();
     QByteArray expected;
     for (const UnitCommand &command : commands) {
-        EXPECT_EQ(link.SendUnitCommand(command), UnitStatus::Successful) << command.request.toStdString();
+        EXPECT_EQ(link.sendCommand(command), UnitStatus::Successful) << command.request.toStdString();
         expected += command.request;
     }
     // Nothing is added to a request: no line end, no terminating zero.
@@ -125,13 +125,13 @@ TEST_F(UnitLinkTest, TemplateWithZeroBytesSurvivesReadAndSend)
     ASSERT_TRUE(stored.contains('\0'));
     connectToUnit();
 
-    const TemplateReadResult read = ReadUnitTemplate(link, QStringLiteral("0042"), 0);
+    const TemplateReadResult read = readTemplate(link, QStringLiteral("0042"), 0);
     EXPECT_EQ(read.status, UnitStatus::Successful);
     ASSERT_TRUE(read.templateBytes.has_value());
     EXPECT_EQ(*read.templateBytes, stored);
     EXPECT_FALSE(link.replyText().contains(QChar(0)));
 
-    const TemplateSendResult sent = SendUnitTemplate(link, QStringLiteral("0001"), 1, *read.templateBytes);
+    const TemplateSendResult sent = sendTemplate(link, QStringLiteral("0001"), 1, *read.templateBytes);
     EXPECT_EQ(sent.status, UnitStatus::Successful);
     EXPECT_TRUE(sent.templateSent);
     EXPECT_EQ(unit.requests().value(unit.requests().size() - 2), QByteArray("(ID,sendtemplet,0001,1)"));
@@ -144,7 +144,7 @@ TEST_F(UnitLinkTest, TemplateArrivingInPiecesIsKeptWhole)
     unit.behaviour().chunkSize = 40;
     unit.behaviour().chunkDelayMs = 5;
     connectToUnit();
-    const TemplateReadResult read = ReadUnitTemplate(link, QStringLiteral("0001"), 1);
+    const TemplateReadResult read = readTemplate(link, QStringLiteral("0001"), 1);
     EXPECT_EQ(read.status, UnitStatus::Successful);
     EXPECT_EQ(read.templateBytes, unit.templateOf(QStringLiteral("0001"), 1));
 }
@@ -153,7 +153,7 @@ TEST_F(UnitLinkTest, TemplateReplyWithoutTheStartLineStoresNothing)
 {
     unit.behaviour().cannedReplies = {{QStringLiteral("gettemplet"), "(cmd,gettemplet,begin)\r\n" + FpUnitSimulator::demoTemplate(7)}};
     connectToUnit();
-    const TemplateReadResult read = ReadUnitTemplate(link, QStringLiteral("0042"), 0);
+    const TemplateReadResult read = readTemplate(link, QStringLiteral("0042"), 0);
     EXPECT_EQ(read.status, UnitStatus::Successful);
     EXPECT_FALSE(read.templateBytes.has_value());
 }
@@ -162,7 +162,7 @@ TEST_F(UnitLinkTest, UnitNotReadyForATemplateGetsNoTemplateBytes)
 {
     unit.behaviour().failingCommands = {QStringLiteral("sendtemplet")};
     connectToUnit();
-    const TemplateSendResult sent = SendUnitTemplate(link, QStringLiteral("0042"), 0, FpUnitSimulator::demoTemplate(3));
+    const TemplateSendResult sent = sendTemplate(link, QStringLiteral("0042"), 0, FpUnitSimulator::demoTemplate(3));
     EXPECT_EQ(sent.status, UnitStatus::Error);
     EXPECT_FALSE(sent.templateSent);
     EXPECT_EQ(unit.requests(), QList<QByteArray>{"(ID,sendtemplet,0042,0)"});
@@ -173,7 +173,7 @@ TEST_F(UnitLinkTest, UnitThatNeverAnswersTimesOut)
     setReplyWait(300);
     unit.behaviour().silent = true;
     connectToUnit();
-    EXPECT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::TimeOutError);
+    EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::TimeOutError);
     EXPECT_TRUE(link.isConnected());
     EXPECT_TRUE(notifier.informed.isEmpty());
 }
@@ -187,7 +187,7 @@ TEST_F(UnitLinkTest, GarbageWithoutAMarkerTimesOut)
     garbage += "(cmd,ygadd,o)(cmd,ygadd,er)";
     unit.behaviour().cannedReplies = {{QStringLiteral("ygadd"), garbage}};
     connectToUnit();
-    EXPECT_EQ(link.SendUnitCommand(request::addEmployee("0001", "A", "1", UnitAccess::AccessAllowed)), UnitStatus::TimeOutError);
+    EXPECT_EQ(link.sendCommand(request::addEmployee("0001", "A", "1", UnitAccess::AccessAllowed)), UnitStatus::TimeOutError);
     EXPECT_EQ(link.rawReply(), garbage);
     EXPECT_FALSE(link.replyTextBytes().contains('\0'));
 }
@@ -197,7 +197,7 @@ TEST_F(UnitLinkTest, EndlessDataWithoutAMarkerTimesOutWithinTheReplyLimit)
     setReplyWait(400);
     unit.behaviour().flood = true;
     connectToUnit();
-    EXPECT_EQ(link.SendUnitCommand(request::getSystemInfo()), UnitStatus::TimeOutError);
+    EXPECT_EQ(link.sendCommand(request::getSystemInfo()), UnitStatus::TimeOutError);
     EXPECT_GT(link.rawReply().size(), 0);
     EXPECT_LE(link.rawReply().size(), UnitReply::kDefaultLimit);
 }
@@ -206,11 +206,11 @@ TEST_F(UnitLinkTest, ConnectionDroppedMidReplyEndsTheExchange)
 {
     unit.behaviour().dropAfterBytes = 12;
     connectToUnit();
-    EXPECT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::TimeOutError);
+    EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::TimeOutError);
     EXPECT_EQ(link.rawReply(), QByteArray("(cmd,ygdata,"));
     EXPECT_FALSE(link.isConnected());
     // Nothing can answer on the dropped connection.
-    EXPECT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::TimeOutError);
+    EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::TimeOutError);
     EXPECT_EQ(unit.requests().size(), 1);
 }
 
@@ -222,9 +222,9 @@ TEST_F(UnitLinkTest, BytesLeftFromAnEarlierExchangeAreDiscarded)
     unit.behaviour().replyDelayMs = 50;
     unit.behaviour().cannedReplies = {{QStringLiteral("setlanip"), "(cmd,ygdel,ok)\r\n"}, {QStringLiteral("ygdel"), "(cmd,ygdel,busy)\r\n"}};
     connectToUnit();
-    EXPECT_EQ(link.SendUnitCommand(request::setIpAddress(QStringLiteral("10.0.0.9"))), UnitStatus::Successful);
+    EXPECT_EQ(link.sendCommand(request::setIpAddress(QStringLiteral("10.0.0.9"))), UnitStatus::Successful);
     QTest::qWait(200);
-    EXPECT_EQ(link.SendUnitCommand(request::deleteEmployee(QStringLiteral("0042"))), UnitStatus::TimeOutError);
+    EXPECT_EQ(link.sendCommand(request::deleteEmployee(QStringLiteral("0042"))), UnitStatus::TimeOutError);
     EXPECT_EQ(link.rawReply(), QByteArray("(cmd,ygdel,busy)\r\n"));
 }
 
@@ -232,7 +232,7 @@ TEST_F(UnitLinkTest, RefusedConnectionIsReportedAsANetworkProblem)
 {
     const QString address = test::unusedLoopbackAddress(200);
     ASSERT_FALSE(address.isEmpty());
-    EXPECT_FALSE(link.OpenUnitConnection(address));
+    EXPECT_FALSE(link.openConnection(address));
     EXPECT_FALSE(link.isConnected());
     EXPECT_EQ(notifier.informed, QStringList{QStringLiteral("network problem for unit ") + address});
 }
@@ -245,10 +245,10 @@ TEST_F(UnitLinkTest, UnreachableUnitCostsTheConnectWait)
     sim::UnreachableUnit offline;
     ASSERT_TRUE(offline.listenOnFreeLoopback());
     const QString address = offline.address().toString();
-    EXPECT_FALSE(link.OpenUnitConnection(address));
+    EXPECT_FALSE(link.openConnection(address));
     EXPECT_EQ(notifier.informed, QStringList{QStringLiteral("network problem for unit ") + address});
     // The link is free for the next unit.
-    EXPECT_TRUE(link.OpenUnitConnection(unitAddress()));
+    EXPECT_TRUE(link.openConnection(unitAddress()));
 }
 
 TEST_F(UnitLinkTest, CancelEndsTheWaitAndTheOperation)
@@ -257,16 +257,16 @@ TEST_F(UnitLinkTest, CancelEndsTheWaitAndTheOperation)
     unit.behaviour().silent = true;
     connectToUnit();
     QTimer::singleShot(100, &link, [this] { link.cancel(); });
-    EXPECT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::Cancelled);
+    EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::Cancelled);
     EXPECT_TRUE(link.wasCancelled());
     EXPECT_FALSE(link.isConnected());
-    EXPECT_EQ(link.SendUnitCommand(request::sleepOff()), UnitStatus::Cancelled);
+    EXPECT_EQ(link.sendCommand(request::sleepOff()), UnitStatus::Cancelled);
 
     // A new connection starts afresh.
     unit.behaviour().silent = false;
     connectToUnit();
     EXPECT_FALSE(link.wasCancelled());
-    EXPECT_EQ(link.SendUnitCommand(request::sleepOff()), UnitStatus::Successful);
+    EXPECT_EQ(link.sendCommand(request::sleepOff()), UnitStatus::Successful);
 }
 
 TEST_F(UnitLinkTest, SignalsBusyAroundEveryWaitAndTheConnectionState)
@@ -277,8 +277,8 @@ TEST_F(UnitLinkTest, SignalsBusyAroundEveryWaitAndTheConnectionState)
     QObject::connect(&link, &UnitLink::connectionStatusChanged, [&](const QString &text) { panel << text; });
     connectToUnit();
     EXPECT_TRUE(link.isConnected());
-    EXPECT_EQ(link.SendUnitCommand(request::realTimeModeOn()), UnitStatus::Successful);
-    link.CloseUnitConnection();
+    EXPECT_EQ(link.sendCommand(request::realTimeModeOn()), UnitStatus::Successful);
+    link.closeConnection();
     EXPECT_EQ(busy, (QList<bool>{true, false, true, false}));
     EXPECT_EQ(panel, (QStringList{QStringLiteral(" Connected"), QStringLiteral("Disconnected")}));
     EXPECT_TRUE(unit.state().realTimeMode);
@@ -290,10 +290,10 @@ TEST_F(UnitLinkTest, SeveralUnitsOneConnectionAtATime)
     ASSERT_TRUE(second.listenOnFreeLoopback());
     second.addStaff({QStringLiteral("0500"), QStringLiteral("Z"), QStringLiteral("1"), true});
     for (FpUnitSimulator *each : {&unit, &second}) {
-        ASSERT_TRUE(link.OpenUnitConnection(each->address().toString()));
-        EXPECT_EQ(link.SendUnitCommand(request::readStaffList()), UnitStatus::Successful);
+        ASSERT_TRUE(link.openConnection(each->address().toString()));
+        EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::Successful);
         EXPECT_EQ(parseStaffList(link.replyText()).people.size(), size_t(each->staff().size()));
-        link.CloseUnitConnection();
+        link.closeConnection();
     }
     EXPECT_EQ(unit.connectionCount(), 1);
     EXPECT_EQ(second.connectionCount(), 1);

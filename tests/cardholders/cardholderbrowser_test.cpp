@@ -19,14 +19,14 @@ protected:
         ASSERT_TRUE(site.ok()) << site.error().toStdString();
         context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
         ASSERT_TRUE(context->createDataModules().ok());
-        data = std::make_unique<TdmEmpdts>(*context);
+        data = std::make_unique<CardHolderData>(*context);
         browser = std::make_unique<CardHolderBrowser>(*context, *data);
         ASSERT_TRUE(browser->showAll().ok());
     }
     TestSite site{TestBackend::Sqlite, true};
     RecordingNotifier notifier;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<TdmEmpdts> data;
+    std::unique_ptr<CardHolderData> data;
     std::unique_ptr<CardHolderBrowser> browser;
 };
 

@@ -3,7 +3,7 @@
 
 #include "design/templatestore.h"
 #include "design/templatetables.h"
-#include "design/ui/tfrmiddetails.h"
+#include "design/ui/templatedetailsdialog.h"
 
 #include "design/designtestsupport.h"
 
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(DetailsDialogTest, ShowsTheRowWithEveryGroupButTheSignature)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     EXPECT_EQ(dialog.windowTitle(), "ID Details");
     EXPECT_EQ(dialog.edtName()->text(), "Main");
     EXPECT_EQ(dialog.edtWidth()->value(), 321);
@@ -73,7 +73,7 @@ TEST_F(DetailsDialogTest, ShowsTheRowWithEveryGroupButTheSignature)
 
 TEST_F(DetailsDialogTest, OkWritesWhatWasChangedAndLeavesTheRest)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     dialog.show();
     dialog.edtWidth()->setValue(330);
     dialog.cbxEmpTransparent()->setChecked(false);
@@ -93,7 +93,7 @@ TEST_F(DetailsDialogTest, OkWritesWhatWasChangedAndLeavesTheRest)
 
 TEST_F(DetailsDialogTest, CancelLeavesTheRowAsItWas)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     dialog.show();
     dialog.edtName()->setText(QStringLiteral("Other"));
     dialog.edtHeight()->setValue(10);
@@ -105,7 +105,7 @@ TEST_F(DetailsDialogTest, CancelLeavesTheRowAsItWas)
 
 TEST_F(DetailsDialogTest, OkRefusesAnEmptyNameAndMissingOrUnreadablePictures)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
 
@@ -143,7 +143,7 @@ TEST_F(DetailsDialogTest, ALoadedLogoIsStoredAsTheFileAndSizesTheLogoFrame)
 {
     const QString logo = pictureFile("logo.bmp", 120, 60, "BMP");
     const QString background = pictureFile("back.jpg", 321, 202, "JPG");
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     dialog.setFileChooser([&](const QString &current) {
         EXPECT_TRUE(current.isEmpty());
         return background;
@@ -168,7 +168,7 @@ TEST_F(DetailsDialogTest, ALoadedLogoIsStoredAsTheFileAndSizesTheLogoFrame)
 
 TEST_F(DetailsDialogTest, ThePhotoColourBoxSavesItsColourAndTheLogoColourStays)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     int asked = 0;
     dialog.setColourChooser([&](const QColor &current) {
         ++asked;
@@ -185,7 +185,7 @@ TEST_F(DetailsDialogTest, ThePhotoColourBoxSavesItsColourAndTheLogoColourStays)
 
 TEST_F(DetailsDialogTest, AColourBoxIsUsableOnlyWhileItsTransparentBoxIsTicked)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     int asked = 0;
     dialog.setColourChooser([&](const QColor &) {
         ++asked;
@@ -206,7 +206,7 @@ TEST_F(DetailsDialogTest, AColourBoxIsUsableOnlyWhileItsTransparentBoxIsTicked)
 TEST_F(DetailsDialogTest, AnUnreadableColourLeavesTheBoxAsItIs)
 {
     row.setText(tid::TRANCOLOUR, QStringLiteral("Sunset orange"));
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     EXPECT_EQ(dialog.shpEmpColour()->colour(), colours::clWhite);
     dialog.cmdOK()->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
@@ -215,11 +215,11 @@ TEST_F(DetailsDialogTest, AnUnreadableColourLeavesTheBoxAsItIs)
 
 TEST_F(DetailsDialogTest, ChangeSizeWritesThePixelsTheSizeDialogHandsBack)
 {
-    TfrmIDDetails dialog(*site.context, row);
+    TemplateDetailsDialog dialog(*site.context, row);
     dialog.setPixelsPerInch(96);
     dialog.show();
     ModalScript script({[](QWidget *modal) {
-        auto *size = qobject_cast<TfrmChangeSize *>(modal);
+        auto *size = qobject_cast<SizeDialog *>(modal);
         ASSERT_NE(size, nullptr);
         EXPECT_TRUE(size->edtLeft()->isHidden());
         EXPECT_EQ(size->edtWidth()->text(), "3.34375");
@@ -232,7 +232,7 @@ TEST_F(DetailsDialogTest, ChangeSizeWritesThePixelsTheSizeDialogHandsBack)
     EXPECT_EQ(dialog.edtHeight()->value(), 202);
 
     ModalScript cancelled({[](QWidget *modal) {
-        auto *size = qobject_cast<TfrmChangeSize *>(modal);
+        auto *size = qobject_cast<SizeDialog *>(modal);
         ASSERT_NE(size, nullptr);
         EXPECT_FALSE(size->edtLeft()->isHidden());
         size->edtTop()->setText(QStringLiteral("1"));

@@ -1,6 +1,6 @@
 // The size dialog driven as the operator drives it.
 
-#include "design/ui/tfrmchangesize.h"
+#include "design/ui/sizedialog.h"
 
 #include "support/recordingnotifier.h"
 
@@ -15,12 +15,12 @@ using namespace qorid::test;
 
 namespace {
 
-QStringList boxTexts(const TfrmChangeSize &dialog) { return {dialog.edtWidth()->text(), dialog.edtHeight()->text()}; }
+QStringList boxTexts(const SizeDialog &dialog) { return {dialog.edtWidth()->text(), dialog.edtHeight()->text()}; }
 
 TEST(SizeDialog, OpensInInchesAndConvertsThroughMillimetresBackToPixels)
 {
     RecordingNotifier notifier;
-    TfrmChangeSize dialog(notifier, 96);
+    SizeDialog dialog(notifier, 96);
     EXPECT_EQ(dialog.windowTitle(), "Change Size");
     dialog.showPixels({202, 321, 0, 0}, SizeBoxes::SizeOnly);
     EXPECT_TRUE(dialog.edtTop()->isHidden());
@@ -38,7 +38,7 @@ TEST(SizeDialog, OpensInInchesAndConvertsThroughMillimetresBackToPixels)
 TEST(SizeDialog, OkHandsBackWholePixelsOfEveryVisibleBox)
 {
     RecordingNotifier notifier;
-    TfrmChangeSize dialog(notifier, 96);
+    SizeDialog dialog(notifier, 96);
     dialog.showPixels({125, 96, 222, 10}, SizeBoxes::SizeAndPosition);
     EXPECT_FALSE(dialog.edtTop()->isHidden());
     EXPECT_EQ(dialog.edtLeft()->text(), "2.3125");
@@ -56,7 +56,7 @@ TEST(SizeDialog, OkHandsBackWholePixelsOfEveryVisibleBox)
 TEST(SizeDialog, ANumberThatCannotBeReadStopsTheConversionAndKeepsTheDialogOpen)
 {
     RecordingNotifier notifier;
-    TfrmChangeSize dialog(notifier, 96);
+    SizeDialog dialog(notifier, 96);
     dialog.showPixels({202, 321, 0, 0}, SizeBoxes::SizeOnly);
     dialog.edtHeight()->setText(QStringLiteral("two"));
     dialog.cboUnits()->setCurrentText(QStringLiteral("mm"));

@@ -1,12 +1,12 @@
 // The template commands with their real dialogs, as the main window's
 // "&Template" menu runs them, driven on the offscreen platform.
 
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 #include "design/ui/templatecommandrunner.h"
-#include "design/ui/tfrmiddetails.h"
-#include "design/ui/tfrmselname.h"
+#include "design/ui/templatedetailsdialog.h"
+#include "design/ui/namechoicedialog.h"
 
 #include "design/designtestsupport.h"
 
@@ -29,7 +29,7 @@ namespace {
 ModalScript::Step chooseName(const QString &expectedPrompt, const QString &name, bool confirm = true)
 {
     return [=](QWidget *modal) {
-        auto *dialog = qobject_cast<TfrmselName *>(modal);
+        auto *dialog = qobject_cast<NameChoiceDialog *>(modal);
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         EXPECT_EQ(dialog->windowTitle(), "Select Name");
         EXPECT_EQ(dialog->lblPlease()->text(), expectedPrompt);
@@ -51,10 +51,10 @@ ModalScript::Step typeName(const QString &expectedPrompt, const QString &name)
     };
 }
 
-ModalScript::Step details(std::function<void(TfrmIDDetails &)> work)
+ModalScript::Step details(std::function<void(TemplateDetailsDialog &)> work)
 {
     return [work](QWidget *modal) {
-        auto *dialog = qobject_cast<TfrmIDDetails *>(modal);
+        auto *dialog = qobject_cast<TemplateDetailsDialog *>(modal);
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         work(*dialog);
     };
@@ -84,7 +84,7 @@ TEST_F(TemplateMenuTest, NewBlankTemplateThroughTheInputBoxAndTheDetails)
 {
     site.notifier.answer = false; // no copy
     ModalScript script({typeName(kNewNamePrompt, QStringLiteral("MAIN")), typeName(kNameInUsePrompt, QStringLiteral("Visitors")),
-                        details([](TfrmIDDetails &dialog) {
+                        details([](TemplateDetailsDialog &dialog) {
                             EXPECT_EQ(dialog.edtName()->text(), "Visitors");
                             EXPECT_FALSE(dialog.isGroupVisible(DetailsGroup::Signature));
                             EXPECT_TRUE(dialog.isGroupVisible(DetailsGroup::Logo));
@@ -105,14 +105,14 @@ TEST_F(TemplateMenuTest, CopyThroughTheNameDialogAndCancelInTheDetailsWritesNoth
 {
     site.notifier.answer = true;
     ModalScript cancelled({chooseName(kSelectCopyPrompt, QStringLiteral("Main")), typeName(kNewNamePrompt, QStringLiteral("Visitors")),
-                           details([](TfrmIDDetails &dialog) { dialog.cmdCancel()->click(); })});
+                           details([](TemplateDetailsDialog &dialog) { dialog.cmdCancel()->click(); })});
     EXPECT_EQ(runner().newTemplate().kind, TemplateCommandOutcome::Kind::Ended);
     EXPECT_TRUE(cancelled.finished());
     EXPECT_EQ(store().templateNames().value(), QStringList{"Main"});
     EXPECT_EQ(elementCount(QStringLiteral("Visitors")), 0);
 
     ModalScript copied({chooseName(kSelectCopyPrompt, QStringLiteral("Main")), typeName(kNewNamePrompt, QStringLiteral("Visitors")),
-                        details([](TfrmIDDetails &dialog) {
+                        details([](TemplateDetailsDialog &dialog) {
                             EXPECT_EQ(dialog.edtWidth()->value(), 321);
                             dialog.cmdOK()->click();
                         })});
@@ -126,12 +126,12 @@ TEST_F(TemplateMenuTest, DeleteThroughTheNameDialog)
 {
     site.notifier.answer = true;
     ModalScript copied({chooseName(kSelectCopyPrompt, QStringLiteral("Main")), typeName(kNewNamePrompt, QStringLiteral("Guests")),
-                        details([](TfrmIDDetails &dialog) { dialog.cmdOK()->click(); })});
+                        details([](TemplateDetailsDialog &dialog) { dialog.cmdOK()->click(); })});
     ASSERT_TRUE(runner().newTemplate().done());
 
     // The list is sorted, the first entry chosen; Cancel ends the command.
     ModalScript cancelled({[](QWidget *modal) {
-        auto *dialog = qobject_cast<TfrmselName *>(modal);
+        auto *dialog = qobject_cast<NameChoiceDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->cboName()->count(), 2);
         EXPECT_EQ(dialog->cboName()->currentText(), "Guests");
@@ -149,7 +149,7 @@ TEST_F(TemplateMenuTest, DeleteThroughTheNameDialog)
 
 TEST_F(TemplateMenuTest, TheMainWindowMenuEntriesRunTheCommands)
 {
-    TfrmIDNewMain window(*site.context);
+    MainWindow window(*site.context);
     window.show();
     for (const char *caption : {"&New", "&Delete", "Restore Defaults"}) {
         ASSERT_NE(window.menuAction(QString::fromLatin1(caption)), nullptr) << caption;
@@ -158,7 +158,7 @@ TEST_F(TemplateMenuTest, TheMainWindowMenuEntriesRunTheCommands)
 
     site.notifier.answer = false;
     ModalScript created({typeName(kNewNamePrompt, QStringLiteral("Visitors")),
-                         details([](TfrmIDDetails &dialog) { dialog.cmdOK()->click(); })});
+                         details([](TemplateDetailsDialog &dialog) { dialog.cmdOK()->click(); })});
     window.menuAction(QStringLiteral("&New"))->trigger();
     EXPECT_TRUE(created.finished());
     EXPECT_EQ(store().templateNames().value(), (QStringList{"Main", "Visitors"}));

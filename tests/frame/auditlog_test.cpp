@@ -204,7 +204,7 @@ TEST(AuditLine, CommaInNamesIsQuotedToo)
     EXPECT_EQ(line, QStringLiteral("RD,02/01/2024,03:04:05,\"A,B\",\"Site, North\",dm,qry"));
 }
 
-class TLogFileTest : public ::testing::Test {
+class AuditLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -228,10 +228,10 @@ protected:
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("audit.qrl"));
-    TLogFile log{path, 150ms};
+    AuditLog log{path, 150ms};
 };
 
-TEST_F(TLogFileTest, WritesPendingLinesInOrderAndAppendsToExistingFile)
+TEST_F(AuditLogTest, WritesPendingLinesInOrderAndAppendsToExistingFile)
 {
     logRows({QStringLiteral("1"), QStringLiteral("2")});
     EXPECT_EQ(log.pendingLines(), (QStringList{lineFor(QStringLiteral("1")), lineFor(QStringLiteral("2"))}));
@@ -246,7 +246,7 @@ TEST_F(TLogFileTest, WritesPendingLinesInOrderAndAppendsToExistingFile)
     EXPECT_EQ(fileBytes(path), expected);
 }
 
-TEST_F(TLogFileTest, DiscardEmptiesTheListAndWritesNothing)
+TEST_F(AuditLogTest, DiscardEmptiesTheListAndWritesNothing)
 {
     logRows({QStringLiteral("1")});
     log.discardPendingLines();
@@ -255,7 +255,7 @@ TEST_F(TLogFileTest, DiscardEmptiesTheListAndWritesNothing)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(TLogFileTest, WriteFailingPartWayKeepsOnlyUnwrittenLinesAndCutsThePartialRecord)
+TEST_F(AuditLogTest, WriteFailingPartWayKeepsOnlyUnwrittenLinesAndCutsThePartialRecord)
 {
     logRows({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     const QByteArray first = encodeAuditRecord(lineFor(QStringLiteral("1")));
@@ -283,7 +283,7 @@ TEST_F(TLogFileTest, WriteFailingPartWayKeepsOnlyUnwrittenLinesAndCutsThePartial
     EXPECT_EQ(decoded.records, (QStringList{lineFor(QStringLiteral("1")), lineFor(QStringLiteral("2")), lineFor(QStringLiteral("3"))}));
 }
 
-TEST_F(TLogFileTest, UnopenableFileKeepsEveryLinePending)
+TEST_F(AuditLogTest, UnopenableFileKeepsEveryLinePending)
 {
     log.setLogFileName(dir.filePath(QStringLiteral("no-such-folder/audit.qrl")));
     logRows({QStringLiteral("1"), QStringLiteral("2")});
@@ -293,7 +293,7 @@ TEST_F(TLogFileTest, UnopenableFileKeepsEveryLinePending)
     EXPECT_EQ(log.pendingLines().size(), 2);
 }
 
-TEST_F(TLogFileTest, FileLockedByAnotherOpenFailsAfterTheWaitAndLeavesTheFileAlone)
+TEST_F(AuditLogTest, FileLockedByAnotherOpenFailsAfterTheWaitAndLeavesTheFileAlone)
 {
     writeBytes(path, encodeAuditRecord(QStringLiteral("RI,before")));
     const QByteArray before = fileBytes(path);
@@ -312,9 +312,9 @@ TEST_F(TLogFileTest, FileLockedByAnotherOpenFailsAfterTheWaitAndLeavesTheFileAlo
     EXPECT_EQ(fileBytes(path), before + encodeAuditRecord(lineFor(QStringLiteral("1"))));
 }
 
-TEST_F(TLogFileTest, WriterWaitsForALockReleasedDuringItsWait)
+TEST_F(AuditLogTest, WriterWaitsForALockReleasedDuringItsWait)
 {
-    TLogFile patient(path, 10s);
+    AuditLog patient(path, 10s);
     HeldLock other(path);
     ASSERT_TRUE(other.locked());
     std::thread releaser([&other] {
@@ -329,7 +329,7 @@ TEST_F(TLogFileTest, WriterWaitsForALockReleasedDuringItsWait)
     EXPECT_EQ(decodeAuditRecords(fileBytes(path)).records.size(), 1);
 }
 
-TEST_F(TLogFileTest, ReadingAMissingFileIsAnError)
+TEST_F(AuditLogTest, ReadingAMissingFileIsAnError)
 {
     const auto read = readAuditFile(path, 100ms);
     ASSERT_FALSE(read.ok());

@@ -117,7 +117,7 @@ protected:
     TestSite site{GetParam()};
     Database db{QStringLiteral("EmployeeID")};
     QString auditPath = site.root() + QStringLiteral("/audit.qrl");
-    TLogFile log{auditPath, 200ms};
+    AuditLog log{auditPath, 200ms};
     AuditIdentity who{QStringLiteral("ADMIN"), site.settings().currentDatabaseName()};
     QString lineStart = QStringLiteral("05/03/2024,14:07:09,ADMIN,%1,dmEmpdts,qryEmpImg,").arg(who.database);
     CachedDataSet photos{QStringLiteral("dmEmpdts"), QStringLiteral("qryEmpImg"), true, {}};

@@ -42,7 +42,7 @@ bool contains(const QByteArray &text, const QByteArray &marker)
 bool fuzzReplyLine(const uint8_t *data, size_t size)
 {
     const QString line = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QStringList fields = SplitReplyLine(line);
+    const QStringList fields = splitReplyLine(line);
     if (fields.isEmpty())
         return false;
     // Joining the fields gives back the line without its blanks and brackets.
@@ -113,7 +113,7 @@ bool fuzzReplyStream(const uint8_t *data, size_t size)
             return false;
     }
     for (const QString &line : replyLines(reply.text()))
-        SplitReplyLine(line);
+        splitReplyLine(line);
     return true;
 }
 

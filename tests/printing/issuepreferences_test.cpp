@@ -1,7 +1,7 @@
 // The "Issue Preferences" dialog driven on the offscreen platform.
 
 #include "platform/inifile.h"
-#include "printing/ui/tfrmissuepref.h"
+#include "printing/ui/issuepreferencesdialog.h"
 
 #include "support/recordingnotifier.h"
 
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(IssuePreferencesTest, OpensWithTheDefaultsOfANewTemplate)
 {
-    TfrmIssuePref dialog(settings(), notifier, QStringLiteral("Main"), today);
+    IssuePreferencesDialog dialog(settings(), notifier, QStringLiteral("Main"), today);
     EXPECT_EQ(dialog.windowTitle(), "Issue Preferences");
     EXPECT_EQ(dialog.edtIssueFormat()->text(), "dd/mm/yyyy");
     EXPECT_EQ(dialog.edtExpireFormat()->text(), "dd/mm/yyyy");
@@ -57,7 +57,7 @@ TEST_F(IssuePreferencesTest, OpensWithTheDefaultsOfANewTemplate)
 TEST_F(IssuePreferencesTest, OkWritesEveryKeyAndTheDialogShowsThemNextTime)
 {
     {
-        TfrmIssuePref dialog(settings(), notifier, QStringLiteral("Main"), today);
+        IssuePreferencesDialog dialog(settings(), notifier, QStringLiteral("Main"), today);
         dialog.show();
         dialog.edtExpireFormat()->setText(QStringLiteral("mmmm yyyy"));
         dialog.spnExpires()->setValue(30);
@@ -77,7 +77,7 @@ TEST_F(IssuePreferencesTest, OkWritesEveryKeyAndTheDialogShowsThemNextTime)
     EXPECT_EQ(issueFile().readString("Main", "issuedate"), "15/03/2024");
     EXPECT_EQ(IssueNumbers(settings(), QStringLiteral("Main")).nextIssueNumber(), "42");
 
-    TfrmIssuePref again(settings(), notifier, QStringLiteral("Main"), today);
+    IssuePreferencesDialog again(settings(), notifier, QStringLiteral("Main"), today);
     EXPECT_EQ(again.edtExpireFormat()->text(), "mmmm yyyy");
     EXPECT_EQ(again.spnExpires()->value(), 30);
     EXPECT_EQ(again.cboUnits()->currentText(), "Days");
@@ -89,7 +89,7 @@ TEST_F(IssuePreferencesTest, OkWritesEveryKeyAndTheDialogShowsThemNextTime)
 
 TEST_F(IssuePreferencesTest, CancelWritesNothing)
 {
-    TfrmIssuePref dialog(settings(), notifier, QStringLiteral("Main"), today);
+    IssuePreferencesDialog dialog(settings(), notifier, QStringLiteral("Main"), today);
     dialog.show();
     dialog.spnIssueNo()->setValue(5);
     dialog.cmdCancel()->click();

@@ -1,7 +1,7 @@
 // The main window's "&Print" and side button "Print", and the template test
 // print, on a workstation without a printer.
 
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 #include "printing/ui/cardprintwindows.h"
 
 #include "frame/appcontext.h"
@@ -28,13 +28,13 @@ protected:
             GTEST_SKIP() << "this computer has a default printer";
         context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
         ASSERT_TRUE(context->createDataModules().ok());
-        window = std::make_unique<TfrmIDNewMain>(*context);
+        window = std::make_unique<MainWindow>(*context);
     }
 
     TestSite site{TestBackend::Sqlite, true};
     RecordingNotifier notifier;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<TfrmIDNewMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(PrintMainWindowTest, WithoutAPrinterItSaysSoAndAsksNothing)

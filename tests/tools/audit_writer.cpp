@@ -1,4 +1,4 @@
-// Appends numbered records to an audit file through TLogFile, one record per
+// Appends numbered records to an audit file through AuditLog, one record per
 // write, so that tests can run several writers at once.
 //
 //   audit_writer FILE TAG COUNT START_MS
@@ -33,7 +33,7 @@ int main(int argc, char *argv[])
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 
-    TLogFile log(path);
+    AuditLog log(path);
     // A long value makes each record several writes' worth of bytes apart.
     const QString filler(300, QLatin1Char('x'));
     for (int seq = 1; seq <= count; ++seq) {

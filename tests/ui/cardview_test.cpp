@@ -1,10 +1,10 @@
 // The card view in the main window: the current card-holder's card, the
 // zoom, the template selection, and the current template at start and exit.
 
-#include "cardholders/ui/tfrmiddisplay.h"
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/cardview.h"
+#include "cardholders/ui/mainwindow.h"
 #include "design/templatestore.h"
-#include "design/ui/tfrmselname.h"
+#include "design/ui/namechoicedialog.h"
 
 #include "design/designtestsupport.h"
 
@@ -29,15 +29,15 @@ protected:
         context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
         ASSERT_TRUE(context->createDataModules().ok());
     }
-    std::unique_ptr<TfrmIDNewMain> openWindow()
+    std::unique_ptr<MainWindow> openWindow()
     {
-        auto window = std::make_unique<TfrmIDNewMain>(*context);
+        auto window = std::make_unique<MainWindow>(*context);
         window->show();
         return window;
     }
     const Database &system() { return context->global().connection(ConnectionId::GlobalIDHR); }
     QStringList templateNames() { return TemplateStore(*context).templateNames().value(); }
-    static const CardText *text(const TfrmIDNewMain &window, const char *name) { return window.cardView()->card().findText(QString::fromLatin1(name)); }
+    static const CardText *text(const MainWindow &window, const char *name) { return window.cardView()->card().findText(QString::fromLatin1(name)); }
 
     TestSite site{TestBackend::Sqlite, true};
     RecordingNotifier notifier;
@@ -87,7 +87,7 @@ TEST_F(CardViewTest, TheZoomDialogueOffersTheZoomsWithTheCurrentOneChosen)
     ASSERT_NE(zoom, nullptr);
     EXPECT_TRUE(zoom->isEnabled());
     ModalScript script({[](QWidget *modal) {
-        auto *dialog = qobject_cast<TfrmselName *>(modal);
+        auto *dialog = qobject_cast<NameChoiceDialog *>(modal);
         ASSERT_NE(dialog, nullptr) << modal->metaObject()->className();
         EXPECT_EQ(dialog->lblPlease()->text(), "Please select a zoom");
         QStringList entries;
@@ -113,7 +113,7 @@ TEST_F(CardViewTest, SelectingATemplateRebuildsTheViewAndCancelKeepsTheCurrentOn
     EXPECT_TRUE(window->sideButton(QStringLiteral("Template"))->isEnabled());
 
     ModalScript script({[](QWidget *modal) {
-                            auto *dialog = qobject_cast<TfrmselName *>(modal);
+                            auto *dialog = qobject_cast<NameChoiceDialog *>(modal);
                             ASSERT_NE(dialog, nullptr);
                             EXPECT_EQ(dialog->cboName()->count(), 2);
                             EXPECT_EQ(dialog->cboName()->currentText(), "Main");
@@ -121,7 +121,7 @@ TEST_F(CardViewTest, SelectingATemplateRebuildsTheViewAndCancelKeepsTheCurrentOn
                             dialog->cmdOK()->click();
                         },
                         [](QWidget *modal) {
-                            auto *dialog = qobject_cast<TfrmselName *>(modal);
+                            auto *dialog = qobject_cast<NameChoiceDialog *>(modal);
                             ASSERT_NE(dialog, nullptr);
                             EXPECT_EQ(dialog->cboName()->currentText(), "Visitors");
                             dialog->cmdCancel()->click();

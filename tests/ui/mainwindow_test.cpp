@@ -1,7 +1,7 @@
 // The main window's browsing, sorting, filtering and database switch on a
 // demonstration site.
 
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
@@ -24,13 +24,13 @@ protected:
         ASSERT_TRUE(site.ok()) << site.error().toStdString();
         context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
         ASSERT_TRUE(context->createDataModules().ok());
-        window = std::make_unique<TfrmIDNewMain>(*context);
+        window = std::make_unique<MainWindow>(*context);
         window->show();
     }
     TestSite site{TestBackend::Sqlite, true};
     RecordingNotifier notifier;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<TfrmIDNewMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 TEST_F(MainWindowBrowsing, OpensFilteredOnTheClassificationAndShowsTheCount)
@@ -110,7 +110,7 @@ TEST(MainWindowWithMissingDatabases, LogsInReportsAndStaysUsable)
     ASSERT_TRUE(user.ok());
     AppContext context(site.settings(), notifier, *user);
     EXPECT_FALSE(context.createDataModules().ok());
-    TfrmIDNewMain window(context);
+    MainWindow window(context);
     window.show();
     EXPECT_EQ(window.browser().count(), 0);
     window.navigate(1);

@@ -1,7 +1,7 @@
 // The desktop program's start: the log-in dialogue, the main window's
 // rights and close question, and qorid itself started with a wrong password.
 
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/ui/logindialog.h"
 #include "frame/ui/usermaintenancedialog.h"
@@ -91,7 +91,7 @@ protected:
 TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsItRunningAndWritesNothing)
 {
     auto context = contextFor(kTestAdmin, kTestPassword);
-    TfrmIDNewMain window(*context);
+    MainWindow window(*context);
     window.show();
     const QByteArray settingsBefore = fileBytes(site.settings().qoridIni().resolvedPath());
     notifier.answer = false;
@@ -111,18 +111,18 @@ TEST_F(MainWindowTest, AdministratorEntriesFollowTheUsersTable)
     UserMaintenance(adminContext->global().connection(ConnectionId::CentralGlobalID), adminContext->user())
         .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"));
 
-    TfrmIDNewMain adminWindow(*adminContext);
+    MainWindow adminWindow(*adminContext);
     EXPECT_TRUE(adminWindow.isAdministrator());
     EXPECT_EQ(adminWindow.securityCode(), QStringLiteral("ADMIN"));
     EXPECT_TRUE(adminWindow.menuAction(QStringLiteral("&Field selection"))->isVisible());
 
     auto clerkContext = contextFor(QStringLiteral("CLERK"), QStringLiteral("pw"));
-    TfrmIDNewMain clerkWindow(*clerkContext);
+    MainWindow clerkWindow(*clerkContext);
     EXPECT_FALSE(clerkWindow.isAdministrator());
     EXPECT_EQ(clerkWindow.securityCode(), QStringLiteral("C1"));
     EXPECT_FALSE(clerkWindow.menuAction(QStringLiteral("Access Security"))->isVisible());
     EXPECT_FALSE(clerkWindow.menuAction(QStringLiteral("&Field selection"))->isVisible());
-    clerkWindow.mnuUserMaintenanceClick();
+    clerkWindow.openUserMaintenance();
     EXPECT_EQ(notifier.informed, QStringList{QStringLiteral("Administrator is required for this option!")});
 }
 

@@ -1,6 +1,6 @@
 #include "access/ui/compilewithprogress.h"
 
-#include "access/ui/tfrmprogress.h"
+#include "access/ui/progresswindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalo
         return {CompileStatus::Ignored, {}, {}};
     CompileOutcome outcome;
     {
-        TfrmProgress progress(messages, parent);
+        ProgressWindow progress(messages, parent);
         WaitCursor wait;
         outcome = compiler.compile(progress);
     }

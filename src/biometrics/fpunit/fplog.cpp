@@ -12,7 +12,7 @@ Result<QString> fpLogPath(const Settings &settings)
     return settings.fingerprintDataDirectory() + kFpLogName;
 }
 
-Status WriteFpLog(const Settings &settings, const QString &message, int index, const QDateTime &when)
+Status writeFpLog(const Settings &settings, const QString &message, int index, const QDateTime &when)
 {
     const auto path = fpLogPath(settings);
     if (!path)

@@ -72,7 +72,7 @@ UnitLink::~UnitLink()
     m_socket->abort();
 }
 
-bool UnitLink::OpenUnitConnection(const QString &address)
+bool UnitLink::openConnection(const QString &address)
 {
     if (isBusy())
         return false;
@@ -89,7 +89,7 @@ bool UnitLink::OpenUnitConnection(const QString &address)
     return result.value_or(false);
 }
 
-UnitStatus UnitLink::SendUnitCommand(const UnitCommand &command)
+UnitStatus UnitLink::sendCommand(const UnitCommand &command)
 {
     // A second exchange cannot start while one waits; the request is not sent.
     if (isBusy())
@@ -107,12 +107,12 @@ UnitStatus UnitLink::SendUnitCommand(const UnitCommand &command)
     return result.value_or(UnitStatus::TimeOutError);
 }
 
-UnitStatus UnitLink::SendUnitCommand(const QByteArray &request, const QByteArray &successMarker, const QByteArray &errorMarker)
+UnitStatus UnitLink::sendCommand(const QByteArray &request, const QByteArray &successMarker, const QByteArray &errorMarker)
 {
-    return SendUnitCommand(UnitCommand{request, successMarker, errorMarker});
+    return sendCommand(UnitCommand{request, successMarker, errorMarker});
 }
 
-void UnitLink::CloseUnitConnection()
+void UnitLink::closeConnection()
 {
     setConnected(false);
     if (m_socket->state() == QAbstractSocket::ConnectedState) {
@@ -124,7 +124,7 @@ void UnitLink::CloseUnitConnection()
     }
 }
 
-void UnitLink::ReportUnitProblem(const QString &text) { m_notifier.inform(text); }
+void UnitLink::reportProblem(const QString &text) { m_notifier.inform(text); }
 
 void UnitLink::startConnecting(const QString &address)
 {
@@ -213,7 +213,7 @@ void UnitLink::onSocketError(QAbstractSocket::SocketError error)
         onDisconnected();
     }
     if (message)
-        ReportUnitProblem(*message);
+        reportProblem(*message);
 }
 
 void UnitLink::onReadyRead()
@@ -280,7 +280,7 @@ void UnitLink::onDeadline()
     case Phase::Connecting:
         m_socket->abort();
         finishConnecting(false);
-        ReportUnitProblem(QStringLiteral("network problem for unit ") + m_address);
+        reportProblem(QStringLiteral("network problem for unit ") + m_address);
         break;
     case Phase::AwaitingMarker:
         finishExchange(UnitStatus::TimeOutError);

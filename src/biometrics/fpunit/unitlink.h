@@ -3,7 +3,7 @@
 // replies, disconnect.
 //
 // Every wait is driven by the socket's signals and timers. The blocking-style
-// calls (OpenUnitConnection, SendUnitCommand) run a local event loop, so the
+// calls (openConnection, sendCommand) run a local event loop, so the
 // window keeps repainting and cancel() can end the wait; the calling window
 // disables itself on busyChanged(true) so that no second operation starts.
 // The asynchronous forms (startConnecting, startExchange) report through
@@ -65,17 +65,17 @@ public:
 
     // Connects to the unit at `address` on port 5010 and waits for the
     // connection. False when it cannot be made (the reason has been shown
-    // through ReportUnitProblem), when the wait ran out or was cancelled.
-    bool OpenUnitConnection(const QString &address);
+    // through reportProblem), when the wait ran out or was cancelled.
+    bool openConnection(const QString &address);
     // Discards the previous reply, sends the request and waits for either
     // marker. An empty success marker returns Successful after the pause
     // without looking at the reply.
-    UnitStatus SendUnitCommand(const UnitCommand &command);
-    UnitStatus SendUnitCommand(const QByteArray &request, const QByteArray &successMarker, const QByteArray &errorMarker);
+    UnitStatus sendCommand(const UnitCommand &command);
+    UnitStatus sendCommand(const QByteArray &request, const QByteArray &successMarker, const QByteArray &errorMarker);
     // Closes the connection.
-    void CloseUnitConnection();
+    void closeConnection();
     // Shows a text to the operator (an information box captioned "QorID").
-    void ReportUnitProblem(const QString &text);
+    void reportProblem(const QString &text);
 
     // Asynchronous forms: the result arrives as connectFinished or
     // exchangeFinished (possibly before the call returns).
@@ -84,7 +84,7 @@ public:
 
     // Ends the current wait: a connection attempt fails, an exchange ends
     // Cancelled and the connection is dropped. Later exchanges end Cancelled
-    // at once until the next OpenUnitConnection.
+    // at once until the next openConnection.
     void cancel();
     bool wasCancelled() const { return m_cancelled; }
 

@@ -132,7 +132,7 @@ QString suffix::sendingFingerprint(const QString &unitId)
     return QStringLiteral(" 03 - Error sending finger print for employee ") + unitId;
 }
 
-QStringList SplitReplyLine(const QString &line)
+QStringList splitReplyLine(const QString &line)
 {
     QString text = trimmedBlanks(line);
     if (text.startsWith(QLatin1Char('(')))
@@ -147,7 +147,7 @@ QStringList replyLines(const QString &replyText) { return replyText.split(QStrin
 QStringList splitReplyFromFirstBracket(const QString &replyText)
 {
     const qsizetype bracket = replyText.indexOf(QLatin1Char('('));
-    return SplitReplyLine(bracket < 0 ? replyText : replyText.mid(bracket));
+    return splitReplyLine(bracket < 0 ? replyText : replyText.mid(bracket));
 }
 
 std::optional<QByteArray> extractTemplate(const QByteArray &replyText, const QByteArray &rawReply)
@@ -167,7 +167,7 @@ UnitStaffList parseStaffList(const QString &replyText)
 {
     UnitStaffList list;
     for (const QString &line : replyLines(replyText)) {
-        const QStringList fields = SplitReplyLine(line);
+        const QStringList fields = splitReplyLine(line);
         if (fields.size() >= 2 && fields.at(0) == QLatin1String("cmd") && fields.at(1) == QLatin1String("ygdata")) {
             bool isNumber = false;
             const int count = fields.value(3).trimmed().toInt(&isNumber);

@@ -113,7 +113,7 @@ inline constexpr char kTemplateFirstByte = char(0xC0);
 // The fields of one reply line: surrounding blanks trimmed, one leading "("
 // and one trailing ")" removed, then cut at every comma (empty fields count).
 // Field 0 is the record word ("cmd", "ygdata", "software", "sysinfo").
-QStringList SplitReplyLine(const QString &line);
+QStringList splitReplyLine(const QString &line);
 
 // The reply text read as lines separated by CR LF.
 QStringList replyLines(const QString &replyText);

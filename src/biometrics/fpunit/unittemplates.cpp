@@ -2,23 +2,23 @@
 
 namespace qorid::fpunit {
 
-TemplateReadResult ReadUnitTemplate(UnitLink &link, const QString &unitId, int finger)
+TemplateReadResult readTemplate(UnitLink &link, const QString &unitId, int finger)
 {
     TemplateReadResult result;
-    result.status = link.SendUnitCommand(request::getTemplate(unitId, finger));
+    result.status = link.sendCommand(request::getTemplate(unitId, finger));
     if (result.status == UnitStatus::Successful)
         result.templateBytes = extractTemplate(link.replyTextBytes(), link.rawReply());
     return result;
 }
 
-TemplateSendResult SendUnitTemplate(UnitLink &link, const QString &unitId, int finger, const QByteArray &templateBytes)
+TemplateSendResult sendTemplate(UnitLink &link, const QString &unitId, int finger, const QByteArray &templateBytes)
 {
     TemplateSendResult result;
-    result.status = link.SendUnitCommand(request::announceTemplate(unitId, finger));
+    result.status = link.sendCommand(request::announceTemplate(unitId, finger));
     if (result.status != UnitStatus::Successful)
         return result;
     result.templateSent = true;
-    result.status = link.SendUnitCommand(request::templateBytes(templateBytes));
+    result.status = link.sendCommand(request::templateBytes(templateBytes));
     return result;
 }
 

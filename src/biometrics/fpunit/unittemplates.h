@@ -18,7 +18,7 @@ struct TemplateReadResult {
 };
 
 // "(ID,gettemplet,<unit ID>,<finger>)" and the template taken from the reply.
-TemplateReadResult ReadUnitTemplate(UnitLink &link, const QString &unitId, int finger);
+TemplateReadResult readTemplate(UnitLink &link, const QString &unitId, int finger);
 
 struct TemplateSendResult {
     UnitStatus status = UnitStatus::TimeOutError;
@@ -28,6 +28,6 @@ struct TemplateSendResult {
 };
 
 // Announces the template, then sends its bytes exactly as stored.
-TemplateSendResult SendUnitTemplate(UnitLink &link, const QString &unitId, int finger, const QByteArray &templateBytes);
+TemplateSendResult sendTemplate(UnitLink &link, const QString &unitId, int finger, const QByteArray &templateBytes);
 
 } // namespace qorid::fpunit

@@ -1,6 +1,6 @@
 #include "design/ui/dialogprompter.h"
 
-#include "design/ui/tfrmselname.h"
+#include "design/ui/namechoicedialog.h"
 
 #include <QInputDialog>
 
@@ -20,7 +20,7 @@ std::optional<QString> DialogPrompter::askText(const QString &caption, const QSt
 
 std::optional<QString> DialogPrompter::chooseName(const QString &prompt, const QStringList &names)
 {
-    TfrmselName dialog(m_parent);
+    NameChoiceDialog dialog(m_parent);
     dialog.setPrompt(prompt);
     dialog.setNames(names, NameOrder::Sorted);
     if (dialog.exec() != QDialog::Accepted)

@@ -1,7 +1,7 @@
 #include "design/ui/templatecommandrunner.h"
 
 #include "design/ui/dialogprompter.h"
-#include "design/ui/tfrmiddetails.h"
+#include "design/ui/templatedetailsdialog.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -12,7 +12,7 @@ namespace qorid {
 
 bool DetailsDialogEditor::editDetails(TemplateRow &row)
 {
-    TfrmIDDetails dialog(m_context, row, m_parent);
+    TemplateDetailsDialog dialog(m_context, row, m_parent);
     dialog.setGroupVisible(DetailsGroup::Signature, false);
     return dialog.exec() == QDialog::Accepted;
 }

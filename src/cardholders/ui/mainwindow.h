@@ -4,7 +4,7 @@
 // which every other window opens.
 
 #include "cardholders/cardholderbrowser.h"
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 
 #include "design/templatecommands.h"
 
@@ -24,16 +24,16 @@ class QToolBar;
 namespace qorid {
 
 class AppContext;
-class TfrmIdDisplay;
+class CardView;
 
-class TfrmIDNewMain : public QMainWindow, public TemplateHost {
+class MainWindow : public QMainWindow, public TemplateHost {
     Q_OBJECT
 public:
-    explicit TfrmIDNewMain(AppContext &context, QWidget *parent = nullptr);
-    ~TfrmIDNewMain() override;
+    explicit MainWindow(AppContext &context, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
-    TfrmIdDisplay *cardView() const { return m_cardView; }
-    TdmEmpdts &cardHolderData() { return *m_data; }
+    CardView *cardView() const { return m_cardView; }
+    CardHolderData &cardHolderData() { return *m_data; }
     CardHolderBrowser &browser() { return *m_browser; }
     bool isAdministrator() const { return m_administrator; }
     const QString &securityCode() const { return m_securityCode; }
@@ -44,21 +44,21 @@ public:
     QLineEdit *staffNumberEdit() const { return m_staffNo; }
 
     // The commands, as the menus and buttons run them.
-    void mnuUserMaintenanceClick();
-    void mnuExitClick();
+    void openUserMaintenance();
+    void exitProgram();
     // "&Template" menu: "&New", "&Delete" and "Restore Defaults".
-    void mnuNewClick();
-    void mnuDeleteClick();
-    void mnuRestoreDefaultsClick();
+    void newTemplate();
+    void deleteTemplate();
+    void restoreDefaultTemplates();
     // Proximity cards: "&Write Proximity Card" and the side button "Prox Card".
-    void mnuWriteProxClick();
-    void cmdProxCardClick();
-    void mnuNewVisitorsClick();
-    void mnuFieldSelectionClick();
-    void mnuPrintSetupClick();
+    void writeProximityCard();
+    void assignProximityCard();
+    void newVisitorDatabase();
+    void editFieldSelection();
+    void setUpPrinter();
     // "&Print" and the side button "Print": the current card-holder's card
     // on the printer, with its questions; then the card view is redrawn.
-    void mnuPrintClick();
+    void printCurrentCard();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }
@@ -69,25 +69,25 @@ public:
     // card view; an unknown name changes nothing.
     void chooseTemplate(const QString &name);
     // "&Zoom": the name-selection dialogue of zooms, then applyZoom.
-    void mnuZoomClick();
+    void chooseZoom();
     // Scales the card view from the current zoom to `percent` and fits the
     // windows.
     void applyZoom(int percent);
     int zoom() const { return m_zoom; }
     void navigate(int step); // -2 first, -1 prior, 1 next, 2 last
-    void mnuSearchClick();
-    void mnuSearchNextClick();
+    void searchCardHolders();
+    void searchNext();
     // Runs a search without the dialogue (the dialogue's answer).
     void runSearch(const SearchRequest &request, bool fromNext);
     void sortBy(SortColumn column);
-    void mnuShowAllClick();
+    void showAllCardHolders();
     void selectClassification(const QString &classification);
-    void mnuOpenDatabaseClick();
+    void chooseDatabase();
     // Switches to the database named in the list (the dialogue's answer).
     void switchDatabase(const QString &name);
     // The databases the switch dialogue offers: those of the current type.
     QStringList switchableDatabases() const;
-    void mnuAboutClick();
+    void showAbout();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,8 +95,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormShow();
+    void openSite();
+    void applyStartingSortAndFit();
     SortColumn initialSortColumn() const;
     void readUserRights();
     void buildMenus();
@@ -112,13 +112,13 @@ private:
     void openTemplateList();
     void fitWindows();
     void report(const Status &status);
-    QAction *addCommand(QMenu *menu, const QString &caption, void (TfrmIDNewMain::*handler)() = nullptr);
+    QAction *addCommand(QMenu *menu, const QString &caption, void (MainWindow::*handler)() = nullptr);
 
     AppContext &m_context;
-    std::unique_ptr<TdmEmpdts> m_data;
+    std::unique_ptr<CardHolderData> m_data;
     std::unique_ptr<CardHolderBrowser> m_browser;
     QMdiArea *m_mdiArea;
-    TfrmIdDisplay *m_cardView = nullptr;
+    CardView *m_cardView = nullptr;
     bool m_administrator = false;
     QString m_securityCode;
     QString m_databaseType;

@@ -20,12 +20,12 @@ namespace qorid {
 
 class MessageCatalog;
 
-class TfrmProgress : public QWidget, public ProgressSink {
+class ProgressWindow : public QWidget, public ProgressSink {
     Q_OBJECT
 public:
     // Captioned with the product name followed by message 573.
-    explicit TfrmProgress(const MessageCatalog &messages, QWidget *parent = nullptr);
-    explicit TfrmProgress(const QString &caption, QWidget *parent = nullptr);
+    explicit ProgressWindow(const MessageCatalog &messages, QWidget *parent = nullptr);
+    explicit ProgressWindow(const QString &caption, QWidget *parent = nullptr);
 
     void setCaption(const QString &caption) override;
     void setLabel(const QString &label) override;

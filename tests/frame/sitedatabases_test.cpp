@@ -1,7 +1,7 @@
 // Connections, the card-holder database switch and the start-up schema
 // upgrade, on every back end available here.
 
-#include "frame/tdmglobal.h"
+#include "frame/sitedatabases.h"
 
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
@@ -21,7 +21,7 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class TdmglobalTest : public ::testing::TestWithParam<TestBackend> {
+class SiteDatabasesTest : public ::testing::TestWithParam<TestBackend> {
 protected:
     void SetUp() override { ASSERT_TRUE(site.ok()) << site.error().toStdString(); }
 
@@ -45,10 +45,10 @@ protected:
     RecordingNotifier notifier;
 };
 
-TEST_P(TdmglobalTest, CurrentSchemaExecutesNothingAndWritesNoSettings)
+TEST_P(SiteDatabasesTest, CurrentSchemaExecutesNothingAndWritesNoSettings)
 {
     const QByteArray before = fileBytes(settings.qoridIni().resolvedPath());
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     const Status created = global.create();
     ASSERT_TRUE(created.ok()) << created.error().toStdString();
     EXPECT_EQ(global.upgradeLog().executed, QStringList());
@@ -59,26 +59,26 @@ TEST_P(TdmglobalTest, CurrentSchemaExecutesNothingAndWritesNoSettings)
         EXPECT_TRUE(global.connection(id).isOpen()) << connectionName(id).toStdString();
 }
 
-TEST_P(TdmglobalTest, MissingTemplateColumnIsTheOnlyAddition)
+TEST_P(SiteDatabasesTest, MissingTemplateColumnIsTheOnlyAddition)
 {
     runOn(ConnectionId::GlobalIDHR, dropColumn(QStringLiteral("tid"), QStringLiteral("iBarHeight")));
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
     EXPECT_EQ(global.upgradeLog().executed, QStringList{QStringLiteral("alter TABLE  tid add iBarHeight integer")});
     EXPECT_TRUE(global.columnExists(ConnectionId::GlobalIDHR, QStringLiteral("TID"), QStringLiteral("ibarheight")).value());
 
-    Tdmglobal again(settings, notifier);
+    SiteDatabases again(settings, notifier);
     ASSERT_TRUE(again.create().ok());
     EXPECT_EQ(again.upgradeLog().executed, QStringList());
 }
 
-TEST_P(TdmglobalTest, MissingControllerTablesAndColumnsAreCreatedInOrder)
+TEST_P(SiteDatabasesTest, MissingControllerTablesAndColumnsAreCreatedInOrder)
 {
     runOn(ConnectionId::GlobalProd, QStringLiteral("drop table ClkGroup"));
     runOn(ConnectionId::GlobalProd, dropColumn(QStringLiteral("EMPACC"), QStringLiteral("Reader_side_rights")));
     runOn(ConnectionId::GlobalIDHR, QStringLiteral("drop table tidExpire"));
     runOn(ConnectionId::GlobalProd, QStringLiteral("drop table Clock_Door_Modes"));
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
     const QStringList executed = global.upgradeLog().executed;
     ASSERT_EQ(executed.size(), 4) << executed.join(QLatin1Char('\n')).toStdString();
@@ -91,10 +91,10 @@ TEST_P(TdmglobalTest, MissingControllerTablesAndColumnsAreCreatedInOrder)
     EXPECT_FALSE(settings.qoridIni().valueExists(QStringLiteral("Program"), QStringLiteral("CreateIssued")));
 }
 
-TEST_P(TdmglobalTest, NoCardHolderDatabaseLeavesItsConnectionClosed)
+TEST_P(SiteDatabasesTest, NoCardHolderDatabaseLeavesItsConnectionClosed)
 {
     ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), kNoCardHolderDatabase).ok());
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
     EXPECT_FALSE(global.connection(ConnectionId::EmployeeID).isOpen());
     EXPECT_FALSE(global.connectCurrentCardHolderDatabase());
@@ -102,14 +102,14 @@ TEST_P(TdmglobalTest, NoCardHolderDatabaseLeavesItsConnectionClosed)
     EXPECT_EQ(global.upgradeLog().executed, QStringList());
 }
 
-TEST_P(TdmglobalTest, UnreachableCardHolderDatabaseIsReportedAndTheRestWorks)
+TEST_P(SiteDatabasesTest, UnreachableCardHolderDatabaseIsReportedAndTheRestWorks)
 {
     const QString missing = site.backend() == TestBackend::Sqlite ? site.root() + QStringLiteral("/gone")
                             : site.backend() == TestBackend::FirebirdServer
                                 ? qEnvironmentVariable("QORID_TEST_FB_SERVER") + QStringLiteral(" - ") + site.root() + QStringLiteral("/gone.fdb")
                                 : site.root() + QStringLiteral("/gone.fdb");
     ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), missing).ok());
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
     ASSERT_EQ(notifier.informed.size(), 1);
     const MessageCatalog &messages = global.messages();
@@ -119,7 +119,7 @@ TEST_P(TdmglobalTest, UnreachableCardHolderDatabaseIsReportedAndTheRestWorks)
     EXPECT_FALSE(global.connection(ConnectionId::EmployeeID).isOpen());
 }
 
-TEST_P(TdmglobalTest, MissingSignatureTableIsCreatedInEmployeeDatabasesOnly)
+TEST_P(SiteDatabasesTest, MissingSignatureTableIsCreatedInEmployeeDatabasesOnly)
 {
     runOn(ConnectionId::EmployeeID, QStringLiteral("drop table tempsig"));
     // A visitor database in the list is left alone: were it visited, its
@@ -131,7 +131,7 @@ TEST_P(TdmglobalTest, MissingSignatureTableIsCreatedInEmployeeDatabasesOnly)
                     .ok());
     list.value()->close();
 
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
     EXPECT_EQ(notifier.total(), 0) << notifier.informed.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(global.tableExists(ConnectionId::EmployeeID, QStringLiteral("tempsig")).value());
@@ -142,9 +142,9 @@ TEST_P(TdmglobalTest, MissingSignatureTableIsCreatedInEmployeeDatabasesOnly)
     EXPECT_TRUE(global.connection(ConnectionId::EmployeeID).isOpen());
 }
 
-TEST_P(TdmglobalTest, NumberedMessages)
+TEST_P(SiteDatabasesTest, NumberedMessages)
 {
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
     const MessageCatalog &messages = global.messages();
     EXPECT_NE(messages.text(644), QStringLiteral("644"));
@@ -155,7 +155,7 @@ TEST_P(TdmglobalTest, NumberedMessages)
     EXPECT_EQ(messages.translate(QStringLiteral("no such text")), QStringLiteral("no such text"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, TdmglobalTest, ::testing::ValuesIn(availableBackends()),
+INSTANTIATE_TEST_SUITE_P(Backends, SiteDatabasesTest, ::testing::ValuesIn(availableBackends()),
                          [](const auto &info) { return backendName(info.param); });
 
 TEST(MessagesWithoutDatabase, AnswerTheNumber)
@@ -178,7 +178,7 @@ TEST(SystemDatabase, CorruptFileEndsTheCreationWithAnError)
     QFile::remove(file.fileName() + QStringLiteral("-shm"));
     RecordingNotifier notifier;
     const Settings settings = site.settings();
-    Tdmglobal global(settings, notifier);
+    SiteDatabases global(settings, notifier);
     const Status created = global.create();
     EXPECT_FALSE(created.ok());
     EXPECT_TRUE(created.error().contains(QStringLiteral("GlobalIDHR")));

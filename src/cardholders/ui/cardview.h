@@ -11,10 +11,10 @@
 
 namespace qorid {
 
-class TfrmIdDisplay : public QWidget {
+class CardView : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmIdDisplay(QWidget *parent = nullptr);
+    explicit CardView(QWidget *parent = nullptr);
 
     const CardModel &card() const { return m_card; }
 

@@ -1,4 +1,4 @@
-#include "access/ui/tfrmprogress.h"
+#include "access/ui/progresswindow.h"
 
 #include "frame/login.h"
 #include "frame/messages.h"
@@ -25,12 +25,12 @@ int barValue(qint64 value, qint64 maximum)
 
 } // namespace
 
-TfrmProgress::TfrmProgress(const MessageCatalog &messages, QWidget *parent)
-    : TfrmProgress(kProductName + messages.text(573), parent)
+ProgressWindow::ProgressWindow(const MessageCatalog &messages, QWidget *parent)
+    : ProgressWindow(kProductName + messages.text(573), parent)
 {
 }
 
-TfrmProgress::TfrmProgress(const QString &caption, QWidget *parent)
+ProgressWindow::ProgressWindow(const QString &caption, QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
       m_lblCaption(new QLabel(this)),
       m_meter(new QProgressBar(this))
@@ -48,11 +48,11 @@ TfrmProgress::TfrmProgress(const QString &caption, QWidget *parent)
     m_sinceRefresh.start();
 }
 
-void TfrmProgress::setCaption(const QString &caption) { setWindowTitle(caption); }
+void ProgressWindow::setCaption(const QString &caption) { setWindowTitle(caption); }
 
-void TfrmProgress::setLabel(const QString &label) { m_lblCaption->setText(label); }
+void ProgressWindow::setLabel(const QString &label) { m_lblCaption->setText(label); }
 
-void TfrmProgress::restart(qint64 maximum)
+void ProgressWindow::restart(qint64 maximum)
 {
     m_position = 0;
     m_maximum = std::max<qint64>(0, maximum);
@@ -60,14 +60,14 @@ void TfrmProgress::restart(qint64 maximum)
     refresh();
 }
 
-void TfrmProgress::step()
+void ProgressWindow::step()
 {
     ++m_position;
     if (m_sinceRefresh.elapsed() >= m_repaintInterval.count())
         refresh();
 }
 
-void TfrmProgress::refresh()
+void ProgressWindow::refresh()
 {
     m_meter->setValue(barValue(std::min(m_position, m_maximum), m_maximum));
     if (!isVisible())

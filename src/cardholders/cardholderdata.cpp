@@ -1,4 +1,4 @@
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 
 #include "frame/cachedupdates.h"
 
@@ -32,13 +32,13 @@ std::vector<FieldChange> rowInTableOrder(const Database &db, const QString &tabl
 
 } // namespace
 
-TdmEmpdts::TdmEmpdts(AppContext &context) : m_context(context) {}
+CardHolderData::CardHolderData(AppContext &context) : m_context(context) {}
 
-const Database &TdmEmpdts::cardHolders() const { return m_context.global().connection(ConnectionId::EmployeeID); }
+const Database &CardHolderData::cardHolders() const { return m_context.global().connection(ConnectionId::EmployeeID); }
 
-bool TdmEmpdts::picturesAreFiles() const { return cardHolders().kind() == BackendKind::MsSql; }
+bool CardHolderData::picturesAreFiles() const { return cardHolders().kind() == BackendKind::MsSql; }
 
-QStringList TdmEmpdts::masterColumns() const
+QStringList CardHolderData::masterColumns() const
 {
     QStringList columns;
     const QSqlRecord record = cardHolders().handle().record(QStringLiteral("master"));
@@ -47,7 +47,7 @@ QStringList TdmEmpdts::masterColumns() const
     return columns;
 }
 
-Status TdmEmpdts::applyFilter(const QString &securityCode, const QString &group, const QString &classification)
+Status CardHolderData::applyFilter(const QString &securityCode, const QString &group, const QString &classification)
 {
     if (m_query.text().isEmpty()) {
         const MessageCatalog &messages = m_context.messages();
@@ -70,7 +70,7 @@ Status TdmEmpdts::applyFilter(const QString &securityCode, const QString &group,
     return Status::success();
 }
 
-Result<QMap<QString, QString>> TdmEmpdts::displayCaptions() const
+Result<QMap<QString, QString>> CardHolderData::displayCaptions() const
 {
     const QString language = m_context.messageLanguage();
     const bool english = language == QLatin1String("EN");
@@ -104,7 +104,7 @@ Result<QMap<QString, QString>> TdmEmpdts::displayCaptions() const
     return captions;
 }
 
-Result<bool> TdmEmpdts::cardHolderExists(const QString &staffNumber) const
+Result<bool> CardHolderData::cardHolderExists(const QString &staffNumber) const
 {
     const auto count = cardHolders().scalar(SqlQuery(QStringLiteral("select count(*) from master where StaffNo = ?"), {staffNumber}));
     if (!count)
@@ -112,7 +112,7 @@ Result<bool> TdmEmpdts::cardHolderExists(const QString &staffNumber) const
     return count->toLongLong() > 0;
 }
 
-Result<std::vector<PictureRow>> TdmEmpdts::pictureRows(const SqlQuery &query, const QString &currentColumn) const
+Result<std::vector<PictureRow>> CardHolderData::pictureRows(const SqlQuery &query, const QString &currentColumn) const
 {
     auto rows = cardHolders().query(query);
     if (!rows)
@@ -130,27 +130,27 @@ Result<std::vector<PictureRow>> TdmEmpdts::pictureRows(const SqlQuery &query, co
     return pictures;
 }
 
-Result<std::vector<PictureRow>> TdmEmpdts::photographsOf(const QString &staffNumber) const
+Result<std::vector<PictureRow>> CardHolderData::photographsOf(const QString &staffNumber) const
 {
     return pictureRows(SqlQuery(QStringLiteral("SELECT * FROM Images \nWHERE StaffNo = ?"), {staffNumber}), QStringLiteral("Stretch"));
 }
 
-Result<std::vector<PictureRow>> TdmEmpdts::signaturesOf(const QString &staffNumber) const
+Result<std::vector<PictureRow>> CardHolderData::signaturesOf(const QString &staffNumber) const
 {
     return pictureRows(SqlQuery(QStringLiteral("SELECT * FROM tempSig \nWHERE StaffNo = ?"), {staffNumber}), QStringLiteral("LCURRENT"));
 }
 
-Result<std::vector<PictureRow>> TdmEmpdts::allPhotographs() const
+Result<std::vector<PictureRow>> CardHolderData::allPhotographs() const
 {
     return pictureRows(SqlQuery(QStringLiteral("select * from images\norder by ikey desc")), QStringLiteral("Stretch"));
 }
 
-Result<std::vector<PictureRow>> TdmEmpdts::allSignatures() const
+Result<std::vector<PictureRow>> CardHolderData::allSignatures() const
 {
     return pictureRows(SqlQuery(QStringLiteral("select * from tempSig\norder by ikey desc")), QStringLiteral("LCURRENT"));
 }
 
-Result<std::vector<AttachmentRow>> TdmEmpdts::attachmentsOf(const QString &staffNumber, const QString &dataSetName) const
+Result<std::vector<AttachmentRow>> CardHolderData::attachmentsOf(const QString &staffNumber, const QString &dataSetName) const
 {
     auto rows = cardHolders().query(SqlQuery(QStringLiteral("SELECT * \nFROM Files \nWHERE StaffNo = ? and upper(AQryName) = upper(?)"),
                                              {staffNumber, dataSetName}));
@@ -166,7 +166,7 @@ Result<std::vector<AttachmentRow>> TdmEmpdts::attachmentsOf(const QString &staff
     return files;
 }
 
-Result<qint64> TdmEmpdts::storePhotograph(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when)
+Result<qint64> CardHolderData::storePhotograph(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when)
 {
     const auto exists = cardHolderExists(staffNumber);
     if (!exists)

@@ -1,4 +1,4 @@
-#include "frame/tdmglobal.h"
+#include "frame/sitedatabases.h"
 
 #include "platform/pathutil.h"
 
@@ -80,7 +80,7 @@ Result<std::unique_ptr<Database>> openDatabaseList(const Settings &settings, Ope
     return list;
 }
 
-Tdmglobal::Tdmglobal(const Settings &settings, Notifier &notifier, QString messageLanguage)
+SiteDatabases::SiteDatabases(const Settings &settings, Notifier &notifier, QString messageLanguage)
     : m_settings(settings),
       m_notifier(notifier),
       m_connections{std::make_unique<Database>(connectionName(ConnectionId::GlobalIDHR)),
@@ -91,12 +91,12 @@ Tdmglobal::Tdmglobal(const Settings &settings, Notifier &notifier, QString messa
 {
 }
 
-Tdmglobal::~Tdmglobal() = default;
+SiteDatabases::~SiteDatabases() = default;
 
-Database &Tdmglobal::connection(ConnectionId id) { return *m_connections[slot(id)]; }
-const Database &Tdmglobal::connection(ConnectionId id) const { return *m_connections[slot(id)]; }
+Database &SiteDatabases::connection(ConnectionId id) { return *m_connections[slot(id)]; }
+const Database &SiteDatabases::connection(ConnectionId id) const { return *m_connections[slot(id)]; }
 
-Status Tdmglobal::create()
+Status SiteDatabases::create()
 {
     connection(ConnectionId::GlobalProd).close();
     connection(ConnectionId::CentralGlobalID).close();
@@ -109,9 +109,9 @@ Status Tdmglobal::create()
     return upgradeSchema();
 }
 
-bool Tdmglobal::connectCurrentCardHolderDatabase() { return connectCardHolder(SignaturePass::Allowed); }
+bool SiteDatabases::connectCurrentCardHolderDatabase() { return connectCardHolder(SignaturePass::Allowed); }
 
-bool Tdmglobal::connectCardHolder(SignaturePass pass)
+bool SiteDatabases::connectCardHolder(SignaturePass pass)
 {
     const QString location = m_settings.currentDatabaseLocation();
     if (location == kNoCardHolderDatabase)
@@ -142,7 +142,7 @@ bool Tdmglobal::connectCardHolder(SignaturePass pass)
     return false;
 }
 
-bool Tdmglobal::connectCardHolderTo(const QString &location)
+bool SiteDatabases::connectCardHolderTo(const QString &location)
 {
     Database &employee = connection(ConnectionId::EmployeeID);
     employee.close();
@@ -153,19 +153,19 @@ bool Tdmglobal::connectCardHolderTo(const QString &location)
     return false;
 }
 
-Result<bool> Tdmglobal::tableExists(ConnectionId id, const QString &table) const { return connection(id).tableExists(table); }
+Result<bool> SiteDatabases::tableExists(ConnectionId id, const QString &table) const { return connection(id).tableExists(table); }
 
-Result<bool> Tdmglobal::columnExists(ConnectionId id, const QString &table, const QString &column) const
+Result<bool> SiteDatabases::columnExists(ConnectionId id, const QString &table, const QString &column) const
 {
     return connection(id).columnExists(table, column);
 }
 
-void Tdmglobal::addColumn(ConnectionId id, const QString &table, const QString &columnType, const QString &column)
+void SiteDatabases::addColumn(ConnectionId id, const QString &table, const QString &columnType, const QString &column)
 {
     runStatementIgnoringErrors(id, QStringLiteral("alter TABLE  ") + table + QStringLiteral(" add ") + column + QLatin1Char(' ') + columnType);
 }
 
-Status Tdmglobal::runStatement(ConnectionId id, const QString &statement)
+Status SiteDatabases::runStatement(ConnectionId id, const QString &statement)
 {
     const Database &db = connection(id);
     const Status status = db.execute(SqlQuery(db.dialect().adaptStatement(statement)));
@@ -176,12 +176,12 @@ Status Tdmglobal::runStatement(ConnectionId id, const QString &statement)
     return status;
 }
 
-bool Tdmglobal::runStatementIgnoringErrors(ConnectionId id, const QString &statement)
+bool SiteDatabases::runStatementIgnoringErrors(ConnectionId id, const QString &statement)
 {
     return runStatement(id, statement).ok();
 }
 
-Status Tdmglobal::upgradeSchema()
+Status SiteDatabases::upgradeSchema()
 {
     for (const ColumnAddition &addition : kTemplateBarcodeColumns) {
         const auto exists = columnExists(ConnectionId::GlobalIDHR, QStringLiteral("tid"), QLatin1String(addition.column));
@@ -210,7 +210,7 @@ Status Tdmglobal::upgradeSchema()
     return Status::success();
 }
 
-Status Tdmglobal::createMissingControllerTables()
+Status SiteDatabases::createMissingControllerTables()
 {
     for (const TableCreation &creation : kControllerTables) {
         const auto exists = tableExists(ConnectionId::GlobalProd, QLatin1String(creation.table));
@@ -224,7 +224,7 @@ Status Tdmglobal::createMissingControllerTables()
     return Status::success();
 }
 
-void Tdmglobal::addMissingColumnsIgnoringErrors()
+void SiteDatabases::addMissingColumnsIgnoringErrors()
 {
     // From here on a failed check or statement is passed over.
     const auto missing = [this](ConnectionId id, const QString &table, const QString &column) {
@@ -258,7 +258,7 @@ void Tdmglobal::addMissingColumnsIgnoringErrors()
     }
 }
 
-QString Tdmglobal::issueHistoryStatement() const
+QString SiteDatabases::issueHistoryStatement() const
 {
     if (connection(ConnectionId::GlobalIDHR).kind() == BackendKind::MsSql)
         return QStringLiteral("create table tidExpire ( staffno varchar(20) null,   ikey integer null,   dIssued datetime null,   "
@@ -267,9 +267,9 @@ QString Tdmglobal::issueHistoryStatement() const
                           "aIssuedby varchar(50),   iIssueNo integer,   acardtype varchar(100) );");
 }
 
-void Tdmglobal::createIssueHistoryTable() { runStatementIgnoringErrors(ConnectionId::GlobalIDHR, issueHistoryStatement()); }
+void SiteDatabases::createIssueHistoryTable() { runStatementIgnoringErrors(ConnectionId::GlobalIDHR, issueHistoryStatement()); }
 
-QString Tdmglobal::signatureTableStatement() const
+QString SiteDatabases::signatureTableStatement() const
 {
     const QString pictureColumn = connection(ConnectionId::GlobalIDHR).kind() == BackendKind::MsSql
                                       ? QStringLiteral("GIMAGE\timage,")
@@ -280,7 +280,7 @@ QString Tdmglobal::signatureTableStatement() const
         .join(QLatin1Char('\n'));
 }
 
-Status Tdmglobal::runSignatureTablePass()
+Status SiteDatabases::runSignatureTablePass()
 {
     auto list = openDatabaseList(m_settings);
     if (!list)

@@ -35,7 +35,7 @@ struct AttachmentRow {
     QString dataSetName;
 };
 
-class TdmEmpdts {
+class CardHolderData {
 public:
     static inline const QString kOwner = QStringLiteral("dmEmpdts");
     static inline const QString kCardHolderList = QStringLiteral("qryEmpDts");
@@ -45,7 +45,7 @@ public:
     static inline const QString kAllSignatures = QStringLiteral("qryAllSig");
     static inline const QString kAttachments = QStringLiteral("qryFiles");
 
-    explicit TdmEmpdts(AppContext &context);
+    explicit CardHolderData(AppContext &context);
 
     // The card-holder list query, as last composed (or the starting text).
     const CardHolderQuery &cardHolderQuery() const { return m_query; }

@@ -1,7 +1,7 @@
 // The card-holder data module on a demonstration site: filters, captions,
 // photographs and their audit lines, the HR link and the visitor register.
 
-#include "cardholders/tdmempdts.h"
+#include "cardholders/cardholderdata.h"
 
 #include "access/cardnumbers.h"
 #include "cardholders/hrlink.h"
@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(site.ok()) << site.error().toStdString();
         context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
         ASSERT_TRUE(context->createDataModules().ok());
-        data = std::make_unique<TdmEmpdts>(*context);
+        data = std::make_unique<CardHolderData>(*context);
     }
     const Database &cardHolders() { return context->global().connection(ConnectionId::EmployeeID); }
     const Database &central() { return context->global().connection(ConnectionId::CentralGlobalID); }
@@ -66,7 +66,7 @@ protected:
     TestSite site{GetParam(), true};
     RecordingNotifier notifier;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<TdmEmpdts> data;
+    std::unique_ptr<CardHolderData> data;
 };
 
 TEST_P(CardHolderDataTest, FilterValuesSelectExactlyTheRowsTheyName)

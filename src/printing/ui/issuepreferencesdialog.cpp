@@ -1,4 +1,4 @@
-#include "printing/ui/tfrmissuepref.h"
+#include "printing/ui/issuepreferencesdialog.h"
 
 #include "frame/notifier.h"
 
@@ -31,7 +31,7 @@ QDateEdit *datePicker(QWidget *parent, const QString &name)
 
 } // namespace
 
-TfrmIssuePref::TfrmIssuePref(Settings settings, Notifier &notifier, QString idName, QDate today, QWidget *parent)
+IssuePreferencesDialog::IssuePreferencesDialog(Settings settings, Notifier &notifier, QString idName, QDate today, QWidget *parent)
     : QDialog(parent), m_settings(std::move(settings)), m_notifier(notifier), m_idName(std::move(idName)), m_today(today),
       m_edtIssueFormat(new QLineEdit(this)), m_edtExpireFormat(new QLineEdit(this)), m_spnExpires(new QSpinBox(this)),
       m_cboUnits(new QComboBox(this)), m_spnIssueNo(new QSpinBox(this)),
@@ -88,12 +88,12 @@ TfrmIssuePref::TfrmIssuePref(Settings settings, Notifier &notifier, QString idNa
     layout->addWidget(expiry);
     layout->addLayout(buttons);
 
-    connect(m_cmdOK, &QPushButton::clicked, this, &TfrmIssuePref::cmdOKClick);
+    connect(m_cmdOK, &QPushButton::clicked, this, &IssuePreferencesDialog::acceptValues);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    FormShow();
+    loadPreferences();
 }
 
-void TfrmIssuePref::FormShow()
+void IssuePreferencesDialog::loadPreferences()
 {
     const IssueSettings values = readIssueSettings(m_settings, m_idName, m_today);
     m_edtIssueFormat->setText(values.issueFormat);
@@ -109,7 +109,7 @@ void TfrmIssuePref::FormShow()
     m_dtpIssue->setDate(values.issueDate);
 }
 
-void TfrmIssuePref::cmdOKClick()
+void IssuePreferencesDialog::acceptValues()
 {
     IssueSettings values;
     values.issueFormat = m_edtIssueFormat->text();

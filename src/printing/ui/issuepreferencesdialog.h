@@ -19,10 +19,10 @@ namespace qorid {
 
 class Notifier;
 
-class TfrmIssuePref : public QDialog {
+class IssuePreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmIssuePref(Settings settings, Notifier &notifier, QString idName, QDate today = QDate::currentDate(),
+    IssuePreferencesDialog(Settings settings, Notifier &notifier, QString idName, QDate today = QDate::currentDate(),
                   QWidget *parent = nullptr);
 
     QLineEdit *edtIssueFormat() const { return m_edtIssueFormat; }
@@ -41,10 +41,10 @@ public:
 
     // Writes the settings and closes; a file that cannot be written is
     // reported and the dialog stays open.
-    void cmdOKClick();
+    void acceptValues();
 
 private:
-    void FormShow();
+    void loadPreferences();
 
     Settings m_settings;
     Notifier &m_notifier;

@@ -1,14 +1,13 @@
-#include "cardholders/ui/tfrmidnewmain.h"
+#include "cardholders/ui/mainwindow.h"
 
 #include "biometrics/ui/proxcardwindows.h"
-#include "cardholders/ui/choicedialog.h"
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/newvisitordialog.h"
 #include "cardholders/ui/locatedialog.h"
-#include "cardholders/ui/tfrmiddisplay.h"
+#include "cardholders/ui/cardview.h"
 #include "design/templatestore.h"
 #include "design/ui/templatecommandrunner.h"
-#include "design/ui/tfrmselname.h"
+#include "design/ui/namechoicedialog.h"
 #include "frame/appcontext.h"
 #include "frame/site/catalogue.h"
 #include "frame/ui/usermaintenancedialog.h"
@@ -65,8 +64,8 @@ public:
 
 } // namespace
 
-TfrmIDNewMain::TfrmIDNewMain(AppContext &context, QWidget *parent)
-    : QMainWindow(parent), m_context(context), m_data(std::make_unique<TdmEmpdts>(context)),
+MainWindow::MainWindow(AppContext &context, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_data(std::make_unique<CardHolderData>(context)),
       m_browser(std::make_unique<CardHolderBrowser>(context, *m_data)), m_mdiArea(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmIDNewMain"));
@@ -77,15 +76,15 @@ TfrmIDNewMain::TfrmIDNewMain(AppContext &context, QWidget *parent)
     buildSidePanel();
     buildStatusBar();
 
-    m_cardView = new TfrmIdDisplay;
+    m_cardView = new CardView;
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(m_cardView, Qt::FramelessWindowHint);
     sub->show();
-    FormCreate();
+    openSite();
 }
 
-TfrmIDNewMain::~TfrmIDNewMain() = default;
+MainWindow::~MainWindow() = default;
 
-void TfrmIDNewMain::FormCreate()
+void MainWindow::openSite()
 {
     m_pnlDatabase->setText(QStringLiteral("Database :") + m_context.settings().currentDatabaseName());
     readUserRights();
@@ -111,7 +110,7 @@ void TfrmIDNewMain::FormCreate()
 }
 
 // The first start on a site builds the default template set.
-void TfrmIDNewMain::runFirstTimeSetUp()
+void MainWindow::runFirstTimeSetUp()
 {
     const IniFile global = m_context.settings().globalFile(QStringLiteral("qoridglb.ini"));
     if (!global.readBool(QStringLiteral("default"), QStringLiteral("firsttimerun"), true))
@@ -122,12 +121,12 @@ void TfrmIDNewMain::runFirstTimeSetUp()
 
 // The template list: an empty one is restored (after asking); the current
 // template is the one this workstation last used, else the first.
-void TfrmIDNewMain::openTemplateList()
+void MainWindow::openTemplateList()
 {
     const TemplateStore store(m_context);
     auto names = store.templateNames();
     if (names && names->isEmpty()) {
-        mnuRestoreDefaultsClick();
+        restoreDefaultTemplates();
         names = store.templateNames();
     }
     m_currentTemplate.clear();
@@ -138,12 +137,12 @@ void TfrmIDNewMain::openTemplateList()
     m_currentTemplate = found != names->end() ? *found : names->front();
 }
 
-SortColumn TfrmIDNewMain::initialSortColumn() const
+SortColumn MainWindow::initialSortColumn() const
 {
     return sortColumnFromSetting(m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
 }
 
-void TfrmIDNewMain::FormShow()
+void MainWindow::applyStartingSortAndFit()
 {
     fitWindows();
     // The list was opened in this order at creation: the choice is ticked
@@ -155,7 +154,7 @@ void TfrmIDNewMain::FormShow()
     rebuildCardView();
 }
 
-void TfrmIDNewMain::readUserRights()
+void MainWindow::readUserRights()
 {
     // The logged-in user, as held in memory since the log-in.
     const Database &central = m_context.global().connection(ConnectionId::CentralGlobalID);
@@ -167,7 +166,7 @@ void TfrmIDNewMain::readUserRights()
     }
 }
 
-QAction *TfrmIDNewMain::addCommand(QMenu *menu, const QString &caption, void (TfrmIDNewMain::*handler)())
+QAction *MainWindow::addCommand(QMenu *menu, const QString &caption, void (MainWindow::*handler)())
 {
     QAction *action = menu->addAction(caption);
     if (handler)
@@ -178,23 +177,23 @@ QAction *TfrmIDNewMain::addCommand(QMenu *menu, const QString &caption, void (Tf
     return action;
 }
 
-void TfrmIDNewMain::buildMenus()
+void MainWindow::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
-    addCommand(file, QStringLiteral("New &Visitors Database"), &TfrmIDNewMain::mnuNewVisitorsClick);
-    addCommand(file, QStringLiteral("&Open Database"), &TfrmIDNewMain::mnuOpenDatabaseClick);
+    addCommand(file, QStringLiteral("New &Visitors Database"), &MainWindow::newVisitorDatabase);
+    addCommand(file, QStringLiteral("&Open Database"), &MainWindow::chooseDatabase);
     addCommand(file, QStringLiteral("Import from Access"));
-    addCommand(file, QStringLiteral("&User Maintenance"), &TfrmIDNewMain::mnuUserMaintenanceClick);
+    addCommand(file, QStringLiteral("&User Maintenance"), &MainWindow::openUserMaintenance);
     addCommand(file, QStringLiteral("Access Security"));
-    addCommand(file, QStringLiteral("&Field selection"), &TfrmIDNewMain::mnuFieldSelectionClick);
-    addCommand(file, QStringLiteral("Print &Setup"), &TfrmIDNewMain::mnuPrintSetupClick);
-    addCommand(file, QStringLiteral("&Print"), &TfrmIDNewMain::mnuPrintClick);
+    addCommand(file, QStringLiteral("&Field selection"), &MainWindow::editFieldSelection);
+    addCommand(file, QStringLiteral("Print &Setup"), &MainWindow::setUpPrinter);
+    addCommand(file, QStringLiteral("&Print"), &MainWindow::printCurrentCard);
     file->addSeparator();
-    addCommand(file, QStringLiteral("E&xit"), &TfrmIDNewMain::mnuExitClick);
+    addCommand(file, QStringLiteral("E&xit"), &MainWindow::exitProgram);
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    addCommand(view, QStringLiteral("&Search"), &TfrmIDNewMain::mnuSearchClick);
-    addCommand(view, QStringLiteral("&Zoom"), &TfrmIDNewMain::mnuZoomClick);
+    addCommand(view, QStringLiteral("&Search"), &MainWindow::searchCardHolders);
+    addCommand(view, QStringLiteral("&Zoom"), &MainWindow::chooseZoom);
     QMenu *sort = view->addMenu(QStringLiteral("S&ort"));
     m_sortGroup = new QActionGroup(this);
     const struct {
@@ -210,27 +209,27 @@ void TfrmIDNewMain::buildMenus()
         connect(action, &QAction::triggered, this, [this, column = entry.column] { sortBy(column); });
     }
     QMenu *group = view->addMenu(QStringLiteral("&Group"));
-    addCommand(group, QStringLiteral("&Show All Employees"), &TfrmIDNewMain::mnuShowAllClick);
+    addCommand(group, QStringLiteral("&Show All Employees"), &MainWindow::showAllCardHolders);
     for (const char *caption : {"&Add Employee", "&Select Group", "&Maintain", "Mem&berShip", "&Remove"})
         addCommand(group, QString::fromUtf8(caption));
     addCommand(view, QStringLiteral("&Issued report"));
 
     QMenu *templates = menuBar()->addMenu(QStringLiteral("&Template"));
-    addCommand(templates, QStringLiteral("&New"), &TfrmIDNewMain::mnuNewClick);
-    addCommand(templates, QStringLiteral("&Delete"), &TfrmIDNewMain::mnuDeleteClick);
-    addCommand(templates, QStringLiteral("Restore Defaults"), &TfrmIDNewMain::mnuRestoreDefaultsClick);
-    addCommand(templates, QStringLiteral("&Template"), &TfrmIDNewMain::selectTemplate);
+    addCommand(templates, QStringLiteral("&New"), &MainWindow::newTemplate);
+    addCommand(templates, QStringLiteral("&Delete"), &MainWindow::deleteTemplate);
+    addCommand(templates, QStringLiteral("Restore Defaults"), &MainWindow::restoreDefaultTemplates);
+    addCommand(templates, QStringLiteral("&Template"), &MainWindow::selectTemplate);
     for (const char *caption : {"&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
         addCommand(templates, QString::fromUtf8(caption));
-    addCommand(templates, QStringLiteral("&Write Proximity Card"), &TfrmIDNewMain::mnuWriteProxClick);
+    addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
     for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
         addCommand(templates, QString::fromUtf8(caption));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
-    addCommand(help, QStringLiteral("&About"), &TfrmIDNewMain::mnuAboutClick);
+    addCommand(help, QStringLiteral("&About"), &MainWindow::showAbout);
 }
 
-void TfrmIDNewMain::buildTopPanel()
+void MainWindow::buildTopPanel()
 {
     m_topPanel = new QToolBar(QStringLiteral("Card-holder"), this);
     m_topPanel->setObjectName(QStringLiteral("pnlTop"));
@@ -263,7 +262,7 @@ void TfrmIDNewMain::buildTopPanel()
     addToolBar(Qt::TopToolBarArea, m_topPanel);
 }
 
-void TfrmIDNewMain::buildSidePanel()
+void MainWindow::buildSidePanel()
 {
     m_sidePanel = new QToolBar(QStringLiteral("Commands"), this);
     m_sidePanel->setObjectName(QStringLiteral("pnlSide"));
@@ -280,21 +279,21 @@ void TfrmIDNewMain::buildSidePanel()
     layout->addStretch();
     m_sidePanel->addWidget(box);
     addToolBar(Qt::LeftToolBarArea, m_sidePanel);
-    const auto wire = [this](const char *caption, void (TfrmIDNewMain::*handler)()) {
+    const auto wire = [this](const char *caption, void (MainWindow::*handler)()) {
         QPushButton *button = sideButton(QString::fromUtf8(caption));
         button->setEnabled(true);
         connect(button, &QPushButton::clicked, this, handler);
     };
-    wire("Exit", &TfrmIDNewMain::mnuExitClick);
-    wire("Search", &TfrmIDNewMain::mnuSearchClick);
-    wire("Search Next", &TfrmIDNewMain::mnuSearchNextClick);
-    wire("Database", &TfrmIDNewMain::mnuOpenDatabaseClick);
-    wire("Template", &TfrmIDNewMain::selectTemplate);
-    wire("Prox Card", &TfrmIDNewMain::cmdProxCardClick);
-    wire("Print", &TfrmIDNewMain::mnuPrintClick);
+    wire("Exit", &MainWindow::exitProgram);
+    wire("Search", &MainWindow::searchCardHolders);
+    wire("Search Next", &MainWindow::searchNext);
+    wire("Database", &MainWindow::chooseDatabase);
+    wire("Template", &MainWindow::selectTemplate);
+    wire("Prox Card", &MainWindow::assignProximityCard);
+    wire("Print", &MainWindow::printCurrentCard);
 }
 
-void TfrmIDNewMain::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     const auto panel = [this](const char *name, const char *hint, int width) {
         auto *label = new QLabel(this);
@@ -316,11 +315,11 @@ void TfrmIDNewMain::buildStatusBar()
     });
     updateDateTimePanel();
     auto *clock = new QTimer(this);
-    connect(clock, &QTimer::timeout, this, &TfrmIDNewMain::updateDateTimePanel);
+    connect(clock, &QTimer::timeout, this, &MainWindow::updateDateTimePanel);
     clock->start(1000);
 }
 
-void TfrmIDNewMain::buildClassificationMenu()
+void MainWindow::buildClassificationMenu()
 {
     delete m_classificationMenu;
     m_classificationMenu = new QMenu(this);
@@ -340,24 +339,24 @@ void TfrmIDNewMain::buildClassificationMenu()
     }
 }
 
-void TfrmIDNewMain::updateDateTimePanel()
+void MainWindow::updateDateTimePanel()
 {
     m_pnlDateTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
 }
 
-void TfrmIDNewMain::updateRecordPanels()
+void MainWindow::updateRecordPanels()
 {
     const QSqlRecord &record = m_browser->currentRecord();
     m_staffNo->setText(record.value(QStringLiteral("StaffNo")).toString());
     m_postName->setText(record.value(QStringLiteral("postname")).toString());
 }
 
-void TfrmIDNewMain::updateCountPanel(bool withSpace)
+void MainWindow::updateCountPanel(bool withSpace)
 {
     m_pnlMainCount->setText(m_context.messages().text(586) + (withSpace ? QStringLiteral(" ") : QString()) + QString::number(m_browser->count()));
 }
 
-void TfrmIDNewMain::report(const Status &status)
+void MainWindow::report(const Status &status)
 {
     if (!status)
         m_context.notifier().inform(status.error());
@@ -366,7 +365,7 @@ void TfrmIDNewMain::report(const Status &status)
 // Remove the view's elements, load the current template, fill it with the
 // current card-holder and apply the zoom. Without a readable template (no
 // template, or the system database not open) the view stays empty.
-void TfrmIDNewMain::rebuildCardView()
+void MainWindow::rebuildCardView()
 {
     updateRecordPanels();
     m_cardView->removeElements();
@@ -386,7 +385,7 @@ void TfrmIDNewMain::rebuildCardView()
         m_cardView->zoom(m_zoom / 100.0);
 }
 
-QAction *TfrmIDNewMain::menuAction(const QString &caption) const
+QAction *MainWindow::menuAction(const QString &caption) const
 {
     for (QAction *action : m_actions) {
         if (action->text() == caption)
@@ -395,7 +394,7 @@ QAction *TfrmIDNewMain::menuAction(const QString &caption) const
     return nullptr;
 }
 
-QPushButton *TfrmIDNewMain::sideButton(const QString &caption) const
+QPushButton *MainWindow::sideButton(const QString &caption) const
 {
     for (QPushButton *button : m_sideButtons) {
         if (button->text() == caption)
@@ -404,9 +403,9 @@ QPushButton *TfrmIDNewMain::sideButton(const QString &caption) const
     return nullptr;
 }
 
-QLabel *TfrmIDNewMain::statusPanel(const QString &name) const { return findChild<QLabel *>(name); }
+QLabel *MainWindow::statusPanel(const QString &name) const { return findChild<QLabel *>(name); }
 
-void TfrmIDNewMain::navigate(int step)
+void MainWindow::navigate(int step)
 {
     Status moved;
     switch (step) {
@@ -419,7 +418,7 @@ void TfrmIDNewMain::navigate(int step)
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuSearchClick()
+void MainWindow::searchCardHolders()
 {
     // The search starts in the staff number unless another field is set up.
     if (m_search.field.compare(QLatin1String("Staffno"), Qt::CaseInsensitive) != 0) {
@@ -439,16 +438,16 @@ void TfrmIDNewMain::mnuSearchClick()
     runSearch(dialog.request(), false);
 }
 
-void TfrmIDNewMain::mnuSearchNextClick()
+void MainWindow::searchNext()
 {
     if (m_search.value.isEmpty()) {
-        mnuSearchClick();
+        searchCardHolders();
         return;
     }
     runSearch(m_search, true);
 }
 
-void TfrmIDNewMain::runSearch(const SearchRequest &request, bool fromNext)
+void MainWindow::runSearch(const SearchRequest &request, bool fromNext)
 {
     m_search = request;
     WaitCursor wait;
@@ -458,7 +457,7 @@ void TfrmIDNewMain::runSearch(const SearchRequest &request, bool fromNext)
     rebuildCardView();
 }
 
-void TfrmIDNewMain::sortBy(SortColumn column)
+void MainWindow::sortBy(SortColumn column)
 {
     WaitCursor wait;
     report(m_browser->sortBy(column));
@@ -467,7 +466,7 @@ void TfrmIDNewMain::sortBy(SortColumn column)
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuShowAllClick()
+void MainWindow::showAllCardHolders()
 {
     WaitCursor wait;
     report(m_browser->showAll());
@@ -476,7 +475,7 @@ void TfrmIDNewMain::mnuShowAllClick()
     rebuildCardView();
 }
 
-void TfrmIDNewMain::selectClassification(const QString &classification)
+void MainWindow::selectClassification(const QString &classification)
 {
     WaitCursor wait;
     report(m_browser->selectClassification(classification));
@@ -487,7 +486,7 @@ void TfrmIDNewMain::selectClassification(const QString &classification)
         action->setChecked(action->text() == classification);
 }
 
-QStringList TfrmIDNewMain::switchableDatabases() const
+QStringList MainWindow::switchableDatabases() const
 {
     QStringList names;
     auto list = openDatabaseList(m_context.settings());
@@ -505,15 +504,16 @@ QStringList TfrmIDNewMain::switchableDatabases() const
     return names;
 }
 
-void TfrmIDNewMain::mnuOpenDatabaseClick()
+void MainWindow::chooseDatabase()
 {
-    const auto chosen = ChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"), switchableDatabases(),
-                                             m_context.settings().currentDatabaseName().toUpper());
+    const auto chosen = NameChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"),
+                                                 switchableDatabases(), NameOrder::AsGiven,
+                                                 m_context.settings().currentDatabaseName().toUpper());
     if (chosen)
         switchDatabase(*chosen);
 }
 
-void TfrmIDNewMain::switchDatabase(const QString &name)
+void MainWindow::switchDatabase(const QString &name)
 {
     WaitCursor wait;
     const Settings &settings = m_context.settings();
@@ -535,7 +535,7 @@ void TfrmIDNewMain::switchDatabase(const QString &name)
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuAboutClick()
+void MainWindow::showAbout()
 {
     QMessageBox::about(this, QStringLiteral("About QorID"),
                        QStringLiteral("<b>QorID</b> %1<br>Identity cards and access control.<br><br>Program: %2<br>Settings: %3<br>Database: %4")
@@ -543,7 +543,7 @@ void TfrmIDNewMain::mnuAboutClick()
                                 m_context.settings().configDir().toHtmlEscaped(), m_context.settings().currentDatabaseName().toHtmlEscaped()));
 }
 
-void TfrmIDNewMain::mnuUserMaintenanceClick()
+void MainWindow::openUserMaintenance()
 {
     UserMaintenance users(m_context.global().connection(ConnectionId::CentralGlobalID), m_context.user());
     if (const Status admin = users.checkAdministrator(); !admin) {
@@ -555,9 +555,9 @@ void TfrmIDNewMain::mnuUserMaintenanceClick()
         dialog.exec();
 }
 
-void TfrmIDNewMain::mnuExitClick() { close(); }
+void MainWindow::exitProgram() { close(); }
 
-void TfrmIDNewMain::fitWindows()
+void MainWindow::fitWindows()
 {
     if (m_fitting)
         return;
@@ -592,7 +592,7 @@ void TfrmIDNewMain::fitWindows()
     m_fitting = false;
 }
 
-void TfrmIDNewMain::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (m_shown)
@@ -601,17 +601,17 @@ void TfrmIDNewMain::showEvent(QShowEvent *event)
     // Opens centred on the screen.
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    FormShow();
+    applyStartingSortAndFit();
 }
 
-void TfrmIDNewMain::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     if (m_shown)
         fitWindows();
 }
 
-void TfrmIDNewMain::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_context.notifier().ask(kExitQuestion)) {
         event->ignore();
@@ -623,27 +623,27 @@ void TfrmIDNewMain::closeEvent(QCloseEvent *event)
         m_context.settings().qoridIni().writeString(QStringLiteral("template"), QStringLiteral("Current"), m_currentTemplate);
 }
 
-void TfrmIDNewMain::mnuNewClick() { TemplateCommandRunner(m_context, *this, this).newTemplate(); }
+void MainWindow::newTemplate() { TemplateCommandRunner(m_context, *this, this).newTemplate(); }
 
-void TfrmIDNewMain::mnuDeleteClick() { TemplateCommandRunner(m_context, *this, this).deleteTemplate(); }
+void MainWindow::deleteTemplate() { TemplateCommandRunner(m_context, *this, this).deleteTemplate(); }
 
-void TfrmIDNewMain::mnuRestoreDefaultsClick() { TemplateCommandRunner(m_context, *this, this).restoreDefaults(); }
+void MainWindow::restoreDefaultTemplates() { TemplateCommandRunner(m_context, *this, this).restoreDefaults(); }
 
-void TfrmIDNewMain::makeCurrent(const QString &idName) { m_currentTemplate = idName; }
+void MainWindow::makeCurrent(const QString &idName) { m_currentTemplate = idName; }
 
-void TfrmIDNewMain::redrawCardView() { rebuildCardView(); }
+void MainWindow::redrawCardView() { rebuildCardView(); }
 
 // "&Template": every template in the list's order, the current one
 // preselected. Cancel keeps the current template, or, when it no longer
 // exists, makes the first one current.
-void TfrmIDNewMain::selectTemplate()
+void MainWindow::selectTemplate()
 {
     const auto names = TemplateStore(m_context).templateNames();
     if (!names) {
         report(Status(makeError(names.error())));
         return;
     }
-    TfrmselName dialog(this);
+    NameChoiceDialog dialog(this);
     dialog.setNames(*names, NameOrder::AsGiven);
     dialog.setPrompt(QStringLiteral("Please select an ID"));
     dialog.selectName(m_currentTemplate);
@@ -657,7 +657,7 @@ void TfrmIDNewMain::selectTemplate()
     }
 }
 
-void TfrmIDNewMain::chooseTemplate(const QString &name)
+void MainWindow::chooseTemplate(const QString &name)
 {
     const auto found = TemplateStore(m_context).locate(name);
     if (!found || !found->has_value())
@@ -666,9 +666,9 @@ void TfrmIDNewMain::chooseTemplate(const QString &name)
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuZoomClick()
+void MainWindow::chooseZoom()
 {
-    TfrmselName dialog(this);
+    NameChoiceDialog dialog(this);
     dialog.setNames(kZoomChoices, NameOrder::AsGiven);
     dialog.setPrompt(QStringLiteral("Please select a zoom"));
     dialog.selectName(QString::number(m_zoom) + QLatin1Char('%'));
@@ -677,14 +677,14 @@ void TfrmIDNewMain::mnuZoomClick()
     applyZoom(zoomPercentOf(dialog.chosenName()));
 }
 
-void TfrmIDNewMain::applyZoom(int percent)
+void MainWindow::applyZoom(int percent)
 {
     m_cardView->zoom(double(percent) / double(m_zoom));
     fitWindows();
     m_zoom = percent;
 }
 
-void TfrmIDNewMain::mnuWriteProxClick()
+void MainWindow::writeProximityCard()
 {
     const QString staffNumber = m_browser->currentStaffNumber();
     if (staffNumber.isEmpty())
@@ -693,7 +693,7 @@ void TfrmIDNewMain::mnuWriteProxClick()
     rebuildCardView();
 }
 
-void TfrmIDNewMain::cmdProxCardClick()
+void MainWindow::assignProximityCard()
 {
     const QString staffNumber = m_browser->currentStaffNumber();
     if (staffNumber.isEmpty())
@@ -705,7 +705,7 @@ void TfrmIDNewMain::cmdProxCardClick()
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuPrintClick()
+void MainWindow::printCurrentCard()
 {
     const QString staffNumber = m_browser->currentStaffNumber();
     if (!staffNumber.isEmpty()) {
@@ -720,14 +720,14 @@ void TfrmIDNewMain::mnuPrintClick()
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuNewVisitorsClick()
+void MainWindow::newVisitorDatabase()
 {
     // The new database is listed; the program does not switch to it.
     NewVisitorDatabaseDialog dialog(m_context.settings(), m_context.notifier(), this);
     dialog.exec();
 }
 
-void TfrmIDNewMain::mnuFieldSelectionClick()
+void MainWindow::editFieldSelection()
 {
     // Administrators only, checked again now rather than trusting the menu.
     if (const Status admin = UserMaintenance(m_context.global().connection(ConnectionId::CentralGlobalID), m_context.user()).checkAdministrator();
@@ -743,6 +743,6 @@ void TfrmIDNewMain::mnuFieldSelectionClick()
     rebuildCardView();
 }
 
-void TfrmIDNewMain::mnuPrintSetupClick() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
+void MainWindow::setUpPrinter() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
 
 } // namespace qorid

@@ -1,4 +1,4 @@
-#include "design/ui/tfrmselname.h"
+#include "design/ui/namechoicedialog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 
 namespace qorid {
 
-TfrmselName::TfrmselName(QWidget *parent)
+NameChoiceDialog::NameChoiceDialog(QWidget *parent)
     : QDialog(parent), m_lblPlease(new QLabel(this)), m_cboName(new QComboBox(this)),
       m_cmdOK(new QPushButton(QStringLiteral("&OK"), this)), m_cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
@@ -37,7 +37,7 @@ TfrmselName::TfrmselName(QWidget *parent)
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmselName::setNames(const QStringList &names, NameOrder order)
+void NameChoiceDialog::setNames(const QStringList &names, NameOrder order)
 {
     QStringList entries = names;
     if (order == NameOrder::Sorted)
@@ -48,15 +48,28 @@ void TfrmselName::setNames(const QStringList &names, NameOrder order)
     m_cboName->setCurrentIndex(entries.isEmpty() ? -1 : 0);
 }
 
-void TfrmselName::setPrompt(const QString &prompt) { m_lblPlease->setText(prompt); }
+void NameChoiceDialog::setPrompt(const QString &prompt) { m_lblPlease->setText(prompt); }
 
-void TfrmselName::selectName(const QString &name)
+void NameChoiceDialog::selectName(const QString &name)
 {
     const int index = m_cboName->findText(name, Qt::MatchFixedString);
     if (index >= 0)
         m_cboName->setCurrentIndex(index);
 }
 
-QString TfrmselName::chosenName() const { return m_cboName->currentText(); }
+QString NameChoiceDialog::chosenName() const { return m_cboName->currentText(); }
+
+std::optional<QString> NameChoiceDialog::choose(QWidget *parent, const QString &caption, const QString &prompt,
+                                                const QStringList &names, NameOrder order, const QString &preselected)
+{
+    NameChoiceDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setPrompt(prompt);
+    dialog.setNames(names, order);
+    dialog.selectName(preselected);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenName().isEmpty())
+        return std::nullopt;
+    return dialog.chosenName();
+}
 
 } // namespace qorid

@@ -11,10 +11,10 @@ class QButtonGroup;
 
 namespace qorid {
 
-class TfrmSelectCard : public QDialog {
+class CardChoiceDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmSelectCard(const QStringList &cardNumbers, QWidget *parent = nullptr);
+    explicit CardChoiceDialog(const QStringList &cardNumbers, QWidget *parent = nullptr);
 
     // The selected card number (the first one until another is chosen).
     QString selectedCardNumber() const;

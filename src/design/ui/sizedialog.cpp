@@ -1,4 +1,4 @@
-#include "design/ui/tfrmchangesize.h"
+#include "design/ui/sizedialog.h"
 
 #include "frame/notifier.h"
 
@@ -16,7 +16,7 @@
 
 namespace qorid {
 
-TfrmChangeSize::TfrmChangeSize(Notifier &notifier, double pixelsPerInch, QWidget *parent)
+SizeDialog::SizeDialog(Notifier &notifier, double pixelsPerInch, QWidget *parent)
     : QDialog(parent), m_notifier(notifier), m_pixelsPerInch(pixelsPerInch), m_cboUnits(new QComboBox(this)),
       m_cmdOK(new QPushButton(QStringLiteral("&OK"), this)), m_cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
@@ -50,11 +50,11 @@ TfrmChangeSize::TfrmChangeSize(Notifier &notifier, double pixelsPerInch, QWidget
     layout->addLayout(buttons);
 
     connect(m_cboUnits, &QComboBox::currentIndexChanged, this, [this] { changeUnit(); });
-    connect(m_cmdOK, &QPushButton::clicked, this, &TfrmChangeSize::cmdOKClick);
+    connect(m_cmdOK, &QPushButton::clicked, this, &SizeDialog::acceptValues);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QLineEdit *TfrmChangeSize::addBox(QGridLayout *grid, int row, const QString &caption, const QString &name, QLabel **label)
+QLineEdit *SizeDialog::addBox(QGridLayout *grid, int row, const QString &caption, const QString &name, QLabel **label)
 {
     auto *captionLabel = new QLabel(caption, this);
     auto *box = new QLineEdit(this);
@@ -67,7 +67,7 @@ QLineEdit *TfrmChangeSize::addBox(QGridLayout *grid, int row, const QString &cap
     return box;
 }
 
-QList<QLineEdit *> TfrmChangeSize::visibleBoxes() const
+QList<QLineEdit *> SizeDialog::visibleBoxes() const
 {
     QList<QLineEdit *> boxes;
     for (QLineEdit *box : {m_edtTop, m_edtHeight, m_edtWidth, m_edtLeft}) {
@@ -77,7 +77,7 @@ QList<QLineEdit *> TfrmChangeSize::visibleBoxes() const
     return boxes;
 }
 
-void TfrmChangeSize::showPixels(const PixelMeasures &pixels, SizeBoxes boxes)
+void SizeDialog::showPixels(const PixelMeasures &pixels, SizeBoxes boxes)
 {
     m_edtHeight->setText(QString::number(pixels.height));
     m_edtWidth->setText(QString::number(pixels.width));
@@ -91,13 +91,13 @@ void TfrmChangeSize::showPixels(const PixelMeasures &pixels, SizeBoxes boxes)
     changeUnit();
 }
 
-PixelMeasures TfrmChangeSize::pixels() const
+PixelMeasures SizeDialog::pixels() const
 {
     const auto whole = [](const QLineEdit *box) { return int(std::lround(parseSizeNumber(box->text()).value_or(0.0))); };
     return {whole(m_edtHeight), whole(m_edtWidth), whole(m_edtLeft), whole(m_edtTop)};
 }
 
-bool TfrmChangeSize::changeUnit()
+bool SizeDialog::changeUnit()
 {
     const std::optional<SizeUnit> chosen = sizeUnitFromText(m_cboUnits->currentText());
     if (!chosen || *chosen == m_remembered)
@@ -123,13 +123,13 @@ bool TfrmChangeSize::changeUnit()
     return true;
 }
 
-void TfrmChangeSize::boxExit(QLineEdit *box)
+void SizeDialog::boxExit(QLineEdit *box)
 {
     if (!parseSizeNumber(box->text()))
         m_notifier.inform(kInvalidNumber);
 }
 
-void TfrmChangeSize::cmdOKClick()
+void SizeDialog::acceptValues()
 {
     if (auto *focused = qobject_cast<QLineEdit *>(focusWidget()); focused && visibleBoxes().contains(focused)
                                                                    && !parseSizeNumber(focused->text())) {

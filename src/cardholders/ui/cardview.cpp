@@ -1,4 +1,4 @@
-#include "cardholders/ui/tfrmiddisplay.h"
+#include "cardholders/ui/cardview.h"
 
 #include "design/cardpainter.h"
 
@@ -7,20 +7,20 @@
 
 namespace qorid {
 
-TfrmIdDisplay::TfrmIdDisplay(QWidget *parent) : QWidget(parent), m_card(newCardCanvas(CanvasKind::CardView, kCardViewOrigin))
+CardView::CardView(QWidget *parent) : QWidget(parent), m_card(newCardCanvas(CanvasKind::CardView, kCardViewOrigin))
 {
     setObjectName(QStringLiteral("frmIdDisplay"));
     setAutoFillBackground(true);
     resize(340, 230);
 }
 
-void TfrmIdDisplay::removeElements()
+void CardView::removeElements()
 {
     removeCardViewElements(m_card);
     update();
 }
 
-void TfrmIdDisplay::load(CardComposer &composer, const CardTemplate &tmpl, const CardRecord &record)
+void CardView::load(CardComposer &composer, const CardTemplate &tmpl, const CardRecord &record)
 {
     loadCardView(composer, m_card, tmpl, record);
     const QSize background = m_card.background.geometry.size();
@@ -28,13 +28,13 @@ void TfrmIdDisplay::load(CardComposer &composer, const CardTemplate &tmpl, const
     setViewSize(cardViewSize(m_card));
 }
 
-void TfrmIdDisplay::zoom(double factor)
+void CardView::zoom(double factor)
 {
     zoomCardView(m_card, factor);
     setViewSize(cardViewSize(m_card));
 }
 
-void TfrmIdDisplay::setViewSize(QSize size)
+void CardView::setViewSize(QSize size)
 {
     resize(size.expandedTo(minimumSize()));
     // The view sits in a frameless window of the main window's work area,
@@ -46,7 +46,7 @@ void TfrmIdDisplay::setViewSize(QSize size)
     update();
 }
 
-void TfrmIdDisplay::paintEvent(QPaintEvent *)
+void CardView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.translate(m_card.origin);

@@ -1,8 +1,11 @@
 #pragma once
 // The name-selection dialog ("Select Name"): a prompt and a drop-down list
-// that accepts only its own entries.
+// that accepts only its own entries. It chooses a template, a zoom or a
+// card-holder database.
 
 #include <QDialog>
+
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -12,10 +15,10 @@ namespace qorid {
 
 enum class NameOrder { Sorted, AsGiven };
 
-class TfrmselName : public QDialog {
+class NameChoiceDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmselName(QWidget *parent = nullptr);
+    explicit NameChoiceDialog(QWidget *parent = nullptr);
 
     // Fills the list (sorted without regard to case, or in the given order)
     // and selects its first entry.
@@ -24,6 +27,12 @@ public:
     // Selects the entry equal to `name` ignoring case, when there is one.
     void selectName(const QString &name);
     QString chosenName() const;
+
+    // Shows the dialog with `caption` and `prompt` over `names` in the given
+    // order, `preselected` current when listed; the chosen entry, or nothing
+    // on Cancel or when the list is empty.
+    static std::optional<QString> choose(QWidget *parent, const QString &caption, const QString &prompt,
+                                         const QStringList &names, NameOrder order, const QString &preselected);
 
     QComboBox *cboName() const { return m_cboName; }
     QLabel *lblPlease() const { return m_lblPlease; }

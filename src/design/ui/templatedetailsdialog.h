@@ -11,7 +11,7 @@
 
 #include "design/templatepictures.h"
 #include "design/templaterow.h"
-#include "design/ui/tfrmchangesize.h"
+#include "design/ui/sizedialog.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -60,11 +60,11 @@ inline const QString kLogoMissing = QStringLiteral("The logo Image you have choo
 inline const QString kPictureFileFilter =
     QStringLiteral("Bitmap Files (*.bmp);;JPEG Images (*.jpg);;PNG Images (*.png);;All Files (*)");
 
-class TfrmIDDetails : public QDialog {
+class TemplateDetailsDialog : public QDialog {
     Q_OBJECT
 public:
     // Every group but the signature is shown at first.
-    TfrmIDDetails(AppContext &context, TemplateRow &row, QWidget *parent = nullptr);
+    TemplateDetailsDialog(AppContext &context, TemplateRow &row, QWidget *parent = nullptr);
 
     void setGroupVisible(DetailsGroup group, bool visible);
     bool isGroupVisible(DetailsGroup group) const;
@@ -101,7 +101,7 @@ public:
     // or signature group ("Width" and "Height" of the size group).
     QSpinBox *measureBox(DetailsGroup group, const QString &caption) const;
 
-    void cmdOKClick();
+    void acceptValues();
 
 private:
     struct IntegerBinding {

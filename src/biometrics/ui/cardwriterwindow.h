@@ -29,7 +29,7 @@ namespace qorid {
 class AppContext;
 class StatusLamp;
 
-class TfrmComport : public QDialog {
+class CardWriterWindow : public QDialog {
     Q_OBJECT
     Q_PROPERTY(QString CardValue READ cardValue WRITE setCardValue)
 
@@ -40,9 +40,9 @@ public:
     static constexpr int kPanelBottomGap = 100;
     static constexpr int kMaxLogLines = 500;
 
-    TfrmComport(const Settings &settings, Notifier &notifier, const Database &controller, QWidget *parent = nullptr);
-    TfrmComport(AppContext &context, QWidget *parent = nullptr);
-    ~TfrmComport() override;
+    CardWriterWindow(const Settings &settings, Notifier &notifier, const Database &controller, QWidget *parent = nullptr);
+    CardWriterWindow(AppContext &context, QWidget *parent = nullptr);
+    ~CardWriterWindow() override;
 
     // The value handed over by the caller: a staff number or card identifier.
     const QString &cardValue() const { return m_cardValue; }
@@ -64,16 +64,16 @@ public:
     QPlainTextEdit *answerLog() const { return m_log; }
 
     // The commands, as the buttons run them.
-    void cmdWriteCardClick();
-    void cmdWriteWiegandCardClick();
-    void cmdReadCardClick();
-    void cmdShowPortClick();
-    void cmdExitClick();
-    void cmdOpenPortClick();
-    void cmdClosePortClick();
-    void cmdSendClick();
-    void cmdPanelWriteCardClick();
-    void cmdPanelWriteWiegandClick();
+    void writeCard();
+    void writeWiegandCard();
+    void readCard();
+    void togglePortPanel();
+    void exitWindow();
+    void openPort();
+    void closePort();
+    void sendTypedNumber();
+    void writeCardFromPanel();
+    void writeWiegandCardFromPanel();
 
 public slots:
     void reject() override;
@@ -86,8 +86,8 @@ private:
 
     void buildCompactRow(QWidget *row);
     void buildPanel();
-    QPushButton *addButton(QWidget *parent, const QString &objectName, const QString &caption, void (TfrmComport::*handler)());
-    void FormCreate();
+    QPushButton *addButton(QWidget *parent, const QString &objectName, const QString &caption, void (CardWriterWindow::*handler)());
+    void loadPortSettings();
     void openSelectedPort();
     void startWrite(const Result<QByteArray> &command, AfterWrite after);
     void onLineReceived(const QString &line);

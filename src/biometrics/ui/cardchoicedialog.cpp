@@ -1,4 +1,4 @@
-#include "biometrics/ui/tfrmselectcard.h"
+#include "biometrics/ui/cardchoicedialog.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -10,7 +10,7 @@
 
 namespace qorid {
 
-TfrmSelectCard::TfrmSelectCard(const QStringList &cardNumbers, QWidget *parent) : QDialog(parent), m_choices(new QButtonGroup(this))
+CardChoiceDialog::CardChoiceDialog(const QStringList &cardNumbers, QWidget *parent) : QDialog(parent), m_choices(new QButtonGroup(this))
 {
     setObjectName(QStringLiteral("frmSelectCard"));
     setWindowTitle(QStringLiteral("Multiple ID number found"));
@@ -33,13 +33,13 @@ TfrmSelectCard::TfrmSelectCard(const QStringList &cardNumbers, QWidget *parent) 
     layout->addWidget(buttons);
 }
 
-QString TfrmSelectCard::selectedCardNumber() const
+QString CardChoiceDialog::selectedCardNumber() const
 {
     const QAbstractButton *checked = m_choices->checkedButton();
     return checked ? checked->text() : QString();
 }
 
-void TfrmSelectCard::selectCardNumber(const QString &cardNumber)
+void CardChoiceDialog::selectCardNumber(const QString &cardNumber)
 {
     for (QAbstractButton *choice : m_choices->buttons()) {
         if (choice->text() == cardNumber)
@@ -47,7 +47,7 @@ void TfrmSelectCard::selectCardNumber(const QString &cardNumber)
     }
 }
 
-QStringList TfrmSelectCard::listedCardNumbers() const
+QStringList CardChoiceDialog::listedCardNumbers() const
 {
     QStringList numbers;
     for (const QAbstractButton *choice : m_choices->buttons())
@@ -55,9 +55,9 @@ QStringList TfrmSelectCard::listedCardNumbers() const
     return numbers;
 }
 
-std::optional<QString> TfrmSelectCard::choose(QWidget *parent, const QStringList &cardNumbers)
+std::optional<QString> CardChoiceDialog::choose(QWidget *parent, const QStringList &cardNumbers)
 {
-    TfrmSelectCard dialog(cardNumbers, parent);
+    CardChoiceDialog dialog(cardNumbers, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.selectedCardNumber();

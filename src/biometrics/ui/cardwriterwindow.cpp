@@ -1,4 +1,4 @@
-#include "biometrics/ui/tfrmcomport.h"
+#include "biometrics/ui/cardwriterwindow.h"
 
 #include "biometrics/cardwriter/cardlookup.h"
 #include "biometrics/cardwriter/writercommands.h"
@@ -54,7 +54,7 @@ const struct {
 
 } // namespace
 
-TfrmComport::TfrmComport(const Settings &settings, Notifier &notifier, const Database &controller, QWidget *parent)
+CardWriterWindow::CardWriterWindow(const Settings &settings, Notifier &notifier, const Database &controller, QWidget *parent)
     : QDialog(parent), m_settings(settings), m_notifier(notifier), m_controller(controller), m_link(settings)
 {
     setObjectName(QStringLiteral("frmComport"));
@@ -70,27 +70,27 @@ TfrmComport::TfrmComport(const Settings &settings, Notifier &notifier, const Dat
     setFixedSize(kWidth, kCompactHeight);
 
     m_lampTimer.setInterval(kLampPollMs);
-    connect(&m_lampTimer, &QTimer::timeout, this, &TfrmComport::updateLamps);
-    connect(&m_link, &CardWriterLink::lineReceived, this, &TfrmComport::onLineReceived);
-    connect(&m_link, &CardWriterLink::exchangeFinished, this, &TfrmComport::onExchangeFinished);
-    connect(&m_link, &CardWriterLink::portError, this, &TfrmComport::onPortError);
-    connect(&m_link, &CardWriterLink::portOpenChanged, this, &TfrmComport::onPortOpenChanged);
-    connect(&m_link, &CardWriterLink::busyChanged, this, &TfrmComport::updateControls);
-    FormCreate();
+    connect(&m_lampTimer, &QTimer::timeout, this, &CardWriterWindow::updateLamps);
+    connect(&m_link, &CardWriterLink::lineReceived, this, &CardWriterWindow::onLineReceived);
+    connect(&m_link, &CardWriterLink::exchangeFinished, this, &CardWriterWindow::onExchangeFinished);
+    connect(&m_link, &CardWriterLink::portError, this, &CardWriterWindow::onPortError);
+    connect(&m_link, &CardWriterLink::portOpenChanged, this, &CardWriterWindow::onPortOpenChanged);
+    connect(&m_link, &CardWriterLink::busyChanged, this, &CardWriterWindow::updateControls);
+    loadPortSettings();
 }
 
-TfrmComport::TfrmComport(AppContext &context, QWidget *parent)
-    : TfrmComport(context.settings(), context.notifier(), context.global().connection(ConnectionId::GlobalProd), parent)
+CardWriterWindow::CardWriterWindow(AppContext &context, QWidget *parent)
+    : CardWriterWindow(context.settings(), context.notifier(), context.global().connection(ConnectionId::GlobalProd), parent)
 {
 }
 
-TfrmComport::~TfrmComport()
+CardWriterWindow::~CardWriterWindow()
 {
     m_link.disconnect(this);
     m_link.closePort();
 }
 
-QPushButton *TfrmComport::addButton(QWidget *parent, const QString &objectName, const QString &caption, void (TfrmComport::*handler)())
+QPushButton *CardWriterWindow::addButton(QWidget *parent, const QString &objectName, const QString &caption, void (CardWriterWindow::*handler)())
 {
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(objectName);
@@ -100,7 +100,7 @@ QPushButton *TfrmComport::addButton(QWidget *parent, const QString &objectName, 
     return button;
 }
 
-void TfrmComport::buildCompactRow(QWidget *row)
+void CardWriterWindow::buildCompactRow(QWidget *row)
 {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,14 +109,14 @@ void TfrmComport::buildCompactRow(QWidget *row)
     m_writerPicture->setPixmap(writerPicture());
     m_writerPicture->setFixedSize(40, 32);
     layout->addWidget(m_writerPicture);
-    layout->addWidget(addButton(row, QStringLiteral("cmdWriteCard"), QStringLiteral("Write Card"), &TfrmComport::cmdWriteCardClick));
-    layout->addWidget(addButton(row, QStringLiteral("cmdWriteWiegandCard"), QStringLiteral("Write Wiegand Card"), &TfrmComport::cmdWriteWiegandCardClick));
-    layout->addWidget(addButton(row, QStringLiteral("cmdReadCard"), QStringLiteral("Read Card"), &TfrmComport::cmdReadCardClick));
-    layout->addWidget(addButton(row, QStringLiteral("cmdShowPort"), QStringLiteral("Show Port Infomation"), &TfrmComport::cmdShowPortClick));
-    layout->addWidget(addButton(row, QStringLiteral("cmdExit"), QStringLiteral("Exit"), &TfrmComport::cmdExitClick));
+    layout->addWidget(addButton(row, QStringLiteral("cmdWriteCard"), QStringLiteral("Write Card"), &CardWriterWindow::writeCard));
+    layout->addWidget(addButton(row, QStringLiteral("cmdWriteWiegandCard"), QStringLiteral("Write Wiegand Card"), &CardWriterWindow::writeWiegandCard));
+    layout->addWidget(addButton(row, QStringLiteral("cmdReadCard"), QStringLiteral("Read Card"), &CardWriterWindow::readCard));
+    layout->addWidget(addButton(row, QStringLiteral("cmdShowPort"), QStringLiteral("Show Port Infomation"), &CardWriterWindow::togglePortPanel));
+    layout->addWidget(addButton(row, QStringLiteral("cmdExit"), QStringLiteral("Exit"), &CardWriterWindow::exitWindow));
 }
 
-void TfrmComport::buildPanel()
+void CardWriterWindow::buildPanel()
 {
     m_panel = new QWidget(this);
     m_panel->setObjectName(QStringLiteral("pnlPort"));
@@ -130,8 +130,8 @@ void TfrmComport::buildPanel()
     m_ports->setEditable(true);
     layout->addWidget(new QLabel(QStringLiteral("Port"), m_panel), 0, 0);
     layout->addWidget(m_ports, 0, 1);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdOpenPort"), QStringLiteral("Open Port"), &TfrmComport::cmdOpenPortClick), 0, 2);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdClosePort"), QStringLiteral("Close Port"), &TfrmComport::cmdClosePortClick), 0, 3);
+    layout->addWidget(addButton(m_panel, QStringLiteral("cmdOpenPort"), QStringLiteral("Open Port"), &CardWriterWindow::openPort), 0, 2);
+    layout->addWidget(addButton(m_panel, QStringLiteral("cmdClosePort"), QStringLiteral("Close Port"), &CardWriterWindow::closePort), 0, 3);
 
     auto *lamps = new QWidget(m_panel);
     auto *lampLayout = new QHBoxLayout(lamps);
@@ -147,13 +147,13 @@ void TfrmComport::buildPanel()
     m_sendText = new QLineEdit(m_panel);
     m_sendText->setObjectName(QStringLiteral("edtSend"));
     layout->addWidget(m_sendText, 2, 0, 1, 3);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdSend"), QStringLiteral("Send"), &TfrmComport::cmdSendClick), 2, 3);
+    layout->addWidget(addButton(m_panel, QStringLiteral("cmdSend"), QStringLiteral("Send"), &CardWriterWindow::sendTypedNumber), 2, 3);
 
     m_number = new QLineEdit(m_panel);
     m_number->setObjectName(QStringLiteral("edtNumber"));
     layout->addWidget(m_number, 3, 0, 1, 2);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteCard"), QStringLiteral("Write Card"), &TfrmComport::cmdPanelWriteCardClick), 3, 2);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteWiegand"), QStringLiteral("Write Wiegand"), &TfrmComport::cmdPanelWriteWiegandClick), 3, 3);
+    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteCard"), QStringLiteral("Write Card"), &CardWriterWindow::writeCardFromPanel), 3, 2);
+    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteWiegand"), QStringLiteral("Write Wiegand"), &CardWriterWindow::writeWiegandCardFromPanel), 3, 3);
 
     m_siteCode = new QLineEdit(m_panel);
     m_siteCode->setObjectName(QStringLiteral("edtsitecode"));
@@ -168,7 +168,7 @@ void TfrmComport::buildPanel()
     layout->setColumnStretch(1, 1);
 }
 
-void TfrmComport::FormCreate()
+void CardWriterWindow::loadPortSettings()
 {
     m_siteCode->setText(siteCode(m_settings));
     const QString lastUsed = lastUsedPort(m_settings);
@@ -180,7 +180,7 @@ void TfrmComport::FormCreate()
     updateControls();
 }
 
-void TfrmComport::openSelectedPort()
+void CardWriterWindow::openSelectedPort()
 {
     if (Status opened = m_link.openPort(m_ports->currentText()); !opened) {
         lamp(QStringLiteral("lmpError"))->setColour(StatusLamp::red());
@@ -188,7 +188,7 @@ void TfrmComport::openSelectedPort()
     }
 }
 
-QPushButton *TfrmComport::button(const QString &objectName) const
+QPushButton *CardWriterWindow::button(const QString &objectName) const
 {
     for (QPushButton *candidate : m_buttons) {
         if (candidate->objectName() == objectName)
@@ -197,7 +197,7 @@ QPushButton *TfrmComport::button(const QString &objectName) const
     return nullptr;
 }
 
-StatusLamp *TfrmComport::lamp(const QString &objectName) const
+StatusLamp *CardWriterWindow::lamp(const QString &objectName) const
 {
     for (StatusLamp *candidate : m_lamps) {
         if (candidate->objectName() == objectName)
@@ -206,9 +206,9 @@ StatusLamp *TfrmComport::lamp(const QString &objectName) const
     return nullptr;
 }
 
-bool TfrmComport::writerPictureShown() const { return !m_writerPicture->isHidden(); }
+bool CardWriterWindow::writerPictureShown() const { return !m_writerPicture->isHidden(); }
 
-void TfrmComport::cmdWriteCardClick()
+void CardWriterWindow::writeCard()
 {
     if (isBusy())
         return;
@@ -220,13 +220,13 @@ void TfrmComport::cmdWriteCardClick()
     startWrite(standardWriteCommand(m_siteCode->text(), *employeeNumber), AfterWrite::Close);
 }
 
-void TfrmComport::cmdWriteWiegandCardClick() { startWrite(wiegandWriteCommand(m_siteCode->text(), m_cardValue), AfterWrite::Close); }
+void CardWriterWindow::writeWiegandCard() { startWrite(wiegandWriteCommand(m_siteCode->text(), m_cardValue), AfterWrite::Close); }
 
-void TfrmComport::cmdPanelWriteCardClick() { startWrite(standardWriteCommand(m_siteCode->text(), padWithZeros(m_number->text(), kCardNumberDigits)), AfterWrite::StayOpen); }
+void CardWriterWindow::writeCardFromPanel() { startWrite(standardWriteCommand(m_siteCode->text(), padWithZeros(m_number->text(), kCardNumberDigits)), AfterWrite::StayOpen); }
 
-void TfrmComport::cmdPanelWriteWiegandClick() { startWrite(wiegandWriteCommand(m_siteCode->text(), m_number->text()), AfterWrite::StayOpen); }
+void CardWriterWindow::writeWiegandCardFromPanel() { startWrite(wiegandWriteCommand(m_siteCode->text(), m_number->text()), AfterWrite::StayOpen); }
 
-void TfrmComport::startWrite(const Result<QByteArray> &command, AfterWrite after)
+void CardWriterWindow::startWrite(const Result<QByteArray> &command, AfterWrite after)
 {
     if (isBusy())
         return;
@@ -247,7 +247,7 @@ void TfrmComport::startWrite(const Result<QByteArray> &command, AfterWrite after
     m_closeAfterWrite = after == AfterWrite::Close;
 }
 
-void TfrmComport::cmdReadCardClick()
+void CardWriterWindow::readCard()
 {
     if (isBusy())
         return;
@@ -258,13 +258,13 @@ void TfrmComport::cmdReadCardClick()
     }
 }
 
-void TfrmComport::onLineReceived(const QString &line)
+void CardWriterWindow::onLineReceived(const QString &line)
 {
     addLogLine(withoutLineEnd(line));
     m_writerPicture->setHidden(!m_writerPicture->isHidden());
 }
 
-void TfrmComport::onExchangeFinished(const ExchangeResult &result)
+void CardWriterWindow::onExchangeFinished(const ExchangeResult &result)
 {
     const bool writing = result.exchange == Exchange::Write;
     switch (result.kind) {
@@ -288,7 +288,7 @@ void TfrmComport::onExchangeFinished(const ExchangeResult &result)
     m_notifier.inform(writing ? kUnableToWriteCard : kUnableToReadCard);
 }
 
-void TfrmComport::showCardReading(const QString &answer)
+void CardWriterWindow::showCardReading(const QString &answer)
 {
     const auto reading = decodeCardAnswer(answer);
     if (!reading) {
@@ -303,7 +303,7 @@ void TfrmComport::showCardReading(const QString &answer)
         addLogLine(line);
 }
 
-void TfrmComport::onPortError(const QString &text)
+void CardWriterWindow::onPortError(const QString &text)
 {
     lamp(QStringLiteral("lmpError"))->setColour(StatusLamp::red());
     // During an exchange the error is told with the exchange's end.
@@ -311,20 +311,20 @@ void TfrmComport::onPortError(const QString &text)
         m_notifier.inform(text);
 }
 
-void TfrmComport::onPortOpenChanged(bool)
+void CardWriterWindow::onPortOpenChanged(bool)
 {
     updateLamps();
     updateControls();
 }
 
-void TfrmComport::addLogLine(const QString &line)
+void CardWriterWindow::addLogLine(const QString &line)
 {
     if (m_log->document()->blockCount() >= kMaxLogLines)
         m_log->clear();
     m_log->appendPlainText(line);
 }
 
-void TfrmComport::updateLamps()
+void CardWriterWindow::updateLamps()
 {
     const bool open = m_link.isOpen();
     const std::optional<ModemLines> lines = open ? m_link.modemLines() : std::nullopt;
@@ -336,7 +336,7 @@ void TfrmComport::updateLamps()
     lamp(QStringLiteral("lmpPortOpen"))->setColour(open ? StatusLamp::yellow() : StatusLamp::off());
 }
 
-void TfrmComport::updateControls()
+void CardWriterWindow::updateControls()
 {
     const bool busy = isBusy();
     const bool open = m_link.isOpen();
@@ -353,7 +353,7 @@ void TfrmComport::updateControls()
         unsetCursor();
 }
 
-void TfrmComport::cmdShowPortClick()
+void CardWriterWindow::togglePortPanel()
 {
     m_panel->show();
     setFixedSize(kWidth, kPanelHeight);
@@ -364,7 +364,7 @@ void TfrmComport::cmdShowPortClick()
     m_lampTimer.start();
 }
 
-void TfrmComport::cmdOpenPortClick()
+void CardWriterWindow::openPort()
 {
     if (isBusy() || m_link.isOpen())
         return;
@@ -372,7 +372,7 @@ void TfrmComport::cmdOpenPortClick()
     openSelectedPort();
 }
 
-void TfrmComport::cmdClosePortClick()
+void CardWriterWindow::closePort()
 {
     if (isBusy())
         return;
@@ -380,7 +380,7 @@ void TfrmComport::cmdClosePortClick()
     m_link.closePort();
 }
 
-void TfrmComport::cmdSendClick()
+void CardWriterWindow::sendTypedNumber()
 {
     if (isBusy())
         return;
@@ -388,14 +388,14 @@ void TfrmComport::cmdSendClick()
         m_notifier.inform(sent.error());
 }
 
-void TfrmComport::cmdExitClick()
+void CardWriterWindow::exitWindow()
 {
     if (isBusy())
         return;
     closeWindow(QDialog::Accepted);
 }
 
-void TfrmComport::reject()
+void CardWriterWindow::reject()
 {
     if (isBusy())
         return;
@@ -404,7 +404,7 @@ void TfrmComport::reject()
     QDialog::reject();
 }
 
-void TfrmComport::closeEvent(QCloseEvent *event)
+void CardWriterWindow::closeEvent(QCloseEvent *event)
 {
     if (isBusy()) {
         event->ignore();
@@ -415,7 +415,7 @@ void TfrmComport::closeEvent(QCloseEvent *event)
     QDialog::closeEvent(event);
 }
 
-void TfrmComport::closeWindow(int result)
+void CardWriterWindow::closeWindow(int result)
 {
     m_lampTimer.stop();
     m_link.closePort();

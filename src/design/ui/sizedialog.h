@@ -30,10 +30,10 @@ enum class SizeBoxes { SizeOnly, SizeAndPosition };
 inline const QString kInvalidNumber = QStringLiteral("You have entered an invalid Number!");
 inline const QString kConversionError = QStringLiteral("An Error has Occured while corverting ");
 
-class TfrmChangeSize : public QDialog {
+class SizeDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmChangeSize(Notifier &notifier, double pixelsPerInch, QWidget *parent = nullptr);
+    SizeDialog(Notifier &notifier, double pixelsPerInch, QWidget *parent = nullptr);
 
     // Writes the pixel values into the boxes, hides "Top" and "Left" for a
     // size alone, and converts them to the chosen unit (inches when opened).
@@ -54,7 +54,7 @@ public:
     QPushButton *cmdOK() const { return m_cmdOK; }
     QPushButton *cmdCancel() const { return m_cmdCancel; }
 
-    void cmdOKClick();
+    void acceptValues();
 
 private:
     QLineEdit *addBox(QGridLayout *grid, int row, const QString &caption, const QString &name, QLabel **label);

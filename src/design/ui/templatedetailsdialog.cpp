@@ -1,4 +1,4 @@
-#include "design/ui/tfrmiddetails.h"
+#include "design/ui/templatedetailsdialog.h"
 
 #include "design/templatetables.h"
 #include "frame/appcontext.h"
@@ -64,9 +64,9 @@ void ColourBox::mousePressEvent(QMouseEvent *event)
 }
 
 // ---------------------------------------------------------------------------
-// TfrmIDDetails
+// TemplateDetailsDialog
 
-TfrmIDDetails::TfrmIDDetails(AppContext &context, TemplateRow &row, QWidget *parent)
+TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &row, QWidget *parent)
     : QDialog(parent), m_context(context), m_notifier(context.notifier()), m_row(row),
       m_pictures(context.global().connection(ConnectionId::EmployeeID).kind(), context.settings().globalSystemDirectory()),
       m_pixelsPerInch(0.0)
@@ -121,12 +121,12 @@ TfrmIDDetails::TfrmIDDetails(AppContext &context, TemplateRow &row, QWidget *par
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
-    connect(m_cmdOK, &QPushButton::clicked, this, &TfrmIDDetails::cmdOKClick);
+    connect(m_cmdOK, &QPushButton::clicked, this, &TemplateDetailsDialog::acceptValues);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     m_edtName->setFocus();
 }
 
-QSpinBox *TfrmIDDetails::boundSpin(const QString &column, const QString &name)
+QSpinBox *TemplateDetailsDialog::boundSpin(const QString &column, const QString &name)
 {
     auto *box = new QSpinBox(this);
     box->setObjectName(name);
@@ -136,7 +136,7 @@ QSpinBox *TfrmIDDetails::boundSpin(const QString &column, const QString &name)
     return box;
 }
 
-QCheckBox *TfrmIDDetails::boundCheck(const QString &caption, const QString &column, const QString &name)
+QCheckBox *TemplateDetailsDialog::boundCheck(const QString &caption, const QString &column, const QString &name)
 {
     auto *box = new QCheckBox(caption, this);
     box->setObjectName(name);
@@ -145,7 +145,7 @@ QCheckBox *TfrmIDDetails::boundCheck(const QString &caption, const QString &colu
     return box;
 }
 
-ColourBox *TfrmIDDetails::colourBox(const QString &column, const QString &name)
+ColourBox *TemplateDetailsDialog::colourBox(const QString &column, const QString &name)
 {
     auto *box = new ColourBox(this);
     box->setObjectName(name);
@@ -156,7 +156,7 @@ ColourBox *TfrmIDDetails::colourBox(const QString &column, const QString &name)
     return box;
 }
 
-void TfrmIDDetails::bindTransparency(QCheckBox *transparent, QLabel *label, ColourBox *box)
+void TemplateDetailsDialog::bindTransparency(QCheckBox *transparent, QLabel *label, ColourBox *box)
 {
     const auto follow = [label, box](bool on) {
         label->setEnabled(on);
@@ -166,7 +166,7 @@ void TfrmIDDetails::bindTransparency(QCheckBox *transparent, QLabel *label, Colo
     connect(transparent, &QCheckBox::toggled, this, follow);
 }
 
-QGroupBox *TfrmIDDetails::buildSizeGroup()
+QGroupBox *TemplateDetailsDialog::buildSizeGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("Template Size( in pixels)"), this);
     m_edtWidth = boundSpin(tid::ILENGTH, QStringLiteral("edtWidth"));
@@ -183,7 +183,7 @@ QGroupBox *TfrmIDDetails::buildSizeGroup()
     return group;
 }
 
-QGroupBox *TfrmIDDetails::buildBackgroundGroup()
+QGroupBox *TemplateDetailsDialog::buildBackgroundGroup()
 {
     auto *group = new QGroupBox(QStringLiteral("Background Image"), this);
     m_cboPlacement = new QComboBox(group);
@@ -209,7 +209,7 @@ QGroupBox *TfrmIDDetails::buildBackgroundGroup()
     return group;
 }
 
-QGroupBox *TfrmIDDetails::buildFrameGroup(DetailsGroup which, const QString &caption, const QString &prefix)
+QGroupBox *TemplateDetailsDialog::buildFrameGroup(DetailsGroup which, const QString &caption, const QString &prefix)
 {
     struct Columns {
         QString visible, left, top, width, height, transparent, colour;
@@ -280,15 +280,15 @@ QGroupBox *TfrmIDDetails::buildFrameGroup(DetailsGroup which, const QString &cap
     return group;
 }
 
-void TfrmIDDetails::setGroupVisible(DetailsGroup group, bool visible) { m_groups[indexOf(group)]->setVisible(visible); }
+void TemplateDetailsDialog::setGroupVisible(DetailsGroup group, bool visible) { m_groups[indexOf(group)]->setVisible(visible); }
 
-bool TfrmIDDetails::isGroupVisible(DetailsGroup group) const { return !m_groups[indexOf(group)]->isHidden(); }
+bool TemplateDetailsDialog::isGroupVisible(DetailsGroup group) const { return !m_groups[indexOf(group)]->isHidden(); }
 
-QPushButton *TfrmIDDetails::sizeButton(DetailsGroup group) const { return m_sizeButtons[indexOf(group)]; }
+QPushButton *TemplateDetailsDialog::sizeButton(DetailsGroup group) const { return m_sizeButtons[indexOf(group)]; }
 
-QPushButton *TfrmIDDetails::browseButton(DetailsGroup group) const { return m_browseButtons[indexOf(group)]; }
+QPushButton *TemplateDetailsDialog::browseButton(DetailsGroup group) const { return m_browseButtons[indexOf(group)]; }
 
-QSpinBox *TfrmIDDetails::measureBox(DetailsGroup group, const QString &caption) const
+QSpinBox *TemplateDetailsDialog::measureBox(DetailsGroup group, const QString &caption) const
 {
     const FrameBoxes &boxes = m_frames[indexOf(group)];
     if (caption == QLatin1String("Left"))
@@ -302,26 +302,26 @@ QSpinBox *TfrmIDDetails::measureBox(DetailsGroup group, const QString &caption) 
     return nullptr;
 }
 
-void TfrmIDDetails::chooseColour(ColourBox *box)
+void TemplateDetailsDialog::chooseColour(ColourBox *box)
 {
     if (const std::optional<QColor> chosen = m_chooseColour(box->colour().toColor()))
         box->setColour(TemplateColour::fromRgb(*chosen));
 }
 
-void TfrmIDDetails::browse(QLineEdit *fileBox)
+void TemplateDetailsDialog::browse(QLineEdit *fileBox)
 {
     const QString chosen = m_chooseFile(fileBox->text());
     if (!chosen.isEmpty())
         fileBox->setText(chosen);
 }
 
-void TfrmIDDetails::changeSize(DetailsGroup group)
+void TemplateDetailsDialog::changeSize(DetailsGroup group)
 {
     const FrameBoxes &boxes = m_frames[indexOf(group)];
     const bool position = boxes.left != nullptr;
     PixelMeasures measures{boxes.height->value(), boxes.width->value(), position ? boxes.left->value() : 0,
                            position ? boxes.top->value() : 0};
-    TfrmChangeSize dialog(m_notifier, m_pixelsPerInch > 0 ? m_pixelsPerInch : logicalPixelsPerInch(this), this);
+    SizeDialog dialog(m_notifier, m_pixelsPerInch > 0 ? m_pixelsPerInch : logicalPixelsPerInch(this), this);
     dialog.showPixels(measures, position ? SizeBoxes::SizeAndPosition : SizeBoxes::SizeOnly);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -334,7 +334,7 @@ void TfrmIDDetails::changeSize(DetailsGroup group)
     }
 }
 
-bool TfrmIDDetails::checkPictureFile(QLineEdit *fileBox, const QString &missingMessage, std::optional<QImage> &held)
+bool TemplateDetailsDialog::checkPictureFile(QLineEdit *fileBox, const QString &missingMessage, std::optional<QImage> &held)
 {
     const QString path = fileBox->text();
     if (path.isEmpty())
@@ -354,7 +354,7 @@ bool TfrmIDDetails::checkPictureFile(QLineEdit *fileBox, const QString &missingM
     return true;
 }
 
-void TfrmIDDetails::writeBoundFields()
+void TemplateDetailsDialog::writeBoundFields()
 {
     if (m_edtName->text() != m_shownName)
         m_row.setText(tid::IDNAME, m_edtName->text());
@@ -370,7 +370,7 @@ void TfrmIDDetails::writeBoundFields()
         m_row.setText(tid::APLACEMENT, m_cboPlacement->currentText());
 }
 
-void TfrmIDDetails::storePicture(const QString &column, const QString &path, const QImage &held)
+void TemplateDetailsDialog::storePicture(const QString &column, const QString &path, const QImage &held)
 {
     const auto stored = m_pictures.storeLoadedFile(path, held);
     if (!stored) {
@@ -380,7 +380,7 @@ void TfrmIDDetails::storePicture(const QString &column, const QString &path, con
     m_row.setValue(column, *stored);
 }
 
-void TfrmIDDetails::cmdOKClick()
+void TemplateDetailsDialog::acceptValues()
 {
     m_edtBackFile->setText(m_edtBackFile->text().trimmed());
     m_edtLogoFile->setText(m_edtLogoFile->text().trimmed());

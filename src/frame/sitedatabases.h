@@ -19,10 +19,10 @@ struct UpgradeLog {
     QStringList failed; // "statement: error"
 };
 
-class Tdmglobal {
+class SiteDatabases {
 public:
-    Tdmglobal(const Settings &settings, Notifier &notifier, QString messageLanguage = QStringLiteral("EN"));
-    ~Tdmglobal();
+    SiteDatabases(const Settings &settings, Notifier &notifier, QString messageLanguage = QStringLiteral("EN"));
+    ~SiteDatabases();
 
     // Builds the connections' parameters, opens them, connects the current
     // card-holder database and upgrades the schema. An error that ends the
