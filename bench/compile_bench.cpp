@@ -110,8 +110,7 @@ std::vector<StoredRow> readRows(sqlite3 *db, const char *select)
             if (row.isInteger[i])
                 row.integers[i] = sqlite3_column_int64(statement, i);
             else
-                row.texts[i] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)),
-                                          sqlite3_column_bytes(statement, i));
+                row.texts[i] = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, i)), sqlite3_column_bytes(statement, i));
         }
         rows.push_back(std::move(row));
     }
@@ -144,10 +143,12 @@ bool insertRows(sqlite3 *db, const QString &insert, const std::vector<StoredRow>
 void measureSqliteLimit(const Database &database, qint64 compileRows, double compileSeconds)
 {
     sqlite3 *db = *static_cast<sqlite3 *const *>(database.handle().driver()->handle().constData());
-    const std::vector<StoredRow> clkEmp = readRows(db, "select EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, "
-                                                       "IACCESSLEVEL, AACCESSLEVEL from CLKEMP");
-    const std::vector<StoredRow> accCtl = readRows(db, "select EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, "
-                                                       "ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL");
+    const std::vector<StoredRow> clkEmp = readRows(db,
+                                                   "select EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, "
+                                                   "IACCESSLEVEL, AACCESSLEVEL from CLKEMP");
+    const std::vector<StoredRow> accCtl = readRows(db,
+                                                   "select EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, "
+                                                   "ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL");
     QElapsedTimer timer;
     timer.start();
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
@@ -160,8 +161,7 @@ void measureSqliteLimit(const Database &database, qint64 compileRows, double com
     printRow(QStringLiteral("sqlite"), QStringLiteral("limit: prepared inserts, 1 transaction"), rows, seconds,
              ok ? QString() : QStringLiteral("(inserts failed)"));
     if (rows == compileRows && seconds > 0)
-        out << QStringLiteral("%1 compilation / limit: %2x").arg(QStringLiteral("sqlite"), -18).arg(compileSeconds / seconds, 0, 'f', 2)
-            << Qt::endl;
+        out << QStringLiteral("%1 compilation / limit: %2x").arg(QStringLiteral("sqlite"), -18).arg(compileSeconds / seconds, 0, 'f', 2) << Qt::endl;
 }
 
 // --- one back end ------------------------------------------------------------
@@ -260,8 +260,7 @@ bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool 
                          .arg(last.outcome.counts.clkEmpRows)
                          .arg(last.outcome.counts.accCtlRows)
                          .arg(memoryMiB("VmHWM") - residentBefore, 0, 'f', 1));
-            if (last.outcome.counts.clkEmpRows != generated->expectedClkEmpRows
-                || last.outcome.counts.accCtlRows != generated->expectedAccCtlRows) {
+            if (last.outcome.counts.clkEmpRows != generated->expectedClkEmpRows || last.outcome.counts.accCtlRows != generated->expectedAccCtlRows) {
                 out << backend.name << ": unexpected row counts" << Qt::endl;
                 ok = false;
             }
@@ -305,8 +304,8 @@ int main(int argc, char **argv)
     const bool withPortable = !args.contains(QStringLiteral("--no-portable"));
     const qsizetype backendsAt = args.indexOf(QStringLiteral("--backends"));
     const QStringList wanted = backendsAt >= 0 && backendsAt + 1 < args.size()
-                                   ? args.at(backendsAt + 1).split(QLatin1Char(','))
-                                   : QStringList{QStringLiteral("sqlite"), QStringLiteral("firebird-server")};
+        ? args.at(backendsAt + 1).split(QLatin1Char(','))
+        : QStringList{QStringLiteral("sqlite"), QStringLiteral("firebird-server")};
 
     bool ok = true;
     for (const QString &name : wanted) {

@@ -6,6 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
+"$root/scripts/check-format.sh"
 
 # The server tests run against a local Firebird server as SYSDBA.
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"

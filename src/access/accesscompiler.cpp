@@ -18,17 +18,17 @@ size_t qHash(const UnitRightRow &row, size_t seed = 0)
 namespace {
 
 // The statement that joins every template line with its rule lines.
-const QString kTemplateLinesStatement = QStringLiteral(
-    "select agroupname,atype,atypename,iportnum,adayofweek,lallday,tstart,tend,lPinreq,iacctype,aaccName from "
-    "ACCGROUP,ACCRULE where ACCGROUP.iruleID = ACCRULE.irulenum");
+const QString kTemplateLinesStatement =
+    QStringLiteral("select agroupname,atype,atypename,iportnum,adayofweek,lallday,tstart,tend,lPinreq,iacctype,aaccName from "
+                   "ACCGROUP,ACCRULE where ACCGROUP.iruleID = ACCRULE.irulenum");
 
 // The same for multi-access units, one row per unit, rule line, access type
 // and template, whose rights are the sum (bit set) of the chosen readers.
-const QString kMultiAccessLinesStatement = QStringLiteral(
-    "select agroupname,atype,atypename,sum(iportnum),adayofweek,lallday,tstart,tend,lPinreq,iacctype,aaccName from "
-    "ACCGROUP,ACCRULE where ACCGROUP.iruleID = ACCRULE.irulenum\n"
-    "and upper(atype) = 'MAU'\n"
-    "group by 1,2,3,5,6,7,8,9,10,11");
+const QString kMultiAccessLinesStatement =
+    QStringLiteral("select agroupname,atype,atypename,sum(iportnum),adayofweek,lallday,tstart,tend,lPinreq,iacctype,aaccName from "
+                   "ACCGROUP,ACCRULE where ACCGROUP.iruleID = ACCRULE.irulenum\n"
+                   "and upper(atype) = 'MAU'\n"
+                   "group by 1,2,3,5,6,7,8,9,10,11");
 
 // One row of either template-line statement, as text.
 struct TemplateLine {
@@ -229,8 +229,8 @@ Prepared<TimeWindowValues> prepareTimeWindow(const TimedEntryRow &row)
     const auto end = compilationDateTime(row.end);
     if (!end)
         return {std::nullopt, end.error()};
-    return {TimeWindowValues{*unit, BoundText(row.rights), BoundText(row.dayOfWeek), BoundText(row.allDay),
-                             BoundDateTime(*start), BoundDateTime(*end), BoundText(row.pinRequired)},
+    return {TimeWindowValues{*unit, BoundText(row.rights), BoundText(row.dayOfWeek), BoundText(row.allDay), BoundDateTime(*start),
+                             BoundDateTime(*end), BoundText(row.pinRequired)},
             {}};
 }
 
@@ -281,8 +281,7 @@ private:
 
 // The rows of one card: its unit rights into CLKEMP, then its time windows
 // into ACCCTL, each with the next IKEY.
-Status writeCard(CompiledTablesWriter &writer, const TemplateIndex &index, const CardRow &card, qint64 &ikey,
-                 CompileCounts &counts)
+Status writeCard(CompiledTablesWriter &writer, const TemplateIndex &index, const CardRow &card, qint64 &ikey, CompileCounts &counts)
 {
     const TemplateIndex::Rows *rows = index.find(card.templateName);
     if (!rows)
@@ -344,8 +343,7 @@ Result<QDateTime> compilationDateTime(const QString &text)
     QDateTime value = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!value.isValid()) {
         // Values written as statement text rather than bound.
-        for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm",
-                                   "MM/dd/yyyy HH:mm:ss", "MM/dd/yyyy HH:mm"}) {
+        for (const char *format : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm", "MM/dd/yyyy HH:mm:ss", "MM/dd/yyyy HH:mm"}) {
             value = QDateTime::fromString(text, QLatin1String(format));
             if (value.isValid())
                 break;
@@ -370,10 +368,7 @@ Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &pr
     return grids.take();
 }
 
-AccessCompiler::AccessCompiler(const Database &globalProd, CompileOptions options)
-    : m_globalProd(globalProd), m_options(std::move(options))
-{
-}
+AccessCompiler::AccessCompiler(const Database &globalProd, CompileOptions options) : m_globalProd(globalProd), m_options(std::move(options)) {}
 
 CompileOutcome AccessCompiler::compile(ProgressSink &progress)
 {

@@ -13,7 +13,10 @@ namespace qorid {
 
 // Flags are stored as text and compared after upper-casing. Rules and
 // templates write "TRUE"/"FALSE", installed sides "True"/"False".
-enum class FlagSpelling { Upper, Capitalised };
+enum class FlagSpelling {
+    Upper,
+    Capitalised
+};
 QString flagText(bool value, FlagSpelling spelling);
 // "TRUE", "True", "T", "true"... read true; anything else false.
 bool readFlag(const QVariant &stored);
@@ -39,7 +42,11 @@ inline constexpr int kMultiAccessReaders[] = {1, 2, 4, 8, 16, 32};
 QString readerSideLetter(int side); // "A".."F", empty for anything else
 
 // Access types of a template entry.
-enum class AccessType { AccessOnly = 0, TimeOnly = 1, TimeAndAccess = 2 };
+enum class AccessType {
+    AccessOnly = 0,
+    TimeOnly = 1,
+    TimeAndAccess = 2
+};
 QString accessTypeName(AccessType type); // "Access Only", "Time Only", "Time & Access"
 std::optional<AccessType> accessTypeFromName(const QString &name);
 

@@ -35,8 +35,7 @@ QString compilationBusyMessage()
 QString clkEmpInsertStatement() { return insertStatement("CLKEMP", compiled::kClkEmpColumns); }
 QString accCtlInsertStatement() { return insertStatement("ACCCTL", compiled::kAccCtlColumns); }
 
-std::unique_ptr<CompiledTablesWriter> createCompiledTablesWriter(const Database &database, WriterKind kind,
-                                                                 const WriterOptions &options)
+std::unique_ptr<CompiledTablesWriter> createCompiledTablesWriter(const Database &database, WriterKind kind, const WriterOptions &options)
 {
     if (!database.isOpen())
         return compiled::createFailedWriter(QStringLiteral("The database connection %1 is not open").arg(database.name()));
@@ -69,8 +68,7 @@ Result<TextLimits> TextLimits::read(const Database &database)
 {
     static const QRegularExpression size(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
     const auto declaredSizes = [&database](const char *table) -> Result<QHash<QString, int>> {
-        auto query = database.query(
-            SqlQuery(QStringLiteral("select name, type from pragma_table_info(?)"), {QLatin1String(table)}));
+        auto query = database.query(SqlQuery(QStringLiteral("select name, type from pragma_table_info(?)"), {QLatin1String(table)}));
         if (!query)
             return makeError(query.error());
         QHash<QString, int> sizes;
@@ -92,11 +90,10 @@ Result<TextLimits> TextLimits::read(const Database &database)
     const auto limit = [](const char *table, const QHash<QString, int> &sizes, const char *column) {
         return Limit{table, column, sizes.value(QLatin1String(column), -1)};
     };
-    limits.m_clkEmp = {limit("CLKEMP", *clkEmp, "EMP_NUM"), limit("CLKEMP", *clkEmp, "STAFFNO"),
-                       limit("CLKEMP", *clkEmp, "READER_SIDE_RIGHTS"), limit("CLKEMP", *clkEmp, "AACCESSLEVEL")};
-    limits.m_accCtl = {limit("ACCCTL", *accCtl, "EMP_NUM"),    limit("ACCCTL", *accCtl, "STAFFNO"),
-                       limit("ACCCTL", *accCtl, "READER_SIDE_RIGHTS"), limit("ACCCTL", *accCtl, "ADAYOFWEEK"),
-                       limit("ACCCTL", *accCtl, "LALLDAY"),   limit("ACCCTL", *accCtl, "LPINREQ")};
+    limits.m_clkEmp = {limit("CLKEMP", *clkEmp, "EMP_NUM"), limit("CLKEMP", *clkEmp, "STAFFNO"), limit("CLKEMP", *clkEmp, "READER_SIDE_RIGHTS"),
+                       limit("CLKEMP", *clkEmp, "AACCESSLEVEL")};
+    limits.m_accCtl = {limit("ACCCTL", *accCtl, "EMP_NUM"),    limit("ACCCTL", *accCtl, "STAFFNO"), limit("ACCCTL", *accCtl, "READER_SIDE_RIGHTS"),
+                       limit("ACCCTL", *accCtl, "ADAYOFWEEK"), limit("ACCCTL", *accCtl, "LALLDAY"), limit("ACCCTL", *accCtl, "LPINREQ")};
     return limits;
 }
 
@@ -128,9 +125,8 @@ Status TextLimits::checkUnitRight(const CardValues &card, const UnitRightValues 
 Status TextLimits::checkTimeWindow(const CardValues &card, const TimeWindowValues &values) const
 {
     for (const auto &[limit, value] :
-         {std::pair{m_accCtl[0], &card.cardNumber}, std::pair{m_accCtl[1], &card.staffNo},
-          std::pair{m_accCtl[2], &values.rights}, std::pair{m_accCtl[3], &values.dayOfWeek},
-          std::pair{m_accCtl[4], &values.allDay}, std::pair{m_accCtl[5], &values.pinRequired}}) {
+         {std::pair{m_accCtl[0], &card.cardNumber}, std::pair{m_accCtl[1], &card.staffNo}, std::pair{m_accCtl[2], &values.rights},
+          std::pair{m_accCtl[3], &values.dayOfWeek}, std::pair{m_accCtl[4], &values.allDay}, std::pair{m_accCtl[5], &values.pinRequired}}) {
         if (Status fits = check(limit, *value); !fits)
             return fits;
     }
@@ -148,10 +144,7 @@ QString uniqueReaderName(const Database &database)
     return QStringLiteral("%1#cards%2").arg(database.name()).arg(++counter);
 }
 
-bool isBusy(const QSqlError &error)
-{
-    return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6");
-}
+bool isBusy(const QSqlError &error) { return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6"); }
 
 // Inserts are collected column by column and sent in batches. The cards are
 // read on a second connection to the same database, as a driver may not keep
@@ -239,7 +232,7 @@ public:
             if (Status fits = m_limits->checkUnitRight(card, values); !fits)
                 return fits;
         }
-        const QVariant row[] = {card.cardNumber.text, card.staffNo.text,   ikey, values.unit, values.rights.text,
+        const QVariant row[] = {card.cardNumber.text, card.staffNo.text,     ikey, values.unit, values.rights.text,
                                 values.accessLevel,   values.accessName.text};
         for (size_t i = 0; i < m_clkEmpColumns.size(); ++i)
             m_clkEmpColumns[i].append(row[i]);
@@ -254,9 +247,15 @@ public:
             if (Status fits = m_limits->checkTimeWindow(card, values); !fits)
                 return fits;
         }
-        const QVariant row[] = {card.cardNumber.text,  card.staffNo.text,     ikey,
-                                values.unit,           values.rights.text,    values.dayOfWeek.text,
-                                values.allDay.text,    values.start.value,    values.end.value,
+        const QVariant row[] = {card.cardNumber.text,
+                                card.staffNo.text,
+                                ikey,
+                                values.unit,
+                                values.rights.text,
+                                values.dayOfWeek.text,
+                                values.allDay.text,
+                                values.start.value,
+                                values.end.value,
                                 values.pinRequired.text};
         for (size_t i = 0; i < m_accCtlColumns.size(); ++i)
             m_accCtlColumns[i].append(row[i]);
@@ -361,10 +360,7 @@ std::unique_ptr<CompiledTablesWriter> createPortableWriter(const Database &datab
     return std::make_unique<PortableWriter>(database, options);
 }
 
-std::unique_ptr<CompiledTablesWriter> createFailedWriter(const QString &error)
-{
-    return std::make_unique<FailedWriter>(error);
-}
+std::unique_ptr<CompiledTablesWriter> createFailedWriter(const QString &error) { return std::make_unique<FailedWriter>(error); }
 
 } // namespace compiled
 

@@ -109,8 +109,7 @@ struct WriterOptions {
 // The refusal when another workstation holds the compiled tables.
 QString compilationBusyMessage();
 
-std::unique_ptr<CompiledTablesWriter> createCompiledTablesWriter(const Database &database, WriterKind kind,
-                                                                 const WriterOptions &options);
+std::unique_ptr<CompiledTablesWriter> createCompiledTablesWriter(const Database &database, WriterKind kind, const WriterOptions &options);
 
 // The statements the compilation writes with, one row each; the columns are
 // named as the controller service reads them.

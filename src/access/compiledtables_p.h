@@ -12,10 +12,9 @@ inline const QString kDeleteAccCtl = QStringLiteral("delete from ACCCTL");
 inline const QString kSelectCards = QStringLiteral("Select staffno,aAccGroup,emp_num from CONTROLLER_EMP_INFO");
 inline const QString kCountCards = QStringLiteral("select count(*) from CONTROLLER_EMP_INFO");
 
-inline constexpr std::array kClkEmpColumns = {"EMP_NUM", "STAFFNO", "IKEY", "CONTROLLER_NUM", "READER_SIDE_RIGHTS",
-                                              "IACCESSLEVEL", "AACCESSLEVEL"};
-inline constexpr std::array kAccCtlColumns = {"EMP_NUM", "STAFFNO", "IKEY", "CONTROLLER_NUM", "READER_SIDE_RIGHTS",
-                                              "ADAYOFWEEK", "LALLDAY", "TSTART", "TEND", "LPINREQ"};
+inline constexpr std::array kClkEmpColumns = {"EMP_NUM", "STAFFNO", "IKEY", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "IACCESSLEVEL", "AACCESSLEVEL"};
+inline constexpr std::array kAccCtlColumns = {"EMP_NUM",    "STAFFNO", "IKEY",   "CONTROLLER_NUM", "READER_SIDE_RIGHTS",
+                                              "ADAYOFWEEK", "LALLDAY", "TSTART", "TEND",           "LPINREQ"};
 
 // The number of characters of a UTF-8 text.
 int characterCount(const QByteArray &utf8);

@@ -62,8 +62,8 @@ public:
     // the network failed): the server drops the transaction by itself.
     bool connectionLost() const
     {
-        for (const ISC_STATUS code : {isc_att_shutdown, isc_shutdown, isc_conn_lost, isc_network_error, isc_net_read_err,
-                                      isc_net_write_err, isc_lost_db_connection, isc_bad_db_handle}) {
+        for (const ISC_STATUS code : {isc_att_shutdown, isc_shutdown, isc_conn_lost, isc_network_error, isc_net_read_err, isc_net_write_err,
+                                      isc_lost_db_connection, isc_bad_db_handle}) {
             if (contains(code))
                 return true;
         }
@@ -187,7 +187,9 @@ public:
             case SQL_SHORT:
             case SQL_LONG:
             case SQL_INT64: m_buffers[size_t(i)].resize(8); break;
-            default: return makeError(QStringLiteral("The column %1 has a type the compilation does not read").arg(QLatin1String(var.sqlname, var.sqlname_length)));
+            default:
+                return makeError(
+                    QStringLiteral("The column %1 has a type the compilation does not read").arg(QLatin1String(var.sqlname, var.sqlname_length)));
             }
             var.sqldata = m_buffers[size_t(i)].data();
             var.sqlind = &m_indicators[size_t(i)];
@@ -484,8 +486,9 @@ public:
 
     Status insertUnitRight(const CardValues &card, qint64 ikey, const UnitRightValues &values) override
     {
-        return m_unitRights.add(&m_transaction, PendingUnitRight{card.cardNumber.utf8, card.staffNo.utf8, ikey, values.unit,
-                                                                 values.rights.utf8, values.accessLevel, values.accessName.utf8});
+        return m_unitRights.add(&m_transaction,
+                                PendingUnitRight{card.cardNumber.utf8, card.staffNo.utf8, ikey, values.unit, values.rights.utf8, values.accessLevel,
+                                                 values.accessName.utf8});
     }
 
     Status insertTimeWindow(const CardValues &card, qint64 ikey, const TimeWindowValues &values) override

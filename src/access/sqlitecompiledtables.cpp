@@ -33,10 +33,7 @@ private:
 
 class SqliteWriter final : public CompiledTablesWriter {
 public:
-    SqliteWriter(const Database &database, sqlite3 *db, const WriterOptions &options)
-        : m_database(database), m_db(db), m_options(options)
-    {
-    }
+    SqliteWriter(const Database &database, sqlite3 *db, const WriterOptions &options) : m_database(database), m_db(db), m_options(options) {}
 
     Status begin() override
     {

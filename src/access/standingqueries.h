@@ -18,12 +18,12 @@ struct StandingQuery {
     QString keyFromCounter;
 };
 
-const StandingQuery &controllersQuery();      // CONTROLLER_INFO by NUMBER
-const StandingQuery &cardsQuery();            // CONTROLLER_EMP_INFO by EMP_NUM
-const StandingQuery &timeRulesQuery();        // AccRule by IRULENUM
-const StandingQuery &unitGroupsQuery();       // ClkGroup
-const StandingQuery &accessTemplatesQuery();  // AccGroup
-const StandingQuery &installedSidesQuery();   // Installed_Clocks
-const StandingQuery &doorModesQuery();        // CLOCK_DOOR_MODES
+const StandingQuery &controllersQuery();     // CONTROLLER_INFO by NUMBER
+const StandingQuery &cardsQuery();           // CONTROLLER_EMP_INFO by EMP_NUM
+const StandingQuery &timeRulesQuery();       // AccRule by IRULENUM
+const StandingQuery &unitGroupsQuery();      // ClkGroup
+const StandingQuery &accessTemplatesQuery(); // AccGroup
+const StandingQuery &installedSidesQuery();  // Installed_Clocks
+const StandingQuery &doorModesQuery();       // CLOCK_DOOR_MODES
 
 } // namespace qorid

@@ -20,8 +20,7 @@ QString templateName(int index) { return QStringLiteral("Template %1").arg(index
 // Inserts rows column by column through one prepared statement.
 class BatchInsert {
 public:
-    BatchInsert(const Database &database, const QString &statement, int columns)
-        : m_query(database.handle()), m_columns(size_t(columns))
+    BatchInsert(const Database &database, const QString &statement, int columns) : m_query(database.handle()), m_columns(size_t(columns))
     {
         m_prepared = m_query.prepare(statement);
     }
@@ -121,8 +120,7 @@ Status addCards(const Database &database, const SyntheticSiteShape &shape)
         if (c % 7 == 6)
             name = name.toUpper();
         cards.add({QStringLiteral("%1").arg(c + 1, 8, 10, QLatin1Char('0')), QStringLiteral("Card Holder %1").arg(c + 1),
-                   QStringLiteral("%1").arg(c % 10000, 4, 10, QLatin1Char('0')), 0,
-                   QStringLiteral("S%1").arg(c + 1, 6, 10, QLatin1Char('0')), name});
+                   QStringLiteral("%1").arg(c % 10000, 4, 10, QLatin1Char('0')), 0, QStringLiteral("S%1").arg(c + 1, 6, 10, QLatin1Char('0')), name});
         if ((c + 1) % 1000 == 0) {
             if (Status flushed = cards.flush(); !flushed)
                 return flushed;

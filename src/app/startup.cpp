@@ -52,7 +52,12 @@ std::optional<QString> readPassword(const StartOptions &options)
     return QString::fromUtf8(file.readLine()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
 }
 
-enum class LoginOutcome { LoggedIn, Refused, Cancelled, Failed };
+enum class LoginOutcome {
+    LoggedIn,
+    Refused,
+    Cancelled,
+    Failed
+};
 
 struct LoginResult {
     LoginOutcome outcome;
@@ -99,9 +104,7 @@ int runQorid(int argc, char *argv[])
     switch (result.outcome) {
     case LoginOutcome::LoggedIn: break;
     case LoginOutcome::Cancelled: return 0;
-    case LoginOutcome::Refused:
-        QTextStream(stderr) << result.problem << Qt::endl;
-        return 1;
+    case LoginOutcome::Refused: QTextStream(stderr) << result.problem << Qt::endl; return 1;
     case LoginOutcome::Failed:
         // The system database is not open yet, so the message is its number.
         notifier.inform(QStringLiteral("749\n\r") + result.problem);

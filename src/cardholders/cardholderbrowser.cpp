@@ -107,12 +107,14 @@ Result<bool> CardHolderBrowser::search(const SearchRequest &request, bool fromNe
 {
     // The field names a column, so it must be one of master's.
     const QStringList columns = m_data.masterColumns();
-    const auto column = std::find_if(columns.begin(), columns.end(),
-                                     [&](const QString &c) { return c.compare(request.field, Qt::CaseInsensitive) == 0; });
+    const auto column =
+        std::find_if(columns.begin(), columns.end(), [&](const QString &c) { return c.compare(request.field, Qt::CaseInsensitive) == 0; });
     if (column == columns.end())
         return makeError(QStringLiteral("There is no field %1").arg(request.field));
     QString pattern = request.value;
-    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%")).replace(QLatin1Char('_'), QLatin1String("\\_"));
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
     if (request.partial)
         pattern += QLatin1Char('%');
     const QString condition = request.ignoreCase ? QStringLiteral("upper(%1) like upper(?) escape '\\'").arg(*column)

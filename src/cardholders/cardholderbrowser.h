@@ -7,8 +7,8 @@
 // becomes current. A list of 100,000 card-holders is therefore cheap to
 // hold, re-sort and search.
 
-#include "cardholders/cardholderquery.h"
 #include "cardholders/cardholderdata.h"
+#include "cardholders/cardholderquery.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -16,14 +16,18 @@
 
 namespace qorid {
 
-enum class SortColumn { Forenames, Surname, StaffNo };
-QString sortColumnName(SortColumn column);        // "Forenames", "Surname", "StaffNo"
+enum class SortColumn {
+    Forenames,
+    Surname,
+    StaffNo
+};
+QString sortColumnName(SortColumn column);         // "Forenames", "Surname", "StaffNo"
 SortColumn sortColumnFromSetting(const QString &); // "surname" in any case -> Surname ...
 
 struct SearchRequest {
     QString field = QStringLiteral("Staffno");
     QString value;
-    bool partial = true;      // the value may be the start of the field's text
+    bool partial = true; // the value may be the start of the field's text
     bool ignoreCase = true;
 };
 

@@ -79,11 +79,13 @@ Result<QMap<QString, QString>> CardHolderData::displayCaptions() const
     const QString languageColumn = QStringLiteral("Caption") + language;
     const QString select = english || !plainCode ? QStringLiteral("Select FieldName,caption from tables a , label b ")
                                                  : QStringLiteral("Select FieldName,Caption,%1 from tables a , label b ").arg(languageColumn);
-    auto rows = m_context.global().connection(ConnectionId::GlobalIDHR)
+    auto rows = m_context.global()
+                    .connection(ConnectionId::GlobalIDHR)
                     .query(SqlQuery(select + QStringLiteral(" where (Upper(a.TableName) = Upper(b.TableName )) and (Upper(a.Dataset) = ?)"),
                                     {QStringLiteral("QRYEMPDTS")}));
     if (!rows && !english) // no column for that language: the English captions
-        rows = m_context.global().connection(ConnectionId::GlobalIDHR)
+        rows = m_context.global()
+                   .connection(ConnectionId::GlobalIDHR)
                    .query(SqlQuery(QStringLiteral("Select FieldName,caption from tables a , label b  where (Upper(a.TableName) = "
                                                   "Upper(b.TableName )) and (Upper(a.Dataset) = ?)"),
                                    {QStringLiteral("QRYEMPDTS")}));
@@ -93,7 +95,8 @@ Result<QMap<QString, QString>> CardHolderData::displayCaptions() const
     QMap<QString, QString> captions;
     while (rows->next()) {
         const QString field = rows->value(0).toString();
-        const auto column = std::find_if(columns.begin(), columns.end(), [&](const QString &c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
+        const auto column =
+            std::find_if(columns.begin(), columns.end(), [&](const QString &c) { return c.compare(field, Qt::CaseInsensitive) == 0; });
         if (column == columns.end() || column->compare(QLatin1String("ikey"), Qt::CaseInsensitive) == 0)
             continue; // a caption of a missing field is skipped; ikey is never shown
         QString caption = rows->value(1).toString();
@@ -152,8 +155,8 @@ Result<std::vector<PictureRow>> CardHolderData::allSignatures() const
 
 Result<std::vector<AttachmentRow>> CardHolderData::attachmentsOf(const QString &staffNumber, const QString &dataSetName) const
 {
-    auto rows = cardHolders().query(SqlQuery(QStringLiteral("SELECT * \nFROM Files \nWHERE StaffNo = ? and upper(AQryName) = upper(?)"),
-                                             {staffNumber, dataSetName}));
+    auto rows = cardHolders().query(
+        SqlQuery(QStringLiteral("SELECT * \nFROM Files \nWHERE StaffNo = ? and upper(AQryName) = upper(?)"), {staffNumber, dataSetName}));
     if (!rows)
         return makeError(rows.error());
     std::vector<AttachmentRow> files;
@@ -200,12 +203,12 @@ Result<qint64> CardHolderData::storePhotograph(const QString &staffNumber, const
                                    {QStringLiteral("Stretch"), FieldKind::Plain, row.current ? QStringLiteral("True") : QStringLiteral("False"),
                                     QStringLiteral("False")}}});
     }
-    const QMap<QString, QVariant> values{{QStringLiteral("StaffNo"), staffNumber},
-                                         {QStringLiteral("IKey"), *key},
-                                         {QStringLiteral("GImage"), stored},
-                                         {QStringLiteral("ADescription"),
-                                          QStringLiteral("Imported from QorID at ") + when.toString(QStringLiteral("hh:mm dd/MM/yyyy"))},
-                                         {QStringLiteral("Stretch"), QStringLiteral("True")}};
+    const QMap<QString, QVariant> values{
+        {QStringLiteral("StaffNo"), staffNumber},
+        {QStringLiteral("IKey"), *key},
+        {QStringLiteral("GImage"), stored},
+        {QStringLiteral("ADescription"), QStringLiteral("Imported from QorID at ") + when.toString(QStringLiteral("hh:mm dd/MM/yyyy"))},
+        {QStringLiteral("Stretch"), QStringLiteral("True")}};
     CachedDataSet insert{kOwner, kPhotographs, true, {}};
     insert.changes.push_back({ChangeKind::Insert, QStringLiteral("images"), {}, rowInTableOrder(cardHolders(), QStringLiteral("images"), values)});
 

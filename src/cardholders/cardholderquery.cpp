@@ -85,8 +85,8 @@ Result<UserFilter> readUserFilter(const Database &central, const QString &securi
     while (hidden->next())
         filter.hiddenStaffNumbers << hidden->value(0).toString();
 
-    auto users = central.query(SqlQuery(QStringLiteral("select ARestrictViewField, ARestrictViewValue from users where upper(ASecurityCode) = upper(?)"),
-                                        {securityCode}));
+    auto users = central.query(
+        SqlQuery(QStringLiteral("select ARestrictViewField, ARestrictViewValue from users where upper(ASecurityCode) = upper(?)"), {securityCode}));
     if (!users)
         return makeError(users.error());
     if (users->next()) {

@@ -37,11 +37,11 @@ Status FieldSelection::changeCaption(int field, const QString &oldCaption, const
         !labels)
         return labels;
     CachedDataSet captions{QStringLiteral("frmFieldSel"), QStringLiteral("qryCaptions"), false, {}};
-    captions.changes.push_back({ChangeKind::Modify,
-                                QStringLiteral("label"),
-                                {QStringLiteral("AFIELD")},
-                                {{QStringLiteral("AFIELD"), FieldKind::Plain, field, field},
-                                 {QStringLiteral("CAPTION"), FieldKind::Plain, oldCaption, newCaption}}});
+    captions.changes.push_back(
+        {ChangeKind::Modify,
+         QStringLiteral("label"),
+         {QStringLiteral("AFIELD")},
+         {{QStringLiteral("AFIELD"), FieldKind::Plain, field, field}, {QStringLiteral("CAPTION"), FieldKind::Plain, oldCaption, newCaption}}});
     return applyUpdates(m_context.auditLog(), system, {&captions}, m_context.auditIdentity());
 }
 
@@ -54,8 +54,8 @@ Status FieldSelection::save(const std::vector<SelectableField> &fields)
             return written;
         if (field.offered)
             continue;
-        if (Status removed = system.execute(SqlQuery(QStringLiteral("delete from tidLabels  where upper(acaption) = upper(?)"),
-                                                     {bracketed(field.caption.caption)}));
+        if (Status removed = system.execute(
+                SqlQuery(QStringLiteral("delete from tidLabels  where upper(acaption) = upper(?)"), {bracketed(field.caption.caption)}));
             !removed)
             return removed;
     }

@@ -5,14 +5,14 @@ namespace qorid {
 Status linkCardHolder(const Database &system, const QString &staffNumber, const QString &forenames, const QString &surname)
 {
     return system.inTransaction([&]() -> Status {
-        auto updated = system.query(SqlQuery(QStringLiteral("update T_HRLNK set AFORENAMES = ?, ASURNAME = ? where STAFFNO = ?"),
-                                             {forenames, surname, staffNumber}));
+        auto updated = system.query(
+            SqlQuery(QStringLiteral("update T_HRLNK set AFORENAMES = ?, ASURNAME = ? where STAFFNO = ?"), {forenames, surname, staffNumber}));
         if (!updated)
             return makeError(updated.error());
         if (updated->numRowsAffected() > 0)
             return Status::success();
-        return system.execute(SqlQuery(QStringLiteral("insert into T_HRLNK (STAFFNO, AFORENAMES, ASURNAME) values (?, ?, ?)"),
-                                       {staffNumber, forenames, surname}));
+        return system.execute(
+            SqlQuery(QStringLiteral("insert into T_HRLNK (STAFFNO, AFORENAMES, ASURNAME) values (?, ?, ?)"), {staffNumber, forenames, surname}));
     });
 }
 
@@ -31,20 +31,27 @@ struct VisitorCaption {
 };
 
 constexpr VisitorCaption kVisitorCaptions[] = {
-    {2343101, "staffno", "Employee Number", "A"}, {2343102, "aForename", "Forename", "A"}, {2343103, "asurname", "Surname", "A"},
-    {2343104, "avisiting", "Visiting", "A"},      {2343105, "dfrom", "From", "D"},          {2343106, "dto", "To", "D"},
-    {2343107, "MNotes", "Notes", "M"},            {2343108, "acarreg", "Car registration", "A"}, {2343109, "aCompany", "Company", "A"},
+    {2343101, "staffno", "Employee Number", "A"},
+    {2343102, "aForename", "Forename", "A"},
+    {2343103, "asurname", "Surname", "A"},
+    {2343104, "avisiting", "Visiting", "A"},
+    {2343105, "dfrom", "From", "D"},
+    {2343106, "dto", "To", "D"},
+    {2343107, "MNotes", "Notes", "M"},
+    {2343108, "acarreg", "Car registration", "A"},
+    {2343109, "aCompany", "Company", "A"},
 };
 
 Status registerVisitorCaptions(const Database &system)
 {
-    const auto tableRows = system.scalar(SqlQuery(QStringLiteral("select count(*) from tables where upper(TABLENAME) = ?"), {QStringLiteral("VISITORS")}));
+    const auto tableRows =
+        system.scalar(SqlQuery(QStringLiteral("select count(*) from tables where upper(TABLENAME) = ?"), {QStringLiteral("VISITORS")}));
     if (!tableRows)
         return makeError(tableRows.error());
     if (tableRows->toLongLong() == 0) {
-        if (Status added = system.execute(SqlQuery(QStringLiteral("insert into tables (TABLENAME, TABLEDISPLAYNAME, ATYPE, ALLOWQUERY) values (?, ?, ?, ?)"),
-                                                   {QStringLiteral("Visitors"), QStringLiteral("Visitor information"), QStringLiteral("Employee"),
-                                                    QStringLiteral("True")}));
+        if (Status added = system.execute(
+                SqlQuery(QStringLiteral("insert into tables (TABLENAME, TABLEDISPLAYNAME, ATYPE, ALLOWQUERY) values (?, ?, ?, ?)"),
+                         {QStringLiteral("Visitors"), QStringLiteral("Visitor information"), QStringLiteral("Employee"), QStringLiteral("True")}));
             !added)
             return added;
     }
@@ -54,11 +61,11 @@ Status registerVisitorCaptions(const Database &system)
             return makeError(known.error());
         if (known->toLongLong() > 0)
             continue;
-        if (Status added = system.execute(SqlQuery(QStringLiteral("insert into label (AFIELD, TABLENAME, FIELDNAME, CAPTION, ATYPE, IFIELDSIZE, "
-                                                                  "ALLOWQUERY, LMANDATORY) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                                   {caption.field, QStringLiteral("Visitors"), QString::fromUtf8(caption.name),
-                                                    QString::fromUtf8(caption.caption), QString::fromUtf8(caption.type), 20,
-                                                    QStringLiteral("True"), QStringLiteral("False")}));
+        if (Status added = system.execute(
+                SqlQuery(QStringLiteral("insert into label (AFIELD, TABLENAME, FIELDNAME, CAPTION, ATYPE, IFIELDSIZE, "
+                                        "ALLOWQUERY, LMANDATORY) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {caption.field, QStringLiteral("Visitors"), QString::fromUtf8(caption.name), QString::fromUtf8(caption.caption),
+                          QString::fromUtf8(caption.type), 20, QStringLiteral("True"), QStringLiteral("False")}));
             !added)
             return added;
     }
@@ -73,12 +80,14 @@ Status ensureVisitorsTable(const Database &cardHolders, const Database &system)
     if (!exists)
         return makeError(exists.error());
     if (!*exists) {
-        const QString statement = QStringLiteral("CREATE TABLE  Visitors (   staffno\t varchar(20),   ikey\t INTEGER,   aForename varchar(100),   "
-                                                 "asurname varchar(100),   avisiting varchar(100),   aCompany varchar(100),   lInUse varchar(5),   "
-                                                 "dfrom timestamp,   dto timestamp,   acarreg varchar(100),   MNotes\t BLOB SUB_TYPE TEXT SEGMENT SIZE 80 ); ");
+        const QString statement =
+            QStringLiteral("CREATE TABLE  Visitors (   staffno\t varchar(20),   ikey\t INTEGER,   aForename varchar(100),   "
+                           "asurname varchar(100),   avisiting varchar(100),   aCompany varchar(100),   lInUse varchar(5),   "
+                           "dfrom timestamp,   dto timestamp,   acarreg varchar(100),   MNotes\t BLOB SUB_TYPE TEXT SEGMENT SIZE 80 ); ");
         QString adapted = cardHolders.dialect().adaptStatement(statement);
         if (cardHolders.kind() == BackendKind::MsSql)
-            adapted.replace(QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80"), QStringLiteral("text")).replace(QStringLiteral("timestamp"), QStringLiteral("datetime"));
+            adapted.replace(QStringLiteral("BLOB SUB_TYPE TEXT SEGMENT SIZE 80"), QStringLiteral("text"))
+                .replace(QStringLiteral("timestamp"), QStringLiteral("datetime"));
         if (Status created = cardHolders.execute(SqlQuery(adapted)); !created)
             return created;
     }

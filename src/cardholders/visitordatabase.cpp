@@ -42,8 +42,7 @@ Status createVisitorDatabase(const Settings &settings, const QString &name, cons
 
     const ConnectionSpec spec = buildConnectionSpec(ConnectionId::EmployeeID, settings, location, BcdLine::Omit);
     switch (spec.kind) {
-    case BackendKind::MsSql:
-        return makeError(QStringLiteral("New databases on an MSSQL server are made by the server's administrator"));
+    case BackendKind::MsSql: return makeError(QStringLiteral("New databases on an MSSQL server are made by the server's administrator"));
     case BackendKind::Standard:
         if (QFileInfo::exists(QDir(location).filePath(kLocalTablesFileName)))
             return makeError(QStringLiteral("There is already a database in %1").arg(location));
@@ -63,8 +62,8 @@ Status createVisitorDatabase(const Settings &settings, const QString &name, cons
     if (Status tables = createCardHolderTables(db); !tables)
         return tables;
     db.close();
-    return list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
-                                          {name, QStringLiteral("Visitor"), location}));
+    return list.value()->execute(
+        SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"), {name, QStringLiteral("Visitor"), location}));
 }
 
 } // namespace qorid

@@ -39,8 +39,8 @@ Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNu
     CardRecord record;
     record.values = browser.currentRecord();
     record.staffNumber = staffNumber;
-    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
-                  + record.values.value(QStringLiteral("Surname")).toString();
+    record.name =
+        record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
     return record;
 }
 

@@ -15,7 +15,11 @@
 
 namespace qorid::cli {
 
-enum ExitCode { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+enum ExitCode {
+    kExitOk = 0,
+    kExitFailed = 1,
+    kExitUsage = 2
+};
 
 // Options and positional words of one command line.
 class Arguments {

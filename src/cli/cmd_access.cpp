@@ -29,9 +29,6 @@ int compile(Session &session, Arguments &args)
 
 } // namespace
 
-void registerAccessCommands(CommandRegistry &registry)
-{
-    registry.add({{QStringLiteral("compile")}, QString(), compile});
-}
+void registerAccessCommands(CommandRegistry &registry) { registry.add({{QStringLiteral("compile")}, QString(), compile}); }
 
 } // namespace qorid::cli

@@ -37,8 +37,8 @@ int auditDump(Session &session, Arguments &args)
     } else {
         const Settings settings = session.settings();
         if (settings.qoridIni().readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")).isEmpty())
-            return session.fail(QStringLiteral("No site settings in %1 name the global system directory: give the audit file to read")
-                                    .arg(session.configDir));
+            return session.fail(
+                QStringLiteral("No site settings in %1 name the global system directory: give the audit file to read").arg(session.configDir));
         path = auditFilePath(settings);
     }
 

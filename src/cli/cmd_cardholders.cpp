@@ -1,7 +1,7 @@
 // Card-holder commands: storing a photograph.
 
-#include "cardholders/picturefile.h"
 #include "cardholders/cardholderdata.h"
+#include "cardholders/picturefile.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
 

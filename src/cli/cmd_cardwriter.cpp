@@ -111,7 +111,8 @@ int cardWriterRead(Session &session, Arguments &args)
 
 void registerCardWriterCommands(CommandRegistry &registry)
 {
-    registry.add({{QStringLiteral("card-writer"), QStringLiteral("write")}, QStringLiteral("--port DEVICE --value V [--site CODE] [--wiegand]"),
+    registry.add({{QStringLiteral("card-writer"), QStringLiteral("write")},
+                  QStringLiteral("--port DEVICE --value V [--site CODE] [--wiegand]"),
                   cardWriterWrite});
     registry.add({{QStringLiteral("card-writer"), QStringLiteral("read")}, QStringLiteral("--port DEVICE"), cardWriterRead});
 }

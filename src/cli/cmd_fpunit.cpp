@@ -57,10 +57,7 @@ std::optional<QString> connectLink(UnitLink &link, const CollectingNotifier &not
     return notifier.messages.isEmpty() ? QStringLiteral("Cannot connect to unit ") + address : notifier.messages.last();
 }
 
-QString statusFailure(UnitStatus status, const QString &address)
-{
-    return fpunit::statusText(status) + QStringLiteral(" from unit ") + address;
-}
+QString statusFailure(UnitStatus status, const QString &address) { return fpunit::statusText(status) + QStringLiteral(" from unit ") + address; }
 
 int fpUnitSend(Session &session, Arguments &args)
 {
@@ -163,12 +160,14 @@ int fpUnitSendTemplate(Session &session, Arguments &args)
 
 void registerFingerprintCommands(CommandRegistry &registry)
 {
-    registry.add({{QStringLiteral("fp-unit"), QStringLiteral("send")},
-                  QStringLiteral("--address A --request TEXT --ok MARKER --err MARKER"), fpUnitSend});
+    registry.add(
+        {{QStringLiteral("fp-unit"), QStringLiteral("send")}, QStringLiteral("--address A --request TEXT --ok MARKER --err MARKER"), fpUnitSend});
     registry.add({{QStringLiteral("fp-unit"), QStringLiteral("get-template")},
-                  QStringLiteral("--address A --id ID --finger F --out FILE"), fpUnitGetTemplate});
+                  QStringLiteral("--address A --id ID --finger F --out FILE"),
+                  fpUnitGetTemplate});
     registry.add({{QStringLiteral("fp-unit"), QStringLiteral("send-template")},
-                  QStringLiteral("--address A --id ID --finger F --file FILE"), fpUnitSendTemplate});
+                  QStringLiteral("--address A --id ID --finger F --file FILE"),
+                  fpUnitSendTemplate});
 }
 
 } // namespace qorid::cli

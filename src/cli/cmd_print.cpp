@@ -97,8 +97,8 @@ int printCardCommand(Session &session, Arguments &args)
 
 void registerPrintCommands(CommandRegistry &registry)
 {
-    registry.add({{QStringLiteral("print-card")}, QStringLiteral("--staff S [--template NAME] [--encode] (--pdf FILE | --printer NAME)"),
-                  printCardCommand});
+    registry.add(
+        {{QStringLiteral("print-card")}, QStringLiteral("--staff S [--template NAME] [--encode] (--pdf FILE | --printer NAME)"), printCardCommand});
 }
 
 } // namespace qorid::cli

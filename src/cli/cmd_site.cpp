@@ -126,10 +126,10 @@ void registerSiteCommands(CommandRegistry &registry)
                   QStringLiteral("--data-dir DIR --admin-user CODE --admin-password-file FILE [--demo] [--backend sqlite|firebird] [--server HOST]"),
                   siteCreate});
     registry.add({{QStringLiteral("credentials"), QStringLiteral("set")}, QStringLiteral("--user NAME --password-file FILE"), credentialsSet});
-    registry.add({{QStringLiteral("scramble")}, QStringLiteral("--seed N TEXT"),
-                  [](Session &s, Arguments &a) { return scrambleCommand(s, a, true); }});
-    registry.add({{QStringLiteral("unscramble")}, QStringLiteral("--seed N TEXT"),
-                  [](Session &s, Arguments &a) { return scrambleCommand(s, a, false); }});
+    registry.add(
+        {{QStringLiteral("scramble")}, QStringLiteral("--seed N TEXT"), [](Session &s, Arguments &a) { return scrambleCommand(s, a, true); }});
+    registry.add(
+        {{QStringLiteral("unscramble")}, QStringLiteral("--seed N TEXT"), [](Session &s, Arguments &a) { return scrambleCommand(s, a, false); }});
     registry.add({{QStringLiteral("schema"), QStringLiteral("upgrade")}, QString(), schemaUpgrade});
     registry.add({{QStringLiteral("next-number")}, QStringLiteral("COUNTER"), nextNumber});
 }

@@ -82,10 +82,7 @@ int runTemplateCommand(Session &session, OpenedSite &site, const QString &chosen
     return kExitOk;
 }
 
-Result<std::optional<QString>> locateTemplate(OpenedSite &site, const QString &name)
-{
-    return TemplateStore(*site.context).locate(name);
-}
+Result<std::optional<QString>> locateTemplate(OpenedSite &site, const QString &name) { return TemplateStore(*site.context).locate(name); }
 
 int templateList(Session &session, Arguments &args)
 {

@@ -26,9 +26,9 @@ enum class CheckDigitRule {
 };
 
 struct LinearSymbology {
-    int index;          // the template's ABARTYPE
-    QString name;       // what the barcode shows as its symbology name
-    QString zintName;   // zint's symbology, for the record
+    int index;        // the template's ABARTYPE
+    QString name;     // what the barcode shows as its symbology name
+    QString zintName; // zint's symbology, for the record
     CheckDigitRule checkDigit;
 };
 
@@ -42,8 +42,8 @@ const LinearSymbology *linearSymbology(int index);
 // height the template gives.
 struct EncodedSymbol {
     std::vector<QRectF> bars;
-    QSizeF size;      // the whole symbol, in the same units
-    QString text;     // the human-readable text, check digits included
+    QSizeF size;  // the whole symbol, in the same units
+    QString text; // the human-readable text, check digits included
 };
 
 // Encodes `value` with the linear symbology of `index`.

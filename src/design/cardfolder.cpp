@@ -18,8 +18,8 @@ constexpr int kDefaultFontSize = 8;
 // elsewhere is refused.
 Status checkStaffNumber(const QString &staffNumber)
 {
-    if (staffNumber.isEmpty() || staffNumber == QLatin1String(".") || staffNumber == QLatin1String("..")
-        || staffNumber.contains(QLatin1Char('/')) || staffNumber.contains(QLatin1Char('\\')))
+    if (staffNumber.isEmpty() || staffNumber == QLatin1String(".") || staffNumber == QLatin1String("..") || staffNumber.contains(QLatin1Char('/'))
+        || staffNumber.contains(QLatin1Char('\\')))
         return makeError(QStringLiteral("\"%1\" cannot name a card file").arg(staffNumber));
     return Status::success();
 }
@@ -141,8 +141,8 @@ void readSeeThroughFrame(const IniFile &ini, const QString &section, CardFrame &
 {
     frame.geometry = readGeometry(ini, section);
     frame.transparent = ini.readBool(section, QStringLiteral("Transparent"), false);
-    frame.transparentColour = readColour(ini.readString(section, QStringLiteral("Tcolour"), kDefaultTransparentColour),
-                                         colours::clWhite, section + QStringLiteral(" Tcolour"), problems);
+    frame.transparentColour = readColour(ini.readString(section, QStringLiteral("Tcolour"), kDefaultTransparentColour), colours::clWhite,
+                                         section + QStringLiteral(" Tcolour"), problems);
 }
 
 QImage readPicture(const QString &path, QStringList &problems)
@@ -167,8 +167,8 @@ CardText readText(const IniFile &ini, const QString &section, QStringList &probl
         text.font.family = family;
     text.font.pointSize = ini.readInteger(section, QStringLiteral("FontSize"), kDefaultFontSize);
     if (ini.valueExists(section, QStringLiteral("FontColor")))
-        text.font.colour = readColour(ini.readString(section, QStringLiteral("FontColor")), colours::clWindowText,
-                                      section + QStringLiteral(" FontColor"), problems);
+        text.font.colour =
+            readColour(ini.readString(section, QStringLiteral("FontColor")), colours::clWindowText, section + QStringLiteral(" FontColor"), problems);
     text.font.styles = readFontStyles(ini.readString(section, QStringLiteral("FontStyle")));
     text.transparent = true;
     return text;

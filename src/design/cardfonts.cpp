@@ -21,10 +21,8 @@ struct StandIn {
 // look-alike. Liberation Sans keeps their width close enough for labels
 // placed by pixel to keep their places.
 constexpr std::array kStandIns = {
-    StandIn{"MS Sans Serif", "Liberation Sans"},
-    StandIn{"Microsoft Sans Serif", "Liberation Sans"},
-    StandIn{"Tahoma", "Liberation Sans"},
-    StandIn{"Verdana", "DejaVu Sans"},
+    StandIn{"MS Sans Serif", "Liberation Sans"}, StandIn{"Microsoft Sans Serif", "Liberation Sans"},
+    StandIn{"Tahoma", "Liberation Sans"},        StandIn{"Verdana", "DejaVu Sans"},
     StandIn{"MS Serif", "Liberation Serif"},
 };
 
@@ -60,10 +58,7 @@ bool isFontFamilyAvailable(const QString &family)
     return drawnFamily(family).compare(drawnFamily(kUnknownName), Qt::CaseInsensitive) != 0;
 }
 
-QString fontUnavailableText(const QString &family)
-{
-    return QStringLiteral("The font \"%1\" is not installed on this computer").arg(family);
-}
+QString fontUnavailableText(const QString &family) { return QStringLiteral("The font \"%1\" is not installed on this computer").arg(family); }
 
 QFont qtFontOf(const CardFont &font, DotsPerInch density)
 {

@@ -80,9 +80,21 @@ struct CardEditBox {
 };
 
 // What a linear barcode's text shows.
-enum class BarcodeTextMode { None = 0, Code = 1, SymbologyName = 2, Both = 3 };
+enum class BarcodeTextMode {
+    None = 0,
+    Code = 1,
+    SymbologyName = 2,
+    Both = 3
+};
 // Where a linear barcode's text goes.
-enum class BarcodeTextPosition { TopLeft = 0, TopRight = 1, TopCentre = 2, BottomLeft = 3, BottomRight = 4, BottomCentre = 5 };
+enum class BarcodeTextPosition {
+    TopLeft = 0,
+    TopRight = 1,
+    TopCentre = 2,
+    BottomLeft = 3,
+    BottomRight = 4,
+    BottomCentre = 5
+};
 
 // The barcode component's settings, from the template.
 struct LinearBarcodeSettings {
@@ -146,8 +158,8 @@ struct CardModel {
     std::vector<CardText> texts; // in component order
 
     CanvasKind kind = CanvasKind::Print;
-    QPoint origin;      // the card's top-left corner on the canvas (the outline's position)
-    QSize outlineSize;  // the outline shape (card view and editor)
+    QPoint origin;     // the card's top-left corner on the canvas (the outline's position)
+    QSize outlineSize; // the outline shape (card view and editor)
     BackgroundCodes codes;
     std::optional<LinearBarcodeSettings> linearBarcode; // set: the linear-barcode flag is on
     std::vector<CardEditBox> editBoxes;                 // in component order

@@ -96,9 +96,9 @@ void paintLinearBarcode(QPainter &painter, const LinearBarcodeMark &mark)
     if (barsHeight > 0) {
         const double vertical = barsHeight / symbol.size.height();
         for (const QRectF &bar : symbol.bars)
-            painter.fillRect(QRectF(settings.position.x() + bar.x() * module, barsTop + bar.y() * vertical, bar.width() * module,
-                                    bar.height() * vertical),
-                             Qt::black);
+            painter.fillRect(
+                QRectF(settings.position.x() + bar.x() * module, barsTop + bar.y() * vertical, bar.width() * module, bar.height() * vertical),
+                Qt::black);
     }
     painter.setFont(font);
     painter.setPen(settings.font.colour.toColor());
@@ -139,7 +139,14 @@ void paintQrCode(QPainter &painter, const QrMark &mark)
 // Printer pages
 
 // How a picture is sized in its frame.
-enum class DrawingMode { Normal, Stretch, Proportional, Centre, ProportionalCentred, Tile };
+enum class DrawingMode {
+    Normal,
+    Stretch,
+    Proportional,
+    Centre,
+    ProportionalCentred,
+    Tile
+};
 
 DrawingMode drawingModeOf(FrameFit fit)
 {

@@ -13,9 +13,6 @@ int fontPixelHeight(int points)
     return static_cast<int>(product >= 0 ? (product + half) / 72 : -((-product + half) / 72));
 }
 
-int fontPixelHeight(int points, DotsPerInch density)
-{
-    return static_cast<int>(std::lround(points * density.value() / 72.0));
-}
+int fontPixelHeight(int points, DotsPerInch density) { return static_cast<int>(std::lround(points * density.value() / 72.0)); }
 
 } // namespace qorid

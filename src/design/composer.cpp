@@ -70,7 +70,8 @@ LinearBarcodeSettings linearBarcodeSettingsOf(const TemplateRow &row)
 
 QString componentMissingText(const QString &labelName)
 {
-    return QStringLiteral("Unable to locate field ") + labelName + QStringLiteral(" in Components table. Please check that it has not been renamed. ");
+    return QStringLiteral("Unable to locate field ") + labelName
+        + QStringLiteral(" in Components table. Please check that it has not been renamed. ");
 }
 
 QString captionMissingText(const QString &caption)

@@ -43,7 +43,11 @@ struct CardTemplate {
 Result<CardTemplate> readCardTemplate(const TemplateStore &store, const QString &idName);
 
 // Whether and how the template shows a code.
-enum class BarcodeMode { None, Linear, Qr };
+enum class BarcodeMode {
+    None,
+    Linear,
+    Qr
+};
 BarcodeMode barcodeModeOf(const TemplateRow &row);
 // The barcode component's settings from the template (font excepted).
 LinearBarcodeSettings linearBarcodeSettingsOf(const TemplateRow &row);
@@ -70,7 +74,10 @@ struct CardRecord {
     QString name; // the card-holder's name, for the batch question
 };
 
-enum class FillOutcome { Filled, Skip };
+enum class FillOutcome {
+    Filled,
+    Skip
+};
 
 // A card-holder field's value as a label shows it: dates in the short date
 // format (with the time when it is not midnight), numbers with up to 15

@@ -76,7 +76,7 @@ const StoredPicture *currentPictureOf(const std::vector<StoredPicture> &rows)
 bool isPlainFileName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-           && !name.contains(QLatin1Char('\\'));
+        && !name.contains(QLatin1Char('\\'));
 }
 
 } // namespace
@@ -137,8 +137,8 @@ QImage CardComposer::storedPicture(const QByteArray &stored, const QString &staf
     // "MSSQL" sites keep the file in the card-holder's own folder; only the
     // file name of the stored value is used, so it cannot point elsewhere.
     const QString fileName = QFileInfo(QString::fromUtf8(stored).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    const QString path = withTrailingSeparator(m_context.settings().globalSystemDirectory()) + QStringLiteral("qorid/") + staffNumber
-                         + QLatin1Char('/') + fileName;
+    const QString path =
+        withTrailingSeparator(m_context.settings().globalSystemDirectory()) + QStringLiteral("qorid/") + staffNumber + QLatin1Char('/') + fileName;
     const QString resolved = resolveCaseInsensitive(path);
     if (!isPlainFileName(staffNumber) || !isPlainFileName(fileName) || !QFileInfo(resolved).isFile()) {
         tell(QStringLiteral("The %1 file %2 does not exist").arg(what, path));
@@ -156,9 +156,8 @@ bool CardComposer::fillDataLabel(CardModel &card, CardText &label, const CardTem
     if (form == FillForm::CardView) {
         caption = label.hint;
     } else {
-        const auto element = std::find_if(tmpl.elements.begin(), tmpl.elements.end(), [&](const TemplateElement &e) {
-            return e.componentName.compare(label.name, Qt::CaseInsensitive) == 0;
-        });
+        const auto element = std::find_if(tmpl.elements.begin(), tmpl.elements.end(),
+                                          [&](const TemplateElement &e) { return e.componentName.compare(label.name, Qt::CaseInsensitive) == 0; });
         if (element == tmpl.elements.end()) {
             tell(componentMissingText(label.name));
             return false;
@@ -169,8 +168,7 @@ bool CardComposer::fillDataLabel(CardModel &card, CardText &label, const CardTem
     CardEditBox *box = form == FillForm::CardView ? card.findEditBox(QStringLiteral("edtData") + label.name.mid(7)) : nullptr;
 
     if (const auto special = specialCaptionOf(field)) {
-        label.text = *special == SpecialCaption::CardNumber ? cardNumberOf(record.staffNumber)
-                                                            : m_issues.issueCaptionText(*special, tmpl.idName());
+        label.text = *special == SpecialCaption::CardNumber ? cardNumberOf(record.staffNumber) : m_issues.issueCaptionText(*special, tmpl.idName());
         return true;
     }
     const CaptionTable *table = captions();
@@ -199,8 +197,8 @@ FillOutcome CardComposer::fillPhoto(CardModel &card, const CardRecord &record, F
     const StoredPicture *found = nullptr;
     std::vector<StoredPicture> rows;
     if (!record.staffNumber.isEmpty()) {
-        auto read = storedPicturesOf(m_context.global().connection(ConnectionId::EmployeeID), QStringLiteral("images"),
-                                     QStringLiteral("Stretch"), record.staffNumber);
+        auto read = storedPicturesOf(m_context.global().connection(ConnectionId::EmployeeID), QStringLiteral("images"), QStringLiteral("Stretch"),
+                                     record.staffNumber);
         if (read)
             rows = std::move(read).value();
         else

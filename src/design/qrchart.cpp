@@ -48,7 +48,7 @@ QByteArray encodeChartValue(const QString &value)
 QByteArray qrChartTarget(int width, int height, const QString &value)
 {
     return QByteArrayLiteral("/chart?") + QStringLiteral("chs=%1x%2&cht=qr&chld=%3&chl=").arg(width).arg(height).arg(QLatin1Char('M')).toLatin1()
-           + encodeChartValue(value);
+        + encodeChartValue(value);
 }
 
 QByteArray qrChartUrl(const QrChartService &service, int width, int height, const QString &value)
@@ -59,8 +59,8 @@ QByteArray qrChartUrl(const QrChartService &service, int width, int height, cons
 QByteArray qrChartRequest(const QString &hostHeader, const QByteArray &requestTarget)
 {
     return QByteArrayLiteral("GET ") + requestTarget + QByteArrayLiteral(" HTTP/1.1\r\n") + QByteArrayLiteral("Host: ") + hostHeader.toUtf8()
-           + QByteArrayLiteral("\r\n") + QByteArrayLiteral("User-Agent: \r\n") + QByteArrayLiteral("Cache-Control: no-cache\r\n")
-           + QByteArrayLiteral("Pragma: no-cache\r\n") + QByteArrayLiteral("Connection: close\r\n\r\n");
+        + QByteArrayLiteral("\r\n") + QByteArrayLiteral("User-Agent: \r\n") + QByteArrayLiteral("Cache-Control: no-cache\r\n")
+        + QByteArrayLiteral("Pragma: no-cache\r\n") + QByteArrayLiteral("Connection: close\r\n\r\n");
 }
 
 namespace {

@@ -8,7 +8,11 @@
 
 namespace qorid {
 
-enum class SizeUnit { Inches, Millimetres, Pixels };
+enum class SizeUnit {
+    Inches,
+    Millimetres,
+    Pixels
+};
 
 // "Inches", "mm", "Pixels": the size dialog's list, in this order.
 QString sizeUnitText(SizeUnit unit);

@@ -32,10 +32,9 @@ void setBlankTemplateValues(TemplateRow &row, int pixelsPerInch)
     row.setFlag(tid::LEMPIMGOFF, true);
 }
 
-TemplateCommands::TemplateCommands(AppContext &context, Notifier &notifier, Prompter &prompter, TemplateDetailsEditor &editor,
-                                   TemplateHost &host, int pixelsPerInch)
-    : m_context(context), m_notifier(notifier), m_prompter(prompter), m_editor(editor), m_host(host),
-      m_pixelsPerInch(pixelsPerInch), m_store(context)
+TemplateCommands::TemplateCommands(AppContext &context, Notifier &notifier, Prompter &prompter, TemplateDetailsEditor &editor, TemplateHost &host,
+                                   int pixelsPerInch)
+    : m_context(context), m_notifier(notifier), m_prompter(prompter), m_editor(editor), m_host(host), m_pixelsPerInch(pixelsPerInch), m_store(context)
 {
 }
 

@@ -70,8 +70,8 @@ struct TemplateCommandOutcome {
 
 class TemplateCommands {
 public:
-    TemplateCommands(AppContext &context, Notifier &notifier, Prompter &prompter, TemplateDetailsEditor &editor,
-                     TemplateHost &host, int pixelsPerInch);
+    TemplateCommands(AppContext &context, Notifier &notifier, Prompter &prompter, TemplateDetailsEditor &editor, TemplateHost &host,
+                     int pixelsPerInch);
 
     // "&New".
     TemplateCommandOutcome newTemplate();

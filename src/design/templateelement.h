@@ -18,14 +18,14 @@ struct TemplateElement {
     QString caption;       // ACAPTION
     int top = 0;
     int left = 0;
-    QString transparent;   // ATRANSPARENT, flag text
-    QString fontColour;    // AFONTCOLOUR, colour text
-    QString fontStyle;     // AFONTSTYLE, style tokens
-    QString tranColour;    // ATRANCOLOUR, kept, not used
-    QString type;          // ATYPE; only "LABEL" rows are placed
-    QString fontType;      // AFONTTYPE; empty keeps the previous element's font
-    int fontSize = 0;      // IFONTSIZE, points
-    QString fieldNo;       // AFIELDNO, kept, not used
+    QString transparent; // ATRANSPARENT, flag text
+    QString fontColour;  // AFONTCOLOUR, colour text
+    QString fontStyle;   // AFONTSTYLE, style tokens
+    QString tranColour;  // ATRANCOLOUR, kept, not used
+    QString type;        // ATYPE; only "LABEL" rows are placed
+    QString fontType;    // AFONTTYPE; empty keeps the previous element's font
+    int fontSize = 0;    // IFONTSIZE, points
+    QString fieldNo;     // AFIELDNO, kept, not used
 
     static TemplateElement fromRecord(const QSqlRecord &record);
 

@@ -71,7 +71,12 @@ inline constexpr TemplateColour clBtnFace{0xFF00000F};
 // ---------------------------------------------------------------------------
 // Font styles
 
-enum class FontStyle { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
+enum class FontStyle {
+    Bold = 1,
+    Italic = 2,
+    Underline = 4,
+    StrikeOut = 8
+};
 Q_DECLARE_FLAGS(FontStyles, FontStyle)
 
 // Reads the concatenated tokens "FSBOLD", "FSITALIC", "FSUNDERLINE",
@@ -123,7 +128,12 @@ inline const QString kLabelElementType = QStringLiteral("LABEL");
 QString dataFieldCaption(const QString &caption);
 
 // The data captions the program fills itself.
-enum class SpecialCaption { CardNumber, ExpireDate, IssueDate, IssueNo };
+enum class SpecialCaption {
+    CardNumber,
+    ExpireDate,
+    IssueDate,
+    IssueNo
+};
 // Compared in upper case: "CARD NUMBER", "ID Expire Date", "ID Issue Date", "ID Issue No".
 std::optional<SpecialCaption> specialCaptionOf(const QString &fieldCaption);
 QString specialCaptionText(SpecialCaption caption);

@@ -57,10 +57,7 @@ TemplateRow::Field *TemplateRow::find(const QString &column)
     return nullptr;
 }
 
-const TemplateRow::Field *TemplateRow::find(const QString &column) const
-{
-    return const_cast<TemplateRow *>(this)->find(column);
-}
+const TemplateRow::Field *TemplateRow::find(const QString &column) const { return const_cast<TemplateRow *>(this)->find(column); }
 
 bool TemplateRow::isModified() const
 {

@@ -19,9 +19,8 @@ SqlQuery insertStatement(const QString &table, const SeedRows &seed, const QVari
     QStringList marks;
     for (qsizetype i = 0; i < seed.columns.size(); ++i)
         marks << QStringLiteral("?");
-    return SqlQuery(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, seed.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                    row);
+    return SqlQuery(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, seed.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))), row);
 }
 
 // The local tables do not hold a text to its declared width the way the

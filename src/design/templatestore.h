@@ -32,7 +32,10 @@ struct DefaultTemplateRun {
     QStringList failed;
 };
 
-enum class Rebuild { Yes, No };
+enum class Rebuild {
+    Yes,
+    No
+};
 
 // The names of the template query, in its order, from the system database.
 Result<QStringList> readTemplateNames(const Database &system);

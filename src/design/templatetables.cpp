@@ -9,7 +9,7 @@ bool tid::isPictureColumn(const QString &column)
 
 const QStringList &tidLabels::columns()
 {
-    static const QStringList all{IDNAME, IKEY,        ACOMNAME,    ACAPTION, ITOP,      ILEFT,     ATRANSPARENT,
+    static const QStringList all{IDNAME,      IKEY,       ACOMNAME,    ACAPTION, ITOP,      ILEFT,     ATRANSPARENT,
                                  AFONTCOLOUR, AFONTSTYLE, ATRANCOLOUR, ATYPE,    AFONTTYPE, IFONTSIZE, AFIELDNO};
     return all;
 }
@@ -26,31 +26,24 @@ QString createTemplateTableStatement(BackendKind systemDriver)
             "GLOGOIMAGE\timage null, ASIGTRANCOLOUR\tVARCHAR(15) null, ASIGTRANSPARENT\tVARCHAR(15) null, ASIGTOP\tINTEGER null, "
             "ASIGLEFT\tINTEGER null, ASIGWIDTH\tINTEGER null, ASIGHEIGHT\tINTEGER null, ASIGVISIBLE\tVARCHAR(5) null)");
     }
-    return QStringLiteral(
-        "CREATE TABLE TID (   IDNAME\tVARCHAR(20), GBACKIMAGE\tBLOB SUB_TYPE 0 SEGMENT SIZE 80, APLACEMENT\tVARCHAR(30), "
-        "ADESCRIPTION\tVARCHAR(50),ILENGTH\tINTEGER, TRANCOLOUR\tVARCHAR(15),ATRANSPARENT\tVARCHAR(5),IEMPTOP\tINTEGER,"
-        "IEMPLEFT\tINTEGER,IEMPWIDTH\tINTEGER,IEMPHEIGHT\tINTEGER,IHEIGHT\tINTEGER,LEMPIMGOFF\tVARCHAR(5),"
-        "ALOGOTRANCOLOUR\tVARCHAR(15),ALOGOTRANSPARENT\tVARCHAR(5),ILOGOTOP\tINTEGER,ILOGOLEFT\tINTEGER,ILOGOWIDTH\tINTEGER,"
-        "LLOGOIMGOFF\tVARCHAR(5),ILOGOHEIGHT\tINTEGER, GLOGOIMAGE\tBLOB SUB_TYPE 0 SEGMENT SIZE 80, ASIGTRANCOLOUR\tVARCHAR(15), "
-        "ASIGTRANSPARENT\tVARCHAR(15), ASIGTOP\tINTEGER, ASIGLEFT\tINTEGER, ASIGWIDTH\tINTEGER, ASIGHEIGHT\tINTEGER, "
-        "ASIGVISIBLE\tVARCHAR(5))");
+    return QStringLiteral("CREATE TABLE TID (   IDNAME\tVARCHAR(20), GBACKIMAGE\tBLOB SUB_TYPE 0 SEGMENT SIZE 80, APLACEMENT\tVARCHAR(30), "
+                          "ADESCRIPTION\tVARCHAR(50),ILENGTH\tINTEGER, TRANCOLOUR\tVARCHAR(15),ATRANSPARENT\tVARCHAR(5),IEMPTOP\tINTEGER,"
+                          "IEMPLEFT\tINTEGER,IEMPWIDTH\tINTEGER,IEMPHEIGHT\tINTEGER,IHEIGHT\tINTEGER,LEMPIMGOFF\tVARCHAR(5),"
+                          "ALOGOTRANCOLOUR\tVARCHAR(15),ALOGOTRANSPARENT\tVARCHAR(5),ILOGOTOP\tINTEGER,ILOGOLEFT\tINTEGER,ILOGOWIDTH\tINTEGER,"
+                          "LLOGOIMGOFF\tVARCHAR(5),ILOGOHEIGHT\tINTEGER, GLOGOIMAGE\tBLOB SUB_TYPE 0 SEGMENT SIZE 80, ASIGTRANCOLOUR\tVARCHAR(15), "
+                          "ASIGTRANSPARENT\tVARCHAR(15), ASIGTOP\tINTEGER, ASIGLEFT\tINTEGER, ASIGWIDTH\tINTEGER, ASIGHEIGHT\tINTEGER, "
+                          "ASIGVISIBLE\tVARCHAR(5))");
 }
 
 SqlQuery templateQuery() { return SqlQuery(QStringLiteral("select * from tid")); }
 
-SqlQuery templateByNameQuery(const QString &idName)
-{
-    return SqlQuery(QStringLiteral("select * from tid where idname = ?"), {idName});
-}
+SqlQuery templateByNameQuery(const QString &idName) { return SqlQuery(QStringLiteral("select * from tid where idname = ?"), {idName}); }
 
 SqlQuery templateElementsQuery(const QString &idName)
 {
     return SqlQuery(QStringLiteral("select * from tidlabels\nwhere IDname = ?\norder by  ILEFT,itop"), {idName});
 }
 
-SqlQuery cardHolderCaptionsQuery()
-{
-    return SqlQuery(QStringLiteral("select * from label\nwhere upper(tablename) = 'MASTER'\norder by caption"));
-}
+SqlQuery cardHolderCaptionsQuery() { return SqlQuery(QStringLiteral("select * from label\nwhere upper(tablename) = 'MASTER'\norder by caption")); }
 
 } // namespace qorid

@@ -3,12 +3,12 @@
 // channel and the data modules, created once in a fixed order and passed
 // down to every window and command.
 
+#include "frame/auditlog.h"
 #include "frame/cachedupdates.h"
 #include "frame/login.h"
 #include "frame/notifier.h"
 #include "frame/recordservices.h"
 #include "frame/settings.h"
-#include "frame/auditlog.h"
 #include "frame/sitedatabases.h"
 
 #include <memory>

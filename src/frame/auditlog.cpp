@@ -204,11 +204,15 @@ QString quoteAuditValue(const QString &value)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-QString buildAuditLine(ChangeKind kind, const QDateTime &when, const QString &user, const QString &database,
-                       const DataSetName &dataSet, std::span<const FieldChange> fields)
+QString buildAuditLine(ChangeKind kind, const QDateTime &when, const QString &user, const QString &database, const DataSetName &dataSet,
+                       std::span<const FieldChange> fields)
 {
-    QStringList parts{kindCode(kind), when.toString(QStringLiteral("dd/MM/yyyy")), when.toString(QStringLiteral("hh:mm:ss")),
-                      quoteAuditValue(user), quoteAuditValue(database), quoteAuditValue(dataSet.owner),
+    QStringList parts{kindCode(kind),
+                      when.toString(QStringLiteral("dd/MM/yyyy")),
+                      when.toString(QStringLiteral("hh:mm:ss")),
+                      quoteAuditValue(user),
+                      quoteAuditValue(database),
+                      quoteAuditValue(dataSet.owner),
                       quoteAuditValue(dataSet.name)};
     for (const FieldChange &field : fields) {
         if (field.kind == FieldKind::Picture)
@@ -228,10 +232,7 @@ QByteArray encodeAuditRecord(const QString &line)
     return QByteArray::number(body.size()).rightJustified(kAuditLengthWidth, ' ') + scrambled(body);
 }
 
-QString AuditFormatError::describe() const
-{
-    return QStringLiteral("record %1 at byte %2: %3").arg(recordNumber).arg(offset).arg(reason);
-}
+QString AuditFormatError::describe() const { return QStringLiteral("record %1 at byte %2: %3").arg(recordNumber).arg(offset).arg(reason); }
 
 DecodedAuditFile decodeAuditRecords(const QByteArray &bytes)
 {
@@ -241,17 +242,15 @@ DecodedAuditFile decodeAuditRecords(const QByteArray &bytes)
         const int recordNumber = int(decoded.records.size()) + 1;
         const qint64 remaining = bytes.size() - offset;
         if (remaining < kAuditLengthWidth) {
-            decoded.error = AuditFormatError{offset, recordNumber,
-                                             QStringLiteral("the file ends inside a length field (%1 of %2 characters)")
-                                                 .arg(remaining)
-                                                 .arg(kAuditLengthWidth)};
+            decoded.error =
+                AuditFormatError{offset, recordNumber,
+                                 QStringLiteral("the file ends inside a length field (%1 of %2 characters)").arg(remaining).arg(kAuditLengthWidth)};
             break;
         }
         const auto extent = readLengthField(bytes, offset);
         if (!extent) {
             const QString field = QString::fromLatin1(bytes.mid(offset, kAuditLengthWidth));
-            decoded.error = AuditFormatError{offset, recordNumber,
-                                             QStringLiteral("the length field \"%1\" is not a number").arg(field)};
+            decoded.error = AuditFormatError{offset, recordNumber, QStringLiteral("the length field \"%1\" is not a number").arg(field)};
             break;
         }
         const qint64 bodyStart = offset + extent->width;

@@ -46,10 +46,18 @@ inline constexpr std::chrono::milliseconds kDefaultAuditLockWait{5000};
 // The site's audit file: the global system directory + "audit.qrl".
 QString auditFilePath(const Settings &settings);
 
-enum class ChangeKind { Insert, Modify, Delete };
+enum class ChangeKind {
+    Insert,
+    Modify,
+    Delete
+};
 
 // Picture covers every raw-byte column: such columns are never audited.
-enum class FieldKind { Plain, Memo, Picture };
+enum class FieldKind {
+    Plain,
+    Memo,
+    Picture
+};
 
 // One column of a changed row: its old value (modifications and deletions)
 // and its new value (insertions and modifications). Null means no value.
@@ -78,23 +86,23 @@ QString quoteAuditValue(const QString &value);
 // order; picture columns are left out. User, database, owner, data set and
 // field names follow the same quoting rule as the values, so that a comma in
 // any of them cannot shift the fields.
-QString buildAuditLine(ChangeKind kind, const QDateTime &when, const QString &user, const QString &database,
-                       const DataSetName &dataSet, std::span<const FieldChange> fields);
+QString buildAuditLine(ChangeKind kind, const QDateTime &when, const QString &user, const QString &database, const DataSetName &dataSet,
+                       std::span<const FieldChange> fields);
 
 // One record of the file: length field and scrambled body.
 QByteArray encodeAuditRecord(const QString &line);
 
 // Where and why an audit file stops being readable.
 struct AuditFormatError {
-    qint64 offset = 0;     // byte offset of the record that cannot be read
-    int recordNumber = 0;  // its number, counting from 1
+    qint64 offset = 0;    // byte offset of the record that cannot be read
+    int recordNumber = 0; // its number, counting from 1
     QString reason;
 
     QString describe() const;
 };
 
 struct DecodedAuditFile {
-    QStringList records;                  // every whole record before any error
+    QStringList records;                   // every whole record before any error
     std::optional<AuditFormatError> error; // set when the file goes wrong
 };
 
@@ -124,8 +132,7 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
     // Builds the line of a row change and adds it to the pending lines.
-    void logRowChange(ChangeKind kind, const QString &user, const DataSetName &dataSet, std::span<const FieldChange> fields,
-                      const QString &database);
+    void logRowChange(ChangeKind kind, const QString &user, const DataSetName &dataSet, std::span<const FieldChange> fields, const QString &database);
 
     // Appends every pending line in order, one record per open of the file.
     // Each line leaves the list as soon as it is in the file; when a write

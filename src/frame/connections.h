@@ -18,19 +18,21 @@ enum class ConnectionId {
     GlobalProd,      // controller database ("Global-Prod")
 };
 
-inline constexpr std::array kAllConnections = {ConnectionId::GlobalIDHR, ConnectionId::EmployeeID,
-                                               ConnectionId::CentralGlobalID, ConnectionId::GlobalProd};
+inline constexpr std::array kAllConnections = {ConnectionId::GlobalIDHR, ConnectionId::EmployeeID, ConnectionId::CentralGlobalID,
+                                               ConnectionId::GlobalProd};
 
 QString connectionName(ConnectionId id);
 
 // Whether the card-holder connection's MSSQL parameters carry the BCD line:
 // at start-up and on a database switch they do, when reached for a given
 // location (the signature-table pass) they do not.
-enum class BcdLine { Include, Omit };
+enum class BcdLine {
+    Include,
+    Omit
+};
 
 // The parameter lines of a connection. `employeeLocation` is the location of
 // the card-holder database (ignored for the other connections).
-ConnectionSpec buildConnectionSpec(ConnectionId id, const Settings &settings, const QString &employeeLocation = {},
-                                   BcdLine bcd = BcdLine::Include);
+ConnectionSpec buildConnectionSpec(ConnectionId id, const Settings &settings, const QString &employeeLocation = {}, BcdLine bcd = BcdLine::Include);
 
 } // namespace qorid

@@ -142,10 +142,7 @@ QString toQtDateTimeFormat(const QString &format)
     return out.take();
 }
 
-QString formatDateTime(const QString &format, const QDateTime &moment)
-{
-    return moment.toString(toQtDateTimeFormat(format));
-}
+QString formatDateTime(const QString &format, const QDateTime &moment) { return moment.toString(toQtDateTimeFormat(format)); }
 
 QString formatDate(const QString &format, const QDate &date) { return formatDateTime(format, QDateTime(date, QTime(0, 0))); }
 

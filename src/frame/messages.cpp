@@ -34,10 +34,7 @@ std::optional<QString> MessageCatalog::lookup(int number) const
     return columnText(result.value(), languageColumn()).value_or(QString());
 }
 
-QString MessageCatalog::text(int number) const
-{
-    return lookup(number).value_or(QString::number(number));
-}
+QString MessageCatalog::text(int number) const { return lookup(number).value_or(QString::number(number)); }
 
 QString MessageCatalog::header(int number) const
 {
@@ -58,9 +55,6 @@ QString MessageCatalog::translate(const QString &english) const
     return columnText(result.value(), languageColumn()).value_or(english);
 }
 
-QString MessageCatalog::errorText(int number, const QString &error) const
-{
-    return header(number) + text(number) + QStringLiteral("\n\r") + error;
-}
+QString MessageCatalog::errorText(int number, const QString &error) const { return header(number) + text(number) + QStringLiteral("\n\r") + error; }
 
 } // namespace qorid

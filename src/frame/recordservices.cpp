@@ -82,9 +82,10 @@ Result<QString> RecordServices::generateStaffNumber(const QString &counter)
 
 Result<bool> RecordServices::isAdministrator() const
 {
-    const auto flag = m_global.connection(ConnectionId::CentralGlobalID)
-                          .scalar(SqlQuery(QStringLiteral("select lAdministrator from users where upper(Asystem) = ? and upper(cUserCode) = upper(?)"),
-                                           {kProductName.toUpper(), m_user.code}));
+    const auto flag =
+        m_global.connection(ConnectionId::CentralGlobalID)
+            .scalar(SqlQuery(QStringLiteral("select lAdministrator from users where upper(Asystem) = ? and upper(cUserCode) = upper(?)"),
+                             {kProductName.toUpper(), m_user.code}));
     if (!flag)
         return makeError(flag.error());
     return flag->toString().trimmed().toUpper().startsWith(QLatin1Char('T'));
@@ -92,18 +93,15 @@ Result<bool> RecordServices::isAdministrator() const
 
 Result<QString> RecordServices::currentSecurityCode() const
 {
-    const auto code = m_global.connection(ConnectionId::CentralGlobalID)
-                          .scalar(SqlQuery(QStringLiteral("select aSecurityCode from users where Asystem = ? and cUserCode = ?"),
-                                           {kProductName, m_user.code}));
+    const auto code =
+        m_global.connection(ConnectionId::CentralGlobalID)
+            .scalar(SqlQuery(QStringLiteral("select aSecurityCode from users where Asystem = ? and cUserCode = ?"), {kProductName, m_user.code}));
     if (!code)
         return makeError(code.error());
     return code->toString();
 }
 
-QString randomPin()
-{
-    return padWithZeros(QString::number(QRandomGenerator::system()->bounded(9999)), 4);
-}
+QString randomPin() { return padWithZeros(QString::number(QRandomGenerator::system()->bounded(9999)), 4); }
 
 QString digitsOnly(const QString &text, int length)
 {

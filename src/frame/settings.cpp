@@ -40,10 +40,19 @@ QString Settings::folderValue(const IniFile &file, const QString &section, const
     return withTrailingSeparator(file.readString(section, key));
 }
 
-QString Settings::globalSystemDirectory() const { return folderValue(qoridIni(), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")); }
+QString Settings::globalSystemDirectory() const
+{
+    return folderValue(qoridIni(), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
+}
 QString Settings::localDataDirectory() const { return folderValue(qoridIni(), QStringLiteral("PROGRAM"), QStringLiteral("LocalDataDirectory")); }
-QString Settings::centralSystemDirectory() const { return folderValue(qorCentIni(), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory")); }
-QString Settings::fingerprintDataDirectory() const { return folderValue(qorWorkIni(), QStringLiteral("Program"), QStringLiteral("GlobalSystemDirectory")); }
+QString Settings::centralSystemDirectory() const
+{
+    return folderValue(qorCentIni(), QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"));
+}
+QString Settings::fingerprintDataDirectory() const
+{
+    return folderValue(qorWorkIni(), QStringLiteral("Program"), QStringLiteral("GlobalSystemDirectory"));
+}
 
 QString Settings::databaseType() const
 {
@@ -55,7 +64,10 @@ QString Settings::workGlobalSystemFile() const { return qoridIni().readString(QS
 QString Settings::centralGlobalSystemFile() const { return qorCentIni().readString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemFile")); }
 
 QString Settings::currentDatabaseName() const { return qoridIni().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Name")); }
-QString Settings::currentDatabaseLocation() const { return qoridIni().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location")); }
+QString Settings::currentDatabaseLocation() const
+{
+    return qoridIni().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"));
+}
 QString Settings::currentDatabaseType() const
 {
     return qoridIni().readString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Type"), QStringLiteral("Employee"));

@@ -18,11 +18,20 @@ struct ColumnAddition {
 };
 
 constexpr ColumnAddition kTemplateBarcodeColumns[] = {
-    {"lBarVis", "varchar(5)"},         {"aBarField", "varchar(50)"},      {"aBarType", "varchar(50)"},
-    {"aBarShowLabel", "varchar(20)"},  {"aBarShowLabelLoc", "varchar(20)"}, {"lBARCheckSum", "varchar(5)"},
-    {"iBarWidth", "integer"},          {"iBarHeight", "integer"},         {"iBarLeft", "integer"},
-    {"iBarTop", "integer"},            {"iBarFontSize", "integer"},       {"aBarFontType", "varchar(50)"},
-    {"aBarFontColour", "varchar(50)"}, {"aBarFontStyle", "varchar(50)"},
+    {"lBarVis", "varchar(5)"},
+    {"aBarField", "varchar(50)"},
+    {"aBarType", "varchar(50)"},
+    {"aBarShowLabel", "varchar(20)"},
+    {"aBarShowLabelLoc", "varchar(20)"},
+    {"lBARCheckSum", "varchar(5)"},
+    {"iBarWidth", "integer"},
+    {"iBarHeight", "integer"},
+    {"iBarLeft", "integer"},
+    {"iBarTop", "integer"},
+    {"iBarFontSize", "integer"},
+    {"aBarFontType", "varchar(50)"},
+    {"aBarFontColour", "varchar(50)"},
+    {"aBarFontStyle", "varchar(50)"},
 };
 
 struct TableCreation {
@@ -61,9 +70,8 @@ constexpr ReaderSideColumn kReaderSideColumns[] = {
 };
 
 constexpr const char *kSignaturePlacementColumns[] = {
-    "alter table TID add ASigTRANCOLOUR\tVARCHAR(15)", "alter table TID add ASigTRANSPARENT\tVARCHAR(15)",
-    "alter table TID add ASigTop\tinteger",            "alter table TID add ASigLeft\tinteger",
-    "alter table TID add ASigWidth\tinteger",          "alter table TID add ASigHeight\tinteger",
+    "alter table TID add ASigTRANCOLOUR\tVARCHAR(15)", "alter table TID add ASigTRANSPARENT\tVARCHAR(15)", "alter table TID add ASigTop\tinteger",
+    "alter table TID add ASigLeft\tinteger",           "alter table TID add ASigWidth\tinteger",           "alter table TID add ASigHeight\tinteger",
     "alter table TID add ASigVisible\tVARCHAR(5)",
 };
 
@@ -73,20 +81,17 @@ Result<std::unique_ptr<Database>> openDatabaseList(const Settings &settings, Ope
 {
     auto list = std::make_unique<Database>(QStringLiteral("dblist"));
     const QString folder = settings.globalSystemDirectory() + QStringLiteral("dblist");
-    const ConnectionSpec spec{QStringLiteral("dblist"), QStringLiteral("STANDARD"), BackendKind::Standard,
-                              {QStringLiteral("PATH=") + folder}};
+    const ConnectionSpec spec{QStringLiteral("dblist"), QStringLiteral("STANDARD"), BackendKind::Standard, {QStringLiteral("PATH=") + folder}};
     if (Status opened = list->open(spec, mode); !opened)
         return makeError(opened.error());
     return list;
 }
 
 SiteDatabases::SiteDatabases(const Settings &settings, Notifier &notifier, QString messageLanguage)
-    : m_settings(settings),
-      m_notifier(notifier),
-      m_connections{std::make_unique<Database>(connectionName(ConnectionId::GlobalIDHR)),
-                    std::make_unique<Database>(connectionName(ConnectionId::EmployeeID)),
-                    std::make_unique<Database>(connectionName(ConnectionId::CentralGlobalID)),
-                    std::make_unique<Database>(connectionName(ConnectionId::GlobalProd))},
+    : m_settings(settings), m_notifier(notifier), m_connections{std::make_unique<Database>(connectionName(ConnectionId::GlobalIDHR)),
+                                                                std::make_unique<Database>(connectionName(ConnectionId::EmployeeID)),
+                                                                std::make_unique<Database>(connectionName(ConnectionId::CentralGlobalID)),
+                                                                std::make_unique<Database>(connectionName(ConnectionId::GlobalProd))},
       m_messages(*m_connections[slot(ConnectionId::GlobalIDHR)], std::move(messageLanguage))
 {
 }
@@ -176,10 +181,7 @@ Status SiteDatabases::runStatement(ConnectionId id, const QString &statement)
     return status;
 }
 
-bool SiteDatabases::runStatementIgnoringErrors(ConnectionId id, const QString &statement)
-{
-    return runStatement(id, statement).ok();
-}
+bool SiteDatabases::runStatementIgnoringErrors(ConnectionId id, const QString &statement) { return runStatement(id, statement).ok(); }
 
 Status SiteDatabases::upgradeSchema()
 {
@@ -249,8 +251,9 @@ void SiteDatabases::addMissingColumnsIgnoringErrors()
 
     const auto hasDoorModes = tableExists(prod, QStringLiteral("Clock_Door_Modes"));
     if (hasDoorModes.ok() && !*hasDoorModes)
-        runStatementIgnoringErrors(prod, QStringLiteral("Create TABLE Clock_Door_Modes ( iClockID integer, iKey integer, dStart timestamp, "
-                                                        "dend timestamp, adayOfWeek varchar(20), itype integer)"));
+        runStatementIgnoringErrors(prod,
+                                   QStringLiteral("Create TABLE Clock_Door_Modes ( iClockID integer, iKey integer, dStart timestamp, "
+                                                  "dend timestamp, adayOfWeek varchar(20), itype integer)"));
 
     for (const ReaderSideColumn &readerSide : kReaderSideColumns) {
         if (missing(prod, QLatin1String(readerSide.table), QLatin1String(readerSide.column)))
@@ -272,10 +275,10 @@ void SiteDatabases::createIssueHistoryTable() { runStatementIgnoringErrors(Conne
 QString SiteDatabases::signatureTableStatement() const
 {
     const QString pictureColumn = connection(ConnectionId::GlobalIDHR).kind() == BackendKind::MsSql
-                                      ? QStringLiteral("GIMAGE\timage,")
-                                      : QStringLiteral("GIMAGE\tBLOB SUB_TYPE 0 SEGMENT SIZE 80,");
+        ? QStringLiteral("GIMAGE\timage,")
+        : QStringLiteral("GIMAGE\tBLOB SUB_TYPE 0 SEGMENT SIZE 80,");
     return QStringList{QStringLiteral("CREATE TABLE tEmpSig"), QStringLiteral("("), QStringLiteral("STAFFNO\tVARCHAR(20),"),
-                       QStringLiteral("IKEY\tINTEGER,"), pictureColumn, QStringLiteral("ADESCRIPTION\tVARCHAR(50),"),
+                       QStringLiteral("IKEY\tINTEGER,"),       pictureColumn,       QStringLiteral("ADESCRIPTION\tVARCHAR(50),"),
                        QStringLiteral("lCurrent\tVARCHAR(5)"), QStringLiteral(");")}
         .join(QLatin1Char('\n'));
 }

@@ -49,7 +49,10 @@ public:
     void addColumn(ConnectionId id, const QString &table, const QString &columnType, const QString &column);
 
 private:
-    enum class SignaturePass { Allowed, Running };
+    enum class SignaturePass {
+        Allowed,
+        Running
+    };
 
     bool connectCardHolder(SignaturePass pass);
     Status upgradeSchema();

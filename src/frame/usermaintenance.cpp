@@ -29,10 +29,7 @@ Status checkPassword(const QString &password)
 
 } // namespace
 
-UserMaintenance::UserMaintenance(const Database &central, LoggedInUser actingUser)
-    : m_central(central), m_actingUser(std::move(actingUser))
-{
-}
+UserMaintenance::UserMaintenance(const Database &central, LoggedInUser actingUser) : m_central(central), m_actingUser(std::move(actingUser)) {}
 
 const QString &UserMaintenance::administratorRequired()
 {
@@ -62,16 +59,16 @@ Result<std::vector<UserRecord>> UserMaintenance::users() const
         return makeError(rows.error());
     std::vector<UserRecord> list;
     while (rows->next()) {
-        list.push_back({rows->value(0).toString(), flagValue(rows->value(1)), rows->value(2).toString(), rows->value(3).toString(),
-                        rows->value(4).toString()});
+        list.push_back(
+            {rows->value(0).toString(), flagValue(rows->value(1)), rows->value(2).toString(), rows->value(3).toString(), rows->value(4).toString()});
     }
     return list;
 }
 
 Result<bool> UserMaintenance::userExists(const QString &userCode) const
 {
-    const auto count = m_central.scalar(SqlQuery(QStringLiteral("select count(*) from users where upper(Asystem) = ? and upper(cUserCode) = upper(?)"),
-                                                 {kProductName.toUpper(), userCode}));
+    const auto count = m_central.scalar(SqlQuery(
+        QStringLiteral("select count(*) from users where upper(Asystem) = ? and upper(cUserCode) = upper(?)"), {kProductName.toUpper(), userCode}));
     if (!count)
         return makeError(count.error());
     return count->toLongLong() > 0;
@@ -103,10 +100,10 @@ Status UserMaintenance::addUser(const UserRecord &user, const QString &password)
     const auto hash = hashPassword(password);
     if (!hash)
         return makeError(hash.error());
-    return m_central.execute(SqlQuery(QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode, ARestrictViewField, "
-                                                     "ARestrictViewValue, aPasswordHash) values (?, ?, ?, ?, ?, ?, ?)"),
-                                      {kProductName, user.code, flagText(user.administrator), user.securityCode, user.restrictViewField,
-                                       user.restrictViewValue, *hash}));
+    return m_central.execute(
+        SqlQuery(QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode, ARestrictViewField, "
+                                "ARestrictViewValue, aPasswordHash) values (?, ?, ?, ?, ?, ?, ?)"),
+                 {kProductName, user.code, flagText(user.administrator), user.securityCode, user.restrictViewField, user.restrictViewValue, *hash}));
 }
 
 Status UserMaintenance::updateUser(const UserRecord &user)
@@ -121,10 +118,10 @@ Status UserMaintenance::updateUser(const UserRecord &user)
             if (*others == 0)
                 return makeError(QStringLiteral("%1 is the last administrator and must stay one").arg(user.code));
         }
-        auto updated = m_central.query(SqlQuery(QStringLiteral("update users set lAdministrator = ?, aSecurityCode = ?, ARestrictViewField = ?, "
-                                                               "ARestrictViewValue = ? where upper(Asystem) = ? and cUserCode = ?"),
-                                                {flagText(user.administrator), user.securityCode, user.restrictViewField,
-                                                 user.restrictViewValue, kProductName.toUpper(), user.code}));
+        auto updated = m_central.query(SqlQuery(
+            QStringLiteral("update users set lAdministrator = ?, aSecurityCode = ?, ARestrictViewField = ?, "
+                           "ARestrictViewValue = ? where upper(Asystem) = ? and cUserCode = ?"),
+            {flagText(user.administrator), user.securityCode, user.restrictViewField, user.restrictViewValue, kProductName.toUpper(), user.code}));
         if (!updated)
             return makeError(updated.error());
         if (updated->numRowsAffected() == 0)
@@ -165,8 +162,8 @@ Status UserMaintenance::deleteUser(const QString &userCode)
             return makeError(target.error());
         if (flagValue(*target) && *others == 0)
             return makeError(QStringLiteral("%1 is the last administrator and cannot be deleted").arg(userCode));
-        return m_central.execute(SqlQuery(QStringLiteral("delete from users where upper(Asystem) = ? and cUserCode = ?"),
-                                          {kProductName.toUpper(), userCode}));
+        return m_central.execute(
+            SqlQuery(QStringLiteral("delete from users where upper(Asystem) = ? and cUserCode = ?"), {kProductName.toUpper(), userCode}));
     });
 }
 
@@ -190,8 +187,8 @@ Status UserMaintenance::hideCardHolder(const QString &securityCode, const QStrin
     if (securityCode.isEmpty() || staffNumber.isEmpty())
         return makeError(QStringLiteral("Give a security code and a staff number"));
     return m_central.inTransaction([&]() -> Status {
-        const auto count = m_central.scalar(SqlQuery(QStringLiteral("select count(*) from TSecRec where AUserCode = ? and StaffNo = ?"),
-                                                     {securityCode, staffNumber}));
+        const auto count = m_central.scalar(
+            SqlQuery(QStringLiteral("select count(*) from TSecRec where AUserCode = ? and StaffNo = ?"), {securityCode, staffNumber}));
         if (!count)
             return makeError(count.error());
         if (count->toLongLong() > 0)

@@ -15,7 +15,11 @@ namespace qorid {
 namespace {
 
 struct ParsedLine {
-    enum class Kind { Other, Section, Value };
+    enum class Kind {
+        Other,
+        Section,
+        Value
+    };
     Kind kind = Kind::Other;
     QString name; // section name or key
     QString value;
@@ -43,8 +47,7 @@ ParsedLine parseLine(const QString &raw)
     QString value = text.mid(equals + 1).trimmed();
     // Like the Windows profile functions: one pair of matching quotes around
     // a value is not part of it.
-    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     line.value = value;
     return line;

@@ -23,7 +23,8 @@ Result<QString> hashPassword(const QString &password)
     const QByteArray clear = password.toUtf8();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(hash, clear.constData(), static_cast<unsigned long long>(clear.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13)
+        != 0)
         return makeError(QStringLiteral("Not enough memory to hash the password"));
     return QString::fromLatin1(hash);
 }

@@ -77,8 +77,7 @@ Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &s
     }
     CardModel page = canvas.card;
     if (!encoding) {
-        std::erase_if(page.texts,
-                      [](const CardText &text) { return text.name.compare(component::lblMagInfo, Qt::CaseInsensitive) == 0; });
+        std::erase_if(page.texts, [](const CardText &text) { return text.name.compare(component::lblMagInfo, Qt::CaseInsensitive) == 0; });
     }
     const PrintScale scale = printScaleOf(device.horizontalDensity(), device.verticalDensity());
     const PrinterDotOffset textOffset = cardPrintTextOffset(readPrintIndent(settings), scale);

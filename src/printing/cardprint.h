@@ -12,8 +12,8 @@
 #include "design/cardpainter.h"
 #include "frame/appcontext.h"
 #include "frame/settings.h"
-#include "printing/issuenumbers.h"
 #include "platform/result.h"
+#include "printing/issuenumbers.h"
 
 #include <QString>
 
@@ -28,7 +28,10 @@ inline const QString kPrintJobTitle = QStringLiteral("QorID");
 // per inch, 5 bits per character, high coercivity, the data, end sentinel.
 QString magneticStripeCommand(const QString &cardData);
 
-enum class StripeEncoding { Off, On };
+enum class StripeEncoding {
+    Off,
+    On
+};
 
 // The print canvas of one card: the composed card and what a print of it
 // needs besides.

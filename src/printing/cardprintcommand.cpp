@@ -73,8 +73,8 @@ MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, C
     return outcome;
 }
 
-Status printCardUnattended(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl,
-                           const CardRecord &record, StripeEncoding encode)
+Status printCardUnattended(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl, const CardRecord &record,
+                           StripeEncoding encode)
 {
     PrintCanvas canvas = loadPrintCanvas(composer, tmpl, record);
     canvas.encode = encode;

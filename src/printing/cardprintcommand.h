@@ -48,7 +48,7 @@ MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, C
 
 // The card printed as the main window prints it, without questions: the
 // stripe encoded with the card-holder's card data when `encode` is On.
-Status printCardUnattended(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl,
-                           const CardRecord &record, StripeEncoding encode);
+Status printCardUnattended(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl, const CardRecord &record,
+                           StripeEncoding encode);
 
 } // namespace qorid

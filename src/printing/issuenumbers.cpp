@@ -143,8 +143,7 @@ Status writeIssueRecord(AppContext &context, const QString &idName, const IssueR
     add("acardtype", idName);
 
     CachedDataSet records{QStringLiteral("dmglobal"), QStringLiteral("qryExpire"), false, {std::move(change)}};
-    return applyUpdates(context.auditLog(), context.global().connection(ConnectionId::GlobalIDHR), {&records},
-                        context.auditIdentity());
+    return applyUpdates(context.auditLog(), context.global().connection(ConnectionId::GlobalIDHR), {&records}, context.auditIdentity());
 }
 
 } // namespace qorid

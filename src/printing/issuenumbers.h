@@ -22,20 +22,23 @@ namespace qorid {
 
 inline const QString kIssueSettingsFile = QStringLiteral("wissue.ini");
 
-enum class ExpiryUnit { Days = 0, Months = 1 };
+enum class ExpiryUnit {
+    Days = 0,
+    Months = 1
+};
 
 // One template's issue settings, with the defaults of a missing file,
 // section or key (and of a value that cannot be read).
 struct IssueSettings {
-    int issueNo = 0;                                    // IssueNo: the last card issued
-    QString issueFormat = QStringLiteral("dd/mm/yyyy"); // Issueformat
-    bool issueDatedToday = true;                        // IssueType: today, or the fixed issueDate
-    QDate issueDate;                                    // issuedate (default: today)
+    int issueNo = 0;                                     // IssueNo: the last card issued
+    QString issueFormat = QStringLiteral("dd/mm/yyyy");  // Issueformat
+    bool issueDatedToday = true;                         // IssueType: today, or the fixed issueDate
+    QDate issueDate;                                     // issuedate (default: today)
     QString expireFormat = QStringLiteral("dd/mm/yyyy"); // Expireformat
-    int expires = 12;                                   // expires, in `unit`s
-    ExpiryUnit unit = ExpiryUnit::Months;               // Type: 0 days, anything else months
-    bool expiryComputed = true;                         // ExpireType: "Expire Card After", or the fixed expireDate
-    QDate expireDate;                                   // expiredate (default: today)
+    int expires = 12;                                    // expires, in `unit`s
+    ExpiryUnit unit = ExpiryUnit::Months;                // Type: 0 days, anything else months
+    bool expiryComputed = true;                          // ExpireType: "Expire Card After", or the fixed expireDate
+    QDate expireDate;                                    // expiredate (default: today)
 };
 
 IssueSettings readIssueSettings(const Settings &settings, const QString &idName, const QDate &today);
@@ -49,7 +52,10 @@ QDate addExpiryMonths(const QDate &today, int months);
 
 // How the expiry date text is written: with the template's own format (card
 // labels), or in the short date format (issue records, which read it back).
-enum class ExpiryTextForm { TemplateFormat, ShortDate };
+enum class ExpiryTextForm {
+    TemplateFormat,
+    ShortDate
+};
 
 using Clock = std::function<QDateTime()>;
 inline QDateTime systemNow() { return QDateTime::currentDateTime(); }
@@ -75,7 +81,10 @@ private:
 };
 
 // Whether writing an issue record makes its number the template's last one.
-enum class IssueNumberWriteBack { Advance, Keep };
+enum class IssueNumberWriteBack {
+    Advance,
+    Keep
+};
 
 struct IssueRecordRequest {
     QString staffNumber;
@@ -88,7 +97,6 @@ struct IssueRecordRequest {
 // Writes the issue record of a card printed with template `idName`: the
 // issue number goes back into "wissue.ini" first (when asked), then the row
 // is saved through the logged save.
-Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request,
-                        const Clock &clock = systemNow);
+Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request, const Clock &clock = systemNow);
 
 } // namespace qorid

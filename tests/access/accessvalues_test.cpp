@@ -64,12 +64,13 @@ TEST_P(StoredAccessValues, TimesOfDayRoundTrip)
     } lines[] = {{timeOfDay(QTime(9, 0)), timeOfDay(QTime(17, 0))}, {timeOfDay(QTime(0, 0)), endTimeOfDay(QTime(0, 0))}};
     int key = 1;
     for (const auto &line : lines) {
-        ASSERT_TRUE(controller
-                        .execute(SqlQuery(QStringLiteral("insert into AccRule (aRuleName, iRuleNUM, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ, IKEY) "
-                                                         "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                                          {QStringLiteral("Office"), 7, QStringLiteral("MONDAY"), flagText(key == 2, FlagSpelling::Upper), line.start,
-                                           line.end, flagText(false, FlagSpelling::Upper), key}))
-                        .ok());
+        ASSERT_TRUE(
+            controller
+                .execute(SqlQuery(QStringLiteral("insert into AccRule (aRuleName, iRuleNUM, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ, IKEY) "
+                                                 "values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                  {QStringLiteral("Office"), 7, QStringLiteral("MONDAY"), flagText(key == 2, FlagSpelling::Upper), line.start,
+                                   line.end, flagText(false, FlagSpelling::Upper), key}))
+                .ok());
         ++key;
     }
     auto rows = controller.query(SqlQuery(QStringLiteral("select TSTART, TEND, LALLDAY from AccRule where upper(aRuleName) = upper(?) order by IKEY"),
@@ -92,13 +93,15 @@ TEST_P(StoredAccessValues, StandingQueriesRunAndNamesMatchWithoutCase)
                                        &installedSidesQuery(), &doorModesQuery()})
         EXPECT_TRUE(controller.query(query->select).ok()) << query->name;
     ASSERT_TRUE(controller
-                    .execute(SqlQuery(QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iRuleid, iacctype, aaccName, iportnum) "
-                                                     "values (?, ?, ?, ?, ?, ?, ?)"),
-                                      {QStringLiteral("Sales"), QStringLiteral("Unit"), QStringLiteral("3"), 7, 0,
-                                       accessTypeName(AccessType::AccessOnly), 2}))
+                    .execute(SqlQuery(
+                        QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iRuleid, iacctype, aaccName, iportnum) "
+                                       "values (?, ?, ?, ?, ?, ?, ?)"),
+                        {QStringLiteral("Sales"), QStringLiteral("Unit"), QStringLiteral("3"), 7, 0, accessTypeName(AccessType::AccessOnly), 2}))
                     .ok());
     const auto matching = [&](const QString &typed) {
-        return controller.scalar(SqlQuery(QStringLiteral("select count(*) from AccGroup where upper(aGroupName) = ?"), {nameKey(typed)})).value().toInt();
+        return controller.scalar(SqlQuery(QStringLiteral("select count(*) from AccGroup where upper(aGroupName) = ?"), {nameKey(typed)}))
+            .value()
+            .toInt();
     };
     EXPECT_EQ(matching(QStringLiteral("sales")), 1);
     EXPECT_EQ(matching(QStringLiteral("SALES")), 1);

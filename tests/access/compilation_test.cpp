@@ -98,16 +98,16 @@ TEST_P(CompilationTest, OneUnitUnderTwoRuleLinesGivesIkeysTwoThreeFour)
 TEST_P(CompilationTest, AllDayLineRunsToMidnightAndTimesAreWrittenToTheMinute)
 {
     site->addAllDayRuleLine(1, QStringLiteral("ALL"));
-    site->addRuleLine(2, kMonday, QDateTime(QDate(1899, 12, 30), QTime(8, 15, 42)),
-                      QDateTime(QDate(1899, 12, 30), QTime(12, 30, 59, 500)), false, true);
+    site->addRuleLine(2, kMonday, QDateTime(QDate(1899, 12, 30), QTime(8, 15, 42)), QDateTime(QDate(1899, 12, 30), QTime(12, 30, 59, 500)), false,
+                      true);
     site->addEntry(QStringLiteral("Always"), QStringLiteral("Clock"), QStringLiteral("3"), 1, 2, 0);
     site->addEntry(QStringLiteral("Always"), QStringLiteral("Biometric"), QStringLiteral("40"), 2, 1, 0);
     site->addCard(QStringLiteral("00000002"), QStringLiteral("S2"), QStringLiteral("Always"));
     ASSERT_TRUE(compile(prod()).done());
 
     const CompiledTables tables = readCompiledTables(prod());
-    EXPECT_EQ(tables.clkEmp, (QStringList{row({"00000002", "S2", "2", "3", "0", "2", "Time & Access"}),
-                                          row({"00000002", "S2", "3", "40", "0", "1", "Time Only"})}));
+    EXPECT_EQ(tables.clkEmp,
+              (QStringList{row({"00000002", "S2", "2", "3", "0", "2", "Time & Access"}), row({"00000002", "S2", "3", "40", "0", "1", "Time Only"})}));
     EXPECT_EQ(tables.accCtl,
               (QStringList{row({"00000002", "S2", "4", "3", "0", "ALL", "TRUE", "12/30/1899 00:00:00", "12/31/1899 00:00:00", "FALSE"}),
                            row({"00000002", "S2", "5", "40", "0", "MONDAY", "FALSE", "12/30/1899 08:15:00", "12/30/1899 12:30:00", "TRUE"})}));
@@ -141,9 +141,9 @@ TEST_P(CompilationTest, UnitGroupGivesOneRowPerMemberWithItsOwnUnitAndSide)
     ASSERT_TRUE(compile(prod()).done());
 
     const CompiledTables tables = readCompiledTables(prod());
-    EXPECT_EQ(tables.clkEmp, (QStringList{row({"00000004", "S4", "2", "1", "0", "2", "Time & Access"}),
-                                          row({"00000004", "S4", "3", "2", "1", "2", "Time & Access"}),
-                                          row({"00000004", "S4", "4", "3", "2", "2", "Time & Access"})}));
+    EXPECT_EQ(tables.clkEmp,
+              (QStringList{row({"00000004", "S4", "2", "1", "0", "2", "Time & Access"}), row({"00000004", "S4", "3", "2", "1", "2", "Time & Access"}),
+                           row({"00000004", "S4", "4", "3", "2", "2", "Time & Access"})}));
     ASSERT_EQ(tables.accCtl.size(), 3);
     EXPECT_TRUE(tables.accCtl[0].startsWith(QStringLiteral("00000004|S4|5|1|0|MONDAY")));
     EXPECT_TRUE(tables.accCtl[2].startsWith(QStringLiteral("00000004|S4|7|3|2|MONDAY")));
@@ -166,9 +166,9 @@ TEST_P(CompilationTest, DuplicateUnitRightsCollapsePerTemplateButEveryRuleLineCo
     ASSERT_TRUE(compile(prod()).done());
 
     const CompiledTables tables = readCompiledTables(prod());
-    EXPECT_EQ(tables.clkEmp, (QStringList{row({"00000005", "S5", "2", "5", "1", "0", "Access Only"}),
-                                          row({"00000005", "S5", "3", "5", "1", "1", "Time Only"}),
-                                          row({"00000006", "S6", "8", "5", "1", "0", "Access Only"})}));
+    EXPECT_EQ(tables.clkEmp,
+              (QStringList{row({"00000005", "S5", "2", "5", "1", "0", "Access Only"}), row({"00000005", "S5", "3", "5", "1", "1", "Time Only"}),
+                           row({"00000006", "S6", "8", "5", "1", "0", "Access Only"})}));
     // Day: Monday and Tuesday of rule 1, Saturday of rule 2 once per entry.
     EXPECT_EQ(tables.accCtl.size(), 5);
     EXPECT_EQ(tables.accCtl.filter(QStringLiteral("00000005|")).size(), 4);
@@ -187,9 +187,9 @@ TEST_P(CompilationTest, CardsMatchTheirTemplateWithoutRegardToCaseAndEachCardGet
     EXPECT_EQ(outcome.counts.accCtlRows, 6);
 
     const CompiledTables tables = readCompiledTables(prod());
-    EXPECT_EQ(tables.clkEmp, (QStringList{row({"00000001", "S1", "2", "7", "2", "0", "Access Only"}),
-                                          row({"00000011", "S1", "5", "7", "2", "0", "Access Only"}),
-                                          row({"00000012", "S2", "8", "7", "2", "0", "Access Only"})}));
+    EXPECT_EQ(tables.clkEmp,
+              (QStringList{row({"00000001", "S1", "2", "7", "2", "0", "Access Only"}), row({"00000011", "S1", "5", "7", "2", "0", "Access Only"}),
+                           row({"00000012", "S2", "8", "7", "2", "0", "Access Only"})}));
     EXPECT_EQ(tables, referenceCompilation(prod()));
 }
 
@@ -208,8 +208,7 @@ TEST_P(CompilationTest, CardsWithoutAUsableTemplateGetNoRows)
         site->reset();
         site->addTimedRuleLine(1, kMonday, QTime(9, 0), QTime(17, 0));
         site->addEntry(QStringLiteral("Ghosts"), QStringLiteral("Group"), QStringLiteral("No such group"), 1, 0, 0);
-        site->addEntry(QStringLiteral("Sideless"), QStringLiteral("Unit"), QStringLiteral("3"), 1, 0,
-                       QVariant(QMetaType::fromType<int>()));
+        site->addEntry(QStringLiteral("Sideless"), QStringLiteral("Unit"), QStringLiteral("3"), 1, 0, QVariant(QMetaType::fromType<int>()));
         site->addCard(QStringLiteral("00000020"), QStringLiteral("S20"), templateName);
         const CompileOutcome outcome = compile(prod());
         ASSERT_TRUE(outcome.done()) << outcome.error.toStdString();
@@ -240,10 +239,8 @@ TEST_P(CompilationTest, BadValuesRollBackAndLeaveThePreviousContentWhole)
     const QDateTime nine(QDate(1899, 12, 30), QTime(9, 0));
     const QVariant none(QMetaType::fromType<QDateTime>());
     const std::vector<BadInput> cases{
-        {"a rule line without a start",
-         [&](const AccessSite &s) { s.addRuleLine(9, kMonday, none, nine); }, "is not a valid date and time"},
-        {"a rule line without an end",
-         [&](const AccessSite &s) { s.addRuleLine(9, kMonday, nine, none); }, "is not a valid date and time"},
+        {"a rule line without a start", [&](const AccessSite &s) { s.addRuleLine(9, kMonday, none, nine); }, "is not a valid date and time"},
+        {"a rule line without an end", [&](const AccessSite &s) { s.addRuleLine(9, kMonday, nine, none); }, "is not a valid date and time"},
         {"a unit that is not a number",
          [&](const AccessSite &s) {
              s.addTimedRuleLine(9, kMonday, QTime(9, 0), QTime(10, 0));
@@ -312,8 +309,8 @@ void addMixedConfiguration(const AccessSite &s)
     s.addEntry(QStringLiteral("Night"), QStringLiteral("clock"), QStringLiteral("3"), 3, 2, QVariant(QMetaType::fromType<int>()));
     s.addEntry(QStringLiteral("Night"), QStringLiteral("MAU"), QStringLiteral("21"), 3, 0, 2);
     s.addEntry(QStringLiteral("Night"), QStringLiteral("MAU"), QStringLiteral("21"), 3, 2, 16);
-    const QVariant cardTemplates[] = {QStringLiteral("Sales"), QStringLiteral("sales"), QStringLiteral("Night"),
-                                      QStringLiteral("SALES"), QStringLiteral(""),      QStringLiteral("No Access"),
+    const QVariant cardTemplates[] = {QStringLiteral("Sales"), QStringLiteral("sales"),   QStringLiteral("Night"),
+                                      QStringLiteral("SALES"), QStringLiteral(""),        QStringLiteral("No Access"),
                                       QStringLiteral("night"), QStringLiteral("Unknown"), QVariant(QMetaType::fromType<QString>())};
     for (int c = 0; c < 36; ++c) {
         s.addCard(QStringLiteral("%1").arg(c + 100, 8, 10, QLatin1Char('0')), QStringLiteral("S%1").arg(c / 2),
@@ -386,12 +383,11 @@ TEST_P(CompilationTest, ProgressIsSteppedForEveryTemplateLineAndEveryCard)
     AccessCompiler compiler(prod());
     ASSERT_TRUE(compiler.compile(progress).done());
 
-    EXPECT_EQ(progress.log, (QStringList{QStringLiteral("label Updating Access Units"), QStringLiteral("caption Updating Access Control"),
-                                QStringLiteral("restart 3"), QStringLiteral("steps 3"),
-                                QStringLiteral("label Updating Multi-Access Units"),
-                                QStringLiteral("caption Updating Multi-Access Control"), QStringLiteral("restart 1"),
-                                QStringLiteral("steps 1"), QStringLiteral("label Updating Time Units"),
-                                QStringLiteral("restart 2"), QStringLiteral("steps 2")}));
+    EXPECT_EQ(progress.log,
+              (QStringList{QStringLiteral("label Updating Access Units"), QStringLiteral("caption Updating Access Control"),
+                           QStringLiteral("restart 3"), QStringLiteral("steps 3"), QStringLiteral("label Updating Multi-Access Units"),
+                           QStringLiteral("caption Updating Multi-Access Control"), QStringLiteral("restart 1"), QStringLiteral("steps 1"),
+                           QStringLiteral("label Updating Time Units"), QStringLiteral("restart 2"), QStringLiteral("steps 2")}));
 }
 
 TEST_P(CompilationTest, ReadersSeeTheOldContentUntilTheCommitAndThenTheNew)
@@ -596,8 +592,7 @@ TEST_P(CompilationFailureTest, ADatabaseThatGoesAwayMidRunLeavesNothingPartial)
         monitor = openSecondConnection(site.prod(), QStringLiteral("monitor"));
         const QVariant attachment = compiling->scalar(SqlQuery(QStringLiteral("select current_connection from rdb$database"))).value();
         breakLink = [&, attachment] {
-            const Status ended = monitor->execute(
-                SqlQuery(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {attachment}));
+            const Status ended = monitor->execute(SqlQuery(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {attachment}));
             ASSERT_TRUE(ended.ok()) << ended.error().toStdString();
         };
     }

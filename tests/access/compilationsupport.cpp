@@ -37,14 +37,13 @@ void AccessSite::reset() const
         execute(QStringLiteral("delete from %1").arg(QLatin1String(table)));
 }
 
-void AccessSite::addRuleLine(int rule, const QString &day, const QVariant &start, const QVariant &end, bool allDay,
-                             bool pinRequired) const
+void AccessSite::addRuleLine(int rule, const QString &day, const QVariant &start, const QVariant &end, bool allDay, bool pinRequired) const
 {
     static std::atomic<int> key{100};
     execute(QStringLiteral("insert into AccRule (aRuleName, iRuleNUM, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ, ikey) "
                            "values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {QStringLiteral("Rule %1").arg(rule), rule, day, allDay ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-             start, end, pinRequired ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), ++key});
+            {QStringLiteral("Rule %1").arg(rule), rule, day, allDay ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), start, end,
+             pinRequired ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), ++key});
 }
 
 void AccessSite::addTimedRuleLine(int rule, const QString &day, QTime start, QTime end) const
@@ -63,14 +62,13 @@ void AccessSite::addMember(const QString &group, int unit, int side) const
     execute(QStringLiteral("insert into ClkGroup (aGroupName, iClockID, iPortid) values (?, ?, ?)"), {group, unit, side});
 }
 
-void AccessSite::addEntry(const QString &templateName, const QString &type, const QString &typeName, int rule,
-                          int accessType, const QVariant &portNumber) const
+void AccessSite::addEntry(const QString &templateName, const QString &type, const QString &typeName, int rule, int accessType,
+                          const QVariant &portNumber) const
 {
     static const char *const names[] = {"Access Only", "Time Only", "Time & Access"};
     execute(QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iRuleid, iacctype, aaccName, ldefault, "
                            "iportnum) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {templateName, type, typeName, rule, accessType, QLatin1String(names[accessType]), QStringLiteral("False"),
-             portNumber});
+            {templateName, type, typeName, rule, accessType, QLatin1String(names[accessType]), QStringLiteral("False"), portNumber});
 }
 
 void AccessSite::addCard(const QString &cardNumber, const QString &staffNo, const QVariant &templateName) const
@@ -126,10 +124,7 @@ void PrintTo(const CompiledTables &tables, std::ostream *out)
          << tables.accCtl.join(QStringLiteral("\n  ")).toStdString() << "\n";
 }
 
-CompiledTables readCompiledTables(const Database &database)
-{
-    return {readRows(database, kReadClkEmp), readRows(database, kReadAccCtl)};
-}
+CompiledTables readCompiledTables(const Database &database) { return {readRows(database, kReadClkEmp), readRows(database, kReadAccCtl)}; }
 
 CompiledTables readCompiledTablesAtOnce(const Database &database)
 {
@@ -149,9 +144,7 @@ CompiledTables referenceCompilation(const Database &database)
     const auto grids = readAccessGrids(database, silent);
     if (!grids)
         qFatal("%s", qPrintable(grids.error()));
-    const auto dateTime = [](const QString &text) {
-        return compilationDateTime(text).value().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
-    };
+    const auto dateTime = [](const QString &text) { return compilationDateTime(text).value().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")); };
     const auto number = [](const QString &text) { return QString::number(text.trimmed().toLongLong()); };
 
     CompiledTables expected;
@@ -161,21 +154,18 @@ CompiledTables referenceCompilation(const Database &database)
         const QString staffNo = compilationText(cards->value(0));
         const QString templateName = compilationText(cards->value(1));
         const QString cardNumber = compilationText(cards->value(2));
-        const auto sameTemplate = [&](const QString &name) {
-            return !name.isEmpty() && name.toUpper() == templateName.toUpper();
-        };
+        const auto sameTemplate = [&](const QString &name) { return !name.isEmpty() && name.toUpper() == templateName.toUpper(); };
         for (const UnitRightRow &row : grids->grdGrpAcc) {
-            if (!sameTemplate(row.templateName) || row.unit.isEmpty() || row.rights.isEmpty() || row.accessName.isEmpty()
-                || row.accessType.isEmpty())
+            if (!sameTemplate(row.templateName) || row.unit.isEmpty() || row.rights.isEmpty() || row.accessName.isEmpty() || row.accessType.isEmpty())
                 continue;
-            expected.clkEmp << rowText({cardNumber, staffNo, QString::number(++ikey), number(row.unit), row.rights,
-                                        number(row.accessType), row.accessName});
+            expected.clkEmp << rowText(
+                {cardNumber, staffNo, QString::number(++ikey), number(row.unit), row.rights, number(row.accessType), row.accessName});
         }
         for (const TimedEntryRow &row : grids->grdGrpRule) {
             if (!sameTemplate(row.templateName) || row.unit.isEmpty() || row.rights.isEmpty() || row.dayOfWeek.isEmpty())
                 continue;
-            expected.accCtl << rowText({cardNumber, staffNo, QString::number(++ikey), number(row.unit), row.rights,
-                                        row.dayOfWeek, row.allDay, dateTime(row.start), dateTime(row.end), row.pinRequired});
+            expected.accCtl << rowText({cardNumber, staffNo, QString::number(++ikey), number(row.unit), row.rights, row.dayOfWeek, row.allDay,
+                                        dateTime(row.start), dateTime(row.end), row.pinRequired});
         }
     }
     return expected;

@@ -11,8 +11,8 @@
 #include <QTime>
 
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 namespace qorid::test::compilation {
 
@@ -31,8 +31,7 @@ public:
     void reset() const;
 
     // One rule line; a null start or end is stored as NULL.
-    void addRuleLine(int rule, const QString &day, const QVariant &start, const QVariant &end, bool allDay = false,
-                     bool pinRequired = false) const;
+    void addRuleLine(int rule, const QString &day, const QVariant &start, const QVariant &end, bool allDay = false, bool pinRequired = false) const;
     void addTimedRuleLine(int rule, const QString &day, QTime start, QTime end) const;
     void addAllDayRuleLine(int rule, const QString &day) const;
     void addMember(const QString &group, int unit, int side) const;

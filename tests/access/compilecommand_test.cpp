@@ -14,9 +14,9 @@ namespace {
 
 QStringList loggedIn(const TestSite &site, QStringList words)
 {
-    return QStringList{QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin,
+    return QStringList{QStringLiteral("--config-dir"),    site.configDir(),   QStringLiteral("--user"), kTestAdmin,
                        QStringLiteral("--password-file"), site.passwordFile()}
-           + words;
+    + words;
 }
 
 qint64 count(const Database &database, const QString &table)

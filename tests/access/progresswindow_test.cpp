@@ -79,9 +79,7 @@ TEST_F(ProgressWindowTest, EventsAreHandledDuringTheRunAndAnUpdateRequestThenIsI
     std::optional<CompileOutcome> requestedMeanwhile;
     // An operator's second click on Update, arriving while the run lets
     // events through.
-    QTimer::singleShot(0, [&] {
-        requestedMeanwhile = compileWithProgress(compiler, site.context().messages(), site.notifier());
-    });
+    QTimer::singleShot(0, [&] { requestedMeanwhile = compileWithProgress(compiler, site.context().messages(), site.notifier()); });
     const CompileOutcome outcome = compileWithProgress(compiler, site.context().messages(), site.notifier());
     ASSERT_TRUE(outcome.done()) << outcome.error.toStdString();
     EXPECT_EQ(outcome.counts.clkEmpRows, 20);

@@ -30,9 +30,11 @@ protected:
         ASSERT_TRUE(site->ok()) << site->error().toStdString();
         Database controller(connectionName(ConnectionId::GlobalProd));
         ASSERT_TRUE(controller.open(buildConnectionSpec(ConnectionId::GlobalProd, site->settings())).ok());
-        ASSERT_TRUE(controller.execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
-                                                {QStringLiteral("00001234"), QStringLiteral("Ann Lee"), QStringLiteral("1111"), 0, QStringLiteral("12345")}))
-                        .ok());
+        ASSERT_TRUE(
+            controller
+                .execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
+                                  {QStringLiteral("00001234"), QStringLiteral("Ann Lee"), QStringLiteral("1111"), 0, QStringLiteral("12345")}))
+                .ok());
     }
     static void TearDownTestSuite() { delete site; }
 
@@ -114,8 +116,8 @@ TEST_F(CardWriterCliTest, ReadPrintsWhatTheWindowShows)
     writer.setCard("0005F5E5D2");
     const CliRun result = read();
     EXPECT_EQ(result.exitCode, cli::kExitOk) << result.err.toStdString();
-    EXPECT_EQ(result.outLines(), (QStringList{"0005F5E5D2", "100001234", "Employee Number : 12345", "Wiegand Employee Number : 58834",
-                                              "Wiegand Site code : 245"}));
+    EXPECT_EQ(result.outLines(),
+              (QStringList{"0005F5E5D2", "100001234", "Employee Number : 12345", "Wiegand Employee Number : 58834", "Wiegand Site code : 245"}));
     EXPECT_EQ(writer.commands(), QList<QByteArray>{"BR"});
 }
 

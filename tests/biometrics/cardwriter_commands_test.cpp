@@ -24,14 +24,14 @@ TEST(CardWriterCommands, StandardWriteConvertsSiteAndCardNumberToTenHexDigits)
     const StandardCase cases[] = {
         {"1", "1234", "BD0005F5E5D2BSY"},
         {"1", "00001234", "BD0005F5E5D2BSY"},
-        {"0001", "1234", "BD0005F5E5D2BSY"},     // leading zeros of a four-character code change nothing
-        {"1", "9900001234", "BD0005F5E5D2BSY"},  // only the last eight characters count
+        {"0001", "1234", "BD0005F5E5D2BSY"},    // leading zeros of a four-character code change nothing
+        {"1", "9900001234", "BD0005F5E5D2BSY"}, // only the last eight characters count
         {"", "1234", "BD00000004D2BSY"},
         {"9999", "99999999", "BDE8D4A50FFFBSY"}, // the largest four-character site code still fits
         {"10996", "00000000", nullptr},          // needs eleven digits: the writer has room for ten
         {"A1", "1234", nullptr},
         {"-1", "1234", nullptr},
-        {"1", "A12", nullptr},                   // a staff number that is not a card number
+        {"1", "A12", nullptr}, // a staff number that is not a card number
     };
     for (const StandardCase &c : cases) {
         const auto command = standardWriteCommand(QString::fromUtf8(c.site), QString::fromUtf8(c.employeeNumber));
@@ -97,8 +97,9 @@ TEST(CardWriterCommands, DecodesACardReadBack)
     EXPECT_EQ(reading->employeeNumber, QStringLiteral("00001234"));
     EXPECT_EQ(reading->wiegandIdentifier, 0xE5D2);
     EXPECT_EQ(reading->wiegandSiteCode, 0xF5);
-    EXPECT_EQ(cardReadingLogLines(*reading),
-              (QStringList{QStringLiteral("100001234"), QStringLiteral("Wiegand Employee Number : 58834"), QStringLiteral("Wiegand Site code : 245")}));
+    EXPECT_EQ(
+        cardReadingLogLines(*reading),
+        (QStringList{QStringLiteral("100001234"), QStringLiteral("Wiegand Employee Number : 58834"), QStringLiteral("Wiegand Site code : 245")}));
 
     // A Wiegand card: short numbers are padded to eight digits.
     const auto wiegand = decodeCardAnswer(QStringLiteral("00000104D2"));

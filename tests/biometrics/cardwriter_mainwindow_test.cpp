@@ -102,8 +102,10 @@ TEST_F(ProxCardMainWindowTest, ProxCardCreatesTheCardAndWritesItWithTheSiteCode)
     EXPECT_EQ(seen->cardValue, QStringLiteral("00001020"));
     EXPECT_EQ(seen->siteCode, QStringLiteral("0001"));
     EXPECT_EQ(writer.commands(), QList<QByteArray>{"BD0005F5E4FCBSY"});
-    const auto staff = context->global().connection(ConnectionId::GlobalProd).scalar(
-        SqlQuery(QStringLiteral("select STAFFNO from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {QStringLiteral("00001020")}));
+    const auto staff =
+        context->global()
+            .connection(ConnectionId::GlobalProd)
+            .scalar(SqlQuery(QStringLiteral("select STAFFNO from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {QStringLiteral("00001020")}));
     ASSERT_TRUE(staff.ok());
     EXPECT_EQ(staff->toString(), QStringLiteral("1020"));
 }

@@ -60,14 +60,16 @@ protected:
     const Database &controller() { return context->global().connection(ConnectionId::GlobalProd); }
     void addCard(const QString &cardNumber, const QString &staffNumber)
     {
-        ASSERT_TRUE(controller()
-                        .execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
-                                          {cardNumber, QStringLiteral("Someone Else"), QStringLiteral("1111"), 0, staffNumber}))
-                        .ok());
+        ASSERT_TRUE(
+            controller()
+                .execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
+                                  {cardNumber, QStringLiteral("Someone Else"), QStringLiteral("1111"), 0, staffNumber}))
+                .ok());
     }
     std::optional<CardRow> card(const QString &cardNumber)
     {
-        auto rows = controller().query(SqlQuery(QStringLiteral("select NAME, PIN_NUM, IN_OUT, STAFFNO from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {cardNumber}));
+        auto rows = controller().query(
+            SqlQuery(QStringLiteral("select NAME, PIN_NUM, IN_OUT, STAFFNO from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {cardNumber}));
         if (!rows || !rows->next())
             return std::nullopt;
         return CardRow{rows->value(0).toString(), rows->value(1).toString(), rows->value(2).toInt(), rows->value(3).toString()};

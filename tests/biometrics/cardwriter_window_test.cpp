@@ -4,9 +4,9 @@
 
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
-#include "biometrics/ui/statuslamp.h"
-#include "biometrics/ui/cardwriterwindow.h"
 #include "biometrics/ui/cardchoicedialog.h"
+#include "biometrics/ui/cardwriterwindow.h"
+#include "biometrics/ui/statuslamp.h"
 #include "cardwriter-sim/cardwritersimulator.h"
 #include "cardwritertestsupport.h"
 #include "frame/connections.h"
@@ -38,9 +38,11 @@ protected:
         controller = new Database(connectionName(ConnectionId::GlobalProd));
         ASSERT_TRUE(site->ok()) << site->error().toStdString();
         ASSERT_TRUE(controller->open(buildConnectionSpec(ConnectionId::GlobalProd, site->settings())).ok());
-        ASSERT_TRUE(controller->execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
-                                                 {QStringLiteral("00001234"), QStringLiteral("Ann Lee"), QStringLiteral("1111"), 0, QStringLiteral("12345")}))
-                        .ok());
+        ASSERT_TRUE(
+            controller
+                ->execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
+                                   {QStringLiteral("00001234"), QStringLiteral("Ann Lee"), QStringLiteral("1111"), 0, QStringLiteral("12345")}))
+                .ok());
     }
     static void TearDownTestSuite()
     {
@@ -88,8 +90,9 @@ TEST_F(CardWriterWindowTest, OpensCompactOnTheLastUsedPortWithTheSiteCode)
     EXPECT_EQ(window->edtsitecode()->text(), QStringLiteral("1"));
     for (const char *caption : {"Write Card", "Write Wiegand Card", "Read Card", "Show Port Infomation", "Exit"}) {
         const auto buttons = window->findChildren<QPushButton *>();
-        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QPushButton *b) { return b->text() == QString::fromUtf8(caption) && b->isVisible(); }))
-            << caption;
+        EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QPushButton *b) {
+            return b->text() == QString::fromUtf8(caption) && b->isVisible();
+        })) << caption;
     }
     EXPECT_TRUE(notifier.informed.isEmpty());
 }
@@ -145,8 +148,9 @@ TEST_F(CardWriterWindowTest, ReadCardShowsWhoseCardItIs)
     click("cmdReadCard");
     ASSERT_TRUE(test::waitUntil([&] { return !notifier.informed.isEmpty(); }));
     EXPECT_EQ(notifier.informed, QStringList{QStringLiteral("Employee Number : 12345")});
-    EXPECT_EQ(logLines(), (QStringList{QStringLiteral("0005F5E5D2"), QStringLiteral("100001234"), QStringLiteral("Wiegand Employee Number : 58834"),
-                                       QStringLiteral("Wiegand Site code : 245")}));
+    EXPECT_EQ(logLines(),
+              (QStringList{QStringLiteral("0005F5E5D2"), QStringLiteral("100001234"), QStringLiteral("Wiegand Employee Number : 58834"),
+                           QStringLiteral("Wiegand Site code : 245")}));
     EXPECT_TRUE(window->isVisible());
 
     // A card nobody holds shows its own number.

@@ -59,8 +59,8 @@ QByteArray readAll(const QString &path)
 
 TEST_F(FpUnitCliTest, SendPrintsTheStatusThenTheReply)
 {
-    const CliRun run = this->run({"fp-unit", "send", "--address", address(), "--request", "(ID,ygdata)", "--ok",
-                                  "(cmd,ygdataend,ok)", "--err", "(cmd,ygdataend,err)"});
+    const CliRun run = this->run(
+        {"fp-unit", "send", "--address", address(), "--request", "(ID,ygdata)", "--ok", "(cmd,ygdataend,ok)", "--err", "(cmd,ygdataend,err)"});
     EXPECT_EQ(run.code, kExitOk) << run.err.toStdString();
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 8);
@@ -80,13 +80,15 @@ TEST_F(FpUnitCliTest, SendWithoutSuccessMarkerDoesNotWait)
 TEST_F(FpUnitCliTest, FailedExchangesPrintTheStatusAndExitOne)
 {
     unit.behaviour().failingCommands = {QStringLiteral("ygdelall")};
-    CliRun run = this->run({"fp-unit", "send", "--address", address(), "--request", "(ID,ygdelall)", "--ok", "(cmd,ygdelall,ok)", "--err", "(cmd,ygdelall,err)"});
+    CliRun run = this->run(
+        {"fp-unit", "send", "--address", address(), "--request", "(ID,ygdelall)", "--ok", "(cmd,ygdelall,ok)", "--err", "(cmd,ygdelall,err)"});
     EXPECT_EQ(run.code, kExitFailed);
     EXPECT_EQ(run.out, QStringLiteral("Error\n(cmd,ygdelall,err)\n"));
     EXPECT_EQ(run.err, QStringLiteral("Error from unit ") + address() + QLatin1Char('\n'));
 
     unit.behaviour().silent = true;
-    run = this->run({"fp-unit", "send", "--address", address(), "--request", "(ID,ygdelall)", "--ok", "(cmd,ygdelall,ok)", "--err", "(cmd,ygdelall,err)"});
+    run = this->run(
+        {"fp-unit", "send", "--address", address(), "--request", "(ID,ygdelall)", "--ok", "(cmd,ygdelall,ok)", "--err", "(cmd,ygdelall,err)"});
     EXPECT_EQ(run.code, kExitFailed);
     EXPECT_EQ(run.out, QStringLiteral("Time out Error\n"));
 }

@@ -18,8 +18,8 @@ TEST(splitReplyLine, CutsAtEveryCommaAfterTrimmingBlanksAndBrackets)
         {QStringLiteral("  (ygdata,0042,DMITRI,4242,01)\r"), {"ygdata", "0042", "DMITRI", "4242", "01"}},
         {QStringLiteral("(a,,b,)"), {"a", "", "b", ""}},           // empty fields count
         {QStringLiteral("software,V2.08"), {"software", "V2.08"}}, // no brackets to remove
-        {QStringLiteral("((x))"), {"(x)"}},                         // only one of each is removed
-        {QStringLiteral("(cmd,syslan"), {"cmd", "syslan"}},         // a missing closing bracket
+        {QStringLiteral("((x))"), {"(x)"}},                        // only one of each is removed
+        {QStringLiteral("(cmd,syslan"), {"cmd", "syslan"}},        // a missing closing bracket
         {QString(), {""}},
         {QStringLiteral("()"), {""}},
     };
@@ -30,8 +30,7 @@ TEST(splitReplyLine, CutsAtEveryCommaAfterTrimmingBlanksAndBrackets)
 TEST(splitReplyLine, InformationRepliesAreSplitWhole)
 {
     // getlockdelay and software: anything before the first bracket is cut away.
-    EXPECT_EQ(splitReplyFromFirstBracket(QStringLiteral("\r\n(cmd,getlockdelay,ok,3)\r\n")),
-              (QStringList{"cmd", "getlockdelay", "ok", "3"}));
+    EXPECT_EQ(splitReplyFromFirstBracket(QStringLiteral("\r\n(cmd,getlockdelay,ok,3)\r\n")), (QStringList{"cmd", "getlockdelay", "ok", "3"}));
     // syslan and sysinfo: the whole text is one line.
     EXPECT_EQ(splitReplyLine(QStringLiteral("(sysinfo,SIM0001,4630,1,0)\r\n")).value(4), QStringLiteral("0"));
 }
@@ -58,7 +57,8 @@ TEST(Requests, EveryCommandIsSentExactlyWithItsMarkers)
         QByteArray error;
     } cases[] = {
         {request::readStaffList(), "(ID,ygdata)", "(cmd,ygdataend,ok)", "(cmd,ygdataend,err)"},
-        {request::addEmployee("0042", "Alexandrina Maria", "8461", UnitAccess::AccessAllowed), "(ID,ygadd,0042,Alexandrin,8461,1,0)", "(cmd,ygadd,ok)", "(cmd,ygadd,err)"},
+        {request::addEmployee("0042", "Alexandrina Maria", "8461", UnitAccess::AccessAllowed), "(ID,ygadd,0042,Alexandrin,8461,1,0)",
+         "(cmd,ygadd,ok)", "(cmd,ygadd,err)"},
         {request::addEmployee("0007", "Bo", "", UnitAccess::TimeRecordingOnly), "(ID,ygadd,0007,Bo,,0,0)", "(cmd,ygadd,ok)", "(cmd,ygadd,err)"},
         {request::deleteEmployee("0042"), "(ID,ygdel,0042,)", "(cmd,ygdel,ok)", "(cmd,ygdel,err)"},
         {request::deleteAllEmployees(), "(ID,ygdelall)", "(cmd,ygdelall,ok)", "(cmd,ygdelall,err)"},
@@ -92,8 +92,7 @@ TEST(Requests, EveryCommandIsSentExactlyWithItsMarkers)
 TEST(Requests, ProtocolCharactersInTextFieldsCannotChangeTheCommand)
 {
     // A forename that tries to close the request and start another one.
-    EXPECT_EQ(request::addEmployee("0042", "a,1)(ID,yg", "1,2", UnitAccess::AccessAllowed).request,
-              QByteArray("(ID,ygadd,0042,a 1  ID yg,1 2,1,0)"));
+    EXPECT_EQ(request::addEmployee("0042", "a,1)(ID,yg", "1,2", UnitAccess::AccessAllowed).request, QByteArray("(ID,ygadd,0042,a 1  ID yg,1 2,1,0)"));
     EXPECT_EQ(request::deleteEmployee("00)2").request, QByteArray("(ID,ygdel,00 2,)"));
     EXPECT_EQ(request::setMacAddress("00.11)(ID,ygdelall").request, QByteArray("(ID,setlanmac,00,11ID,ygdelall)"));
 }

@@ -28,10 +28,8 @@ TEST(SimulatorProgram, ServesTheStaffListFromItsFile)
     ASSERT_FALSE(address.isEmpty());
     QProcess simulator;
     const QString toolsDir = qEnvironmentVariable("QORID_TOOLS_DIR");
-    const QString program = toolsDir.isEmpty() ? QStringLiteral(QORID_FPUNIT_SIM_PROGRAM)
-                                               : toolsDir + QStringLiteral("/fpunit-sim/qorid-fpunit-sim");
-    simulator.start(program,
-                    {QStringLiteral("--address"), address, QStringLiteral("--staff-file"), staff.fileName()});
+    const QString program = toolsDir.isEmpty() ? QStringLiteral(QORID_FPUNIT_SIM_PROGRAM) : toolsDir + QStringLiteral("/fpunit-sim/qorid-fpunit-sim");
+    simulator.start(program, {QStringLiteral("--address"), address, QStringLiteral("--staff-file"), staff.fileName()});
     ASSERT_TRUE(simulator.waitForStarted(10000)) << simulator.errorString().toStdString();
     ASSERT_TRUE(simulator.waitForReadyRead(10000));
     EXPECT_EQ(simulator.readLine().trimmed(), ("listening on " + address + ":5010").toLatin1());
@@ -40,8 +38,9 @@ TEST(SimulatorProgram, ServesTheStaffListFromItsFile)
     UnitLink link(Settings(dir.path()), notifier);
     ASSERT_TRUE(link.openConnection(address));
     EXPECT_EQ(link.sendCommand(request::readStaffList()), UnitStatus::Successful);
-    EXPECT_EQ(link.replyText(), QStringLiteral("(cmd,ygdata,ok,2)\r\n(ygdata,0007,Bond,0070,01)\r\n"
-                                               "(ygdata,0100,Moneypenny,1234,00)\r\n(cmd,ygdataend,ok)\r\n"));
+    EXPECT_EQ(link.replyText(),
+              QStringLiteral("(cmd,ygdata,ok,2)\r\n(ygdata,0007,Bond,0070,01)\r\n"
+                             "(ygdata,0100,Moneypenny,1234,00)\r\n(cmd,ygdataend,ok)\r\n"));
     link.closeConnection();
 
     simulator.terminate();

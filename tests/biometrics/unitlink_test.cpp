@@ -70,9 +70,11 @@ TEST_F(UnitLinkTest, ClassifiesWhatTheUnitAnswers)
         UnitStatus expected;
     } cases[] = {
         {"error marker containing the success marker", request::getTemplate("0042", 0), "(cmd,gettemplet,err\r\n", 0, UnitStatus::Error},
-        {"both markers", request::addEmployee("0042", "D", "1", UnitAccess::AccessAllowed), "(cmd,ygadd,ok)\r\n(cmd,ygadd,err)\r\n", 0, UnitStatus::Error},
+        {"both markers", request::addEmployee("0042", "D", "1", UnitAccess::AccessAllowed), "(cmd,ygadd,ok)\r\n(cmd,ygadd,err)\r\n", 0,
+         UnitStatus::Error},
         {"upper case", request::addEmployee("0042", "D", "1", UnitAccess::AccessAllowed), "(CMD,YGADD,OK)\r\n", 0, UnitStatus::Successful},
-        {"marker split over reads", request::addEmployee("0042", "D", "1", UnitAccess::AccessAllowed), "(cmd,ygadd,ok)\r\n", 7, UnitStatus::Successful},
+        {"marker split over reads", request::addEmployee("0042", "D", "1", UnitAccess::AccessAllowed), "(cmd,ygadd,ok)\r\n", 7,
+         UnitStatus::Successful},
         {"zero byte inside the marker", request::deleteEmployee("0042"), QByteArray("(cmd,yg\0del,ok)\r\n", 17), 0, UnitStatus::Successful},
         {"error marker that starts like the success marker", request::getNetworkInfo(), "(cmd,syslan,err)\r\n", 0, UnitStatus::Error},
         {"error line arriving after the success prefix", request::getTemplate("0042", 0), "(cmd,gettemplet,err)\r\n", 16, UnitStatus::Error},

@@ -92,8 +92,9 @@ TEST_P(CardHolderDataTest, FilterValuesSelectExactlyTheRowsTheyName)
 TEST_P(CardHolderDataTest, HiddenCardHoldersAndViewRestrictionsOfTheSecurityCode)
 {
     UserMaintenance users(central(), context->user());
-    ASSERT_TRUE(users.addUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("department"), QStringLiteral("nobody's dept")},
-                              QStringLiteral("pw"))
+    ASSERT_TRUE(users
+                    .addUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("department"), QStringLiteral("nobody's dept")},
+                             QStringLiteral("pw"))
                     .ok());
     ASSERT_TRUE(users.hideCardHolder(QStringLiteral("SEC1"), firstStaffNumber()).ok());
     ASSERT_TRUE(data->applyFilter(QStringLiteral("sec1"), {}, QStringLiteral("Current")).ok());
@@ -101,7 +102,8 @@ TEST_P(CardHolderDataTest, HiddenCardHoldersAndViewRestrictionsOfTheSecurityCode
     EXPECT_TRUE(data->cardHolderQuery().text().contains(QStringLiteral("Upper(Department) = Upper(?)"), Qt::CaseInsensitive));
 
     // A restriction naming no column of master is ignored, and said once.
-    ASSERT_TRUE(users.updateUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("1=1) or (Surname"), QStringLiteral("x")}).ok());
+    ASSERT_TRUE(
+        users.updateUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("1=1) or (Surname"), QStringLiteral("x")}).ok());
     ASSERT_TRUE(data->applyFilter(QStringLiteral("SEC1"), {}, QStringLiteral("Current")).ok());
     ASSERT_TRUE(data->applyFilter(QStringLiteral("SEC1"), {}, QStringLiteral("Current")).ok());
     EXPECT_EQ(notifier.informed.size(), 1);
@@ -131,8 +133,9 @@ TEST_P(CardHolderDataTest, StoringAPhotographLogsOneInsertLineAndMakesItTheOnlyC
     for (int i = 7; i < fields.size(); i += 2)
         names << fields[i].toUpper();
     EXPECT_EQ(names, (QStringList{QStringLiteral("STAFFNO"), QStringLiteral("IKEY"), QStringLiteral("ADESCRIPTION"), QStringLiteral("STRETCH")}));
-    EXPECT_EQ(fields.mid(7), (QStringList{fields[7], staff, fields[9], QString::number(*key), fields[11],
-                                          QStringLiteral("Imported from QorID at 09:05 15/03/2026"), fields[13], QStringLiteral("True")}));
+    EXPECT_EQ(fields.mid(7),
+              (QStringList{fields[7], staff, fields[9], QString::number(*key), fields[11], QStringLiteral("Imported from QorID at 09:05 15/03/2026"),
+                           fields[13], QStringLiteral("True")}));
 
     ASSERT_TRUE(data->storePhotograph(staff, checkPictureBytes(jpegPicture(Qt::blue), QStringLiteral("blue")).value()).ok());
     const auto photographs = data->photographsOf(staff).value();
@@ -158,7 +161,8 @@ TEST_P(CardHolderDataTest, DisplayCaptionsHideIkey)
 {
     const auto captions = data->displayCaptions();
     ASSERT_TRUE(captions.ok()) << captions.error().toStdString();
-    EXPECT_EQ(captions->value(QStringLiteral("StaffNo")).isEmpty() ? captions->value(QStringLiteral("STAFFNO")) : captions->value(QStringLiteral("StaffNo")),
+    EXPECT_EQ(captions->value(QStringLiteral("StaffNo")).isEmpty() ? captions->value(QStringLiteral("STAFFNO"))
+                                                                   : captions->value(QStringLiteral("StaffNo")),
               QStringLiteral("Employee Number"));
     EXPECT_EQ(captions->size(), 78);
 }
@@ -167,7 +171,8 @@ TEST_P(CardHolderDataTest, CardNumbersFallBackToTheStaffNumber)
 {
     const Database &controller = context->global().connection(ConnectionId::GlobalProd);
     const QString staff = firstStaffNumber();
-    const QString card = controller.scalar(SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = ?"), {staff})).value().toString();
+    const QString card =
+        controller.scalar(SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = ?"), {staff})).value().toString();
     ASSERT_FALSE(card.isEmpty());
     EXPECT_EQ(cardNumberOf(controller, staff), card);
     for (const QString &other : {QStringLiteral("A12"), QStringLiteral("1 or 1=1"), QStringLiteral("9'9")})
@@ -206,12 +211,12 @@ TEST(PhotoAddCommand, StoresThroughTheAuditedSave)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(jpegPicture(Qt::green));
     file.close();
-    const QStringList login{QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin,
+    const QStringList login{QStringLiteral("--config-dir"),    site.configDir(),   QStringLiteral("--user"), kTestAdmin,
                             QStringLiteral("--password-file"), site.passwordFile()};
     const QString staff = QStringLiteral("1001");
     for (int i = 0; i < 2; ++i) {
-        const CliRun added = runQoridctl(login + QStringList{QStringLiteral("photo"), QStringLiteral("add"), QStringLiteral("--staff"), staff,
-                                                             QStringLiteral("--file"), picture});
+        const CliRun added = runQoridctl(
+            login + QStringList{QStringLiteral("photo"), QStringLiteral("add"), QStringLiteral("--staff"), staff, QStringLiteral("--file"), picture});
         ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
         EXPECT_TRUE(added.out.isEmpty());
     }
@@ -224,14 +229,16 @@ TEST(PhotoAddCommand, StoresThroughTheAuditedSave)
 
     Database employee(QStringLiteral("check"));
     ASSERT_TRUE(employee.open(buildConnectionSpec(ConnectionId::EmployeeID, site.settings(), site.settings().currentDatabaseLocation())).ok());
-    EXPECT_EQ(employee.scalar(SqlQuery(QStringLiteral("select count(*) from images where StaffNo = ? and Stretch = 'True'"), {staff})).value().toInt(), 1);
+    EXPECT_EQ(
+        employee.scalar(SqlQuery(QStringLiteral("select count(*) from images where StaffNo = ? and Stretch = 'True'"), {staff})).value().toInt(), 1);
 
     QFile notPicture(site.root() + QStringLiteral("/notes.txt"));
     ASSERT_TRUE(notPicture.open(QIODevice::WriteOnly));
     notPicture.write("hello");
     notPicture.close();
-    const CliRun refused = runQoridctl(login + QStringList{QStringLiteral("photo"), QStringLiteral("add"), QStringLiteral("--staff"), staff,
-                                                           QStringLiteral("--file"), notPicture.fileName()});
+    const CliRun refused = runQoridctl(login
+                                       + QStringList{QStringLiteral("photo"), QStringLiteral("add"), QStringLiteral("--staff"), staff,
+                                                     QStringLiteral("--file"), notPicture.fileName()});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("not a picture")));
 }

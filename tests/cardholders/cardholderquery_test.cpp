@@ -20,22 +20,27 @@ TEST(CardHolderQuery, RecomposingReplacesTheWhereClauseAndKeepsTheOrder)
                                    {QStringLiteral("Current")});
     const auto query = previous.composed({{}, QStringLiteral("Night shift"), {}, QStringLiteral("Leaver")});
     ASSERT_TRUE(query.ok());
-    EXPECT_EQ(query->text(), QStringLiteral("select * from master  where staffno in (select staffno from groups where groups.GroupName = ?) "
-                                            "and upper(aBSClass) = upper(?) order by Surname"));
+    EXPECT_EQ(query->text(),
+              QStringLiteral("select * from master  where staffno in (select staffno from groups where groups.GroupName = ?) "
+                             "and upper(aBSClass) = upper(?) order by Surname"));
     EXPECT_EQ(query->bindings(), (QVariantList{QStringLiteral("Night shift"), QStringLiteral("Leaver")}));
 }
 
 TEST(CardHolderQuery, RestrictedUserGetsAllFourConditionsInOrder)
 {
-    const CardHolderFilter filter{{QStringLiteral("1001"), QStringLiteral("A\"2")}, QStringLiteral("Visitors"),
-                                  {QStringLiteral("Department"), QStringLiteral("Sales")}, QStringLiteral("Current")};
+    const CardHolderFilter filter{{QStringLiteral("1001"), QStringLiteral("A\"2")},
+                                  QStringLiteral("Visitors"),
+                                  {QStringLiteral("Department"), QStringLiteral("Sales")},
+                                  QStringLiteral("Current")};
     const auto query = CardHolderQuery(QStringLiteral("select * from master order by Forenames")).composed(filter);
     ASSERT_TRUE(query.ok());
-    EXPECT_EQ(query->text(), QStringLiteral("select * from master  where StaffNo not in ( ?,?)  and staffno in (select staffno from groups "
-                                            "where groups.GroupName = ?) and Upper(Department) = Upper(?) and upper(aBSClass) = upper(?) "
-                                            "order by Forenames"));
-    EXPECT_EQ(query->bindings(), (QVariantList{QStringLiteral("1001"), QStringLiteral("A\"2"), QStringLiteral("Visitors"),
-                                               QStringLiteral("Sales"), QStringLiteral("Current")}));
+    EXPECT_EQ(query->text(),
+              QStringLiteral("select * from master  where StaffNo not in ( ?,?)  and staffno in (select staffno from groups "
+                             "where groups.GroupName = ?) and Upper(Department) = Upper(?) and upper(aBSClass) = upper(?) "
+                             "order by Forenames"));
+    EXPECT_EQ(query->bindings(),
+              (QVariantList{QStringLiteral("1001"), QStringLiteral("A\"2"), QStringLiteral("Visitors"), QStringLiteral("Sales"),
+                            QStringLiteral("Current")}));
 }
 
 TEST(CardHolderQuery, EmptyTextIsRefusedAndOrderCanBeChanged)

@@ -40,7 +40,8 @@ TEST_F(FieldSelectionTest, RenamingACaptionCarriesTheTemplatesDataLabels)
     FieldSelection selection(*context);
     auto fields = selection.fields().value();
     ASSERT_EQ(fields.size(), 78u);
-    const auto department = std::find_if(fields.begin(), fields.end(), [](const SelectableField &f) { return f.caption.caption == QStringLiteral("Department"); });
+    const auto department =
+        std::find_if(fields.begin(), fields.end(), [](const SelectableField &f) { return f.caption.caption == QStringLiteral("Department"); });
     ASSERT_NE(department, fields.end());
     const int before = labelsCaptioned(QStringLiteral("[Department]"));
     ASSERT_GT(before, 0);
@@ -71,13 +72,16 @@ protected:
 TEST_P(VisitorDatabaseTest, CreatesAndListsANewVisitorDatabaseOnce)
 {
     ASSERT_TRUE(site.ok()) << site.error().toStdString();
-    const QString location = GetParam() == TestBackend::Sqlite ? site.root() + QStringLiteral("/visitors")
-                                                               : site.root() + QStringLiteral("/visitors.fdb");
+    const QString location =
+        GetParam() == TestBackend::Sqlite ? site.root() + QStringLiteral("/visitors") : site.root() + QStringLiteral("/visitors.fdb");
     const Status created = createVisitorDatabase(site.settings(), QStringLiteral("Visitors 2027"), location);
     ASSERT_TRUE(created.ok()) << created.error().toStdString();
     auto list = openDatabaseList(site.settings());
     ASSERT_TRUE(list.ok());
-    EXPECT_EQ(list.value()->scalar(SqlQuery(QStringLiteral("select Type from dblist where Name = ?"), {QStringLiteral("Visitors 2027")})).value().toString(),
+    EXPECT_EQ(list.value()
+                  ->scalar(SqlQuery(QStringLiteral("select Type from dblist where Name = ?"), {QStringLiteral("Visitors 2027")}))
+                  .value()
+                  .toString(),
               QStringLiteral("Visitor"));
     Database visitors(QStringLiteral("check"));
     ASSERT_TRUE(visitors.open(buildConnectionSpec(ConnectionId::EmployeeID, site.settings(), location)).ok());

@@ -32,13 +32,15 @@ TEST(AuditDump, OneRecordPerLineWithLineBreaksAndBackslashesEscaped)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("audit.qrl"));
-    writeBytes(path, encodeAuditRecord(QStringLiteral("RI,01/02/2024,10:11:12,ADMIN,Main,dmEmpdts,qryEmpImg,StaffNo,1001")) +
-                         encodeAuditRecord(QStringLiteral("RM,two\r\nlines,C:\\photos\\1001.jpg,Zoë")) + encodeAuditRecord(QString()));
+    writeBytes(path,
+               encodeAuditRecord(QStringLiteral("RI,01/02/2024,10:11:12,ADMIN,Main,dmEmpdts,qryEmpImg,StaffNo,1001"))
+                   + encodeAuditRecord(QStringLiteral("RM,two\r\nlines,C:\\photos\\1001.jpg,Zoë")) + encodeAuditRecord(QString()));
     const CliRun run = runQoridctl({QStringLiteral("audit"), QStringLiteral("dump"), path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, QStringLiteral("RI,01/02/2024,10:11:12,ADMIN,Main,dmEmpdts,qryEmpImg,StaffNo,1001\n"
-                                      "RM,two\\r\\nlines,C:\\\\photos\\\\1001.jpg,Zoë\n"
-                                      "\n"));
+    EXPECT_EQ(run.out,
+              QStringLiteral("RI,01/02/2024,10:11:12,ADMIN,Main,dmEmpdts,qryEmpImg,StaffNo,1001\n"
+                             "RM,two\\r\\nlines,C:\\\\photos\\\\1001.jpg,Zoë\n"
+                             "\n"));
     EXPECT_TRUE(run.err.isEmpty());
 }
 
@@ -121,9 +123,9 @@ TEST(AuditDump, TwoProcessesAppendingAtOnceGiveEveryRecordWhole)
     for (const QString &record : records) {
         const QStringList fields = record.split(QLatin1Char(','));
         ASSERT_EQ(fields.size(), 13) << record.toStdString();
-        EXPECT_EQ(fields.mid(0, 1) + fields.mid(3, 4),
-                  (QStringList{QStringLiteral("RI"), QStringLiteral("WRITER"), QStringLiteral("Audit"), QStringLiteral("test"),
-                               QStringLiteral("writer")}));
+        EXPECT_EQ(
+            fields.mid(0, 1) + fields.mid(3, 4),
+            (QStringList{QStringLiteral("RI"), QStringLiteral("WRITER"), QStringLiteral("Audit"), QStringLiteral("test"), QStringLiteral("writer")}));
         EXPECT_EQ(fields[7], QStringLiteral("Tag"));
         ASSERT_TRUE(lastSeq.count(fields[8])) << record.toStdString();
         // Each writer's records come in the order it wrote them.

@@ -75,9 +75,16 @@ TEST(SiteCreate, PrintsWhatItCreatedAndRefusesAnExistingSite)
 {
     QTemporaryDir root;
     const QString passwordFile = writeFile(root.filePath(QStringLiteral("pw")), "first-password\n");
-    const QStringList args{QStringLiteral("--config-dir"), root.filePath(QStringLiteral("cfg")), QStringLiteral("site"), QStringLiteral("create"),
-                           QStringLiteral("--data-dir"), root.filePath(QStringLiteral("data")), QStringLiteral("--admin-user"),
-                           QStringLiteral("ADMIN"), QStringLiteral("--admin-password-file"), passwordFile};
+    const QStringList args{QStringLiteral("--config-dir"),
+                           root.filePath(QStringLiteral("cfg")),
+                           QStringLiteral("site"),
+                           QStringLiteral("create"),
+                           QStringLiteral("--data-dir"),
+                           root.filePath(QStringLiteral("data")),
+                           QStringLiteral("--admin-user"),
+                           QStringLiteral("ADMIN"),
+                           QStringLiteral("--admin-password-file"),
+                           passwordFile};
     const CliRun created = runQoridctl(args);
     ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
     const QStringList paths = created.outLines();
@@ -125,8 +132,8 @@ protected:
     CliRun upgrade(const QString &password = kTestPassword)
     {
         const QString file = writeFile(site.root() + QStringLiteral("/login.pw"), password.toUtf8() + "\n");
-        return runQoridctl({QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin,
-                            QStringLiteral("--password-file"), file, QStringLiteral("schema"), QStringLiteral("upgrade")});
+        return runQoridctl({QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--password-file"),
+                            file, QStringLiteral("schema"), QStringLiteral("upgrade")});
     }
     TestSite site{GetParam()};
 };
@@ -172,7 +179,7 @@ TEST(NextNumberCommand, PrintsConsecutiveNumbersAndRefusesBadCounters)
 {
     TestSite site;
     ASSERT_TRUE(site.ok());
-    const QStringList login{QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin,
+    const QStringList login{QStringLiteral("--config-dir"),    site.configDir(),   QStringLiteral("--user"), kTestAdmin,
                             QStringLiteral("--password-file"), site.passwordFile()};
     const CliRun first = runQoridctl(login + QStringList{QStringLiteral("next-number"), QStringLiteral("iUnique")});
     ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();

@@ -81,7 +81,7 @@ TEST(LinearBarcodes, ValuesASymbologyCannotTakeGiveAnError)
         const char *value;
         const char *error;
     } cases[] = {
-        {14, "ABC", "Invalid character"},            // letters in EAN-13: zint's words
+        {14, "ABC", "Invalid character"},           // letters in EAN-13: zint's words
         {13, "123456789", "EAN-8 takes at most 8"}, // would become an EAN-13
         {18, "123", "at most 2"},
         {19, "123456", "at most 5"},

@@ -39,8 +39,8 @@ CardModel sampleCard()
     return card;
 }
 
-const CardFolderHolder kHolder{QStringLiteral("000123"), QStringLiteral("Ann"), QStringLiteral("O'Neill"),
-                               QStringLiteral("%B000123^O'NEILL/ANN?"), true};
+const CardFolderHolder kHolder{QStringLiteral("000123"), QStringLiteral("Ann"), QStringLiteral("O'Neill"), QStringLiteral("%B000123^O'NEILL/ANN?"),
+                               true};
 
 TEST(CardFolder, AComposedCardComesBackAsItWasWritten)
 {

@@ -47,11 +47,11 @@ TEST(CardPainter, BackgroundPlacements)
         QPoint at;
         QColor expected;
     } cases[] = {
-        {Placement::Normal, {5, 5}, red},         {Placement::Normal, {15, 5}, blue},       {Placement::Normal, {25, 5}, white},
-        {Placement::Normal, {5, 15}, white},      {Placement::Stretch, {45, 35}, red},      {Placement::Stretch, {55, 35}, blue},
-        {Placement::Centre, {42, 17}, red},       {Placement::Centre, {52, 17}, blue},      {Placement::Centre, {30, 17}, white},
-        {Placement::Proportional, {30, 5}, red},  {Placement::Proportional, {42, 35}, blue}, {Placement::Proportional, {85, 5}, white},
-        {Placement::Tile, {25, 15}, red},         {Placement::Tile, {95, 35}, blue},
+        {Placement::Normal, {5, 5}, red},        {Placement::Normal, {15, 5}, blue},        {Placement::Normal, {25, 5}, white},
+        {Placement::Normal, {5, 15}, white},     {Placement::Stretch, {45, 35}, red},       {Placement::Stretch, {55, 35}, blue},
+        {Placement::Centre, {42, 17}, red},      {Placement::Centre, {52, 17}, blue},       {Placement::Centre, {30, 17}, white},
+        {Placement::Proportional, {30, 5}, red}, {Placement::Proportional, {42, 35}, blue}, {Placement::Proportional, {85, 5}, white},
+        {Placement::Tile, {25, 15}, red},        {Placement::Tile, {95, 35}, blue},
     };
     for (const auto &c : cases)
         EXPECT_EQ(pixel(cardWithBackground(c.placement), c.at.x(), c.at.y()), c.expected)
@@ -73,8 +73,8 @@ TEST(CardPainter, FramesFitTheirPicturesAndSeeThroughTheirColour)
     // The signature's see-through colour is its own bottom-left pixel.
     card.signature = {QRect(50, 50, 40, 40), true, true, colours::clWhite, halves(), FrameFit::ProportionalCentred, true};
 
-    EXPECT_EQ(pixel(card, 5, 35), QColor(Qt::green));  // see-through red
-    EXPECT_EQ(pixel(card, 35, 35), QColor(Qt::blue));  // stretched right half
+    EXPECT_EQ(pixel(card, 5, 35), QColor(Qt::green)); // see-through red
+    EXPECT_EQ(pixel(card, 35, 35), QColor(Qt::blue)); // stretched right half
     EXPECT_EQ(pixel(card, 52, 5), QColor(Qt::red));
     EXPECT_EQ(pixel(card, 52, 25), QColor(Qt::green)); // below the fitted logo
     EXPECT_EQ(pixel(card, 60, 55), QColor(Qt::green)); // centred: above the signature

@@ -53,8 +53,9 @@ TEST_F(ComposerTest, TheDefaultTemplateShowsTheCardHoldersValues)
     QStringList names;
     for (const CardText &label : card.texts)
         names << label.name;
-    EXPECT_EQ(names, (QStringList{"lblMagInfo", "Label4", "Label6", "Label7", "Label0", "LblData3", "LblData4", "LblData5", "Label3",
-                                  "LblData2", "Label2", "Label5", "LblData1"}));
+    EXPECT_EQ(names,
+              (QStringList{"lblMagInfo", "Label4", "Label6", "Label7", "Label0", "LblData3", "LblData4", "LblData5", "Label3", "LblData2", "Label2",
+                           "Label5", "LblData1"}));
     EXPECT_FALSE(text(card, "lblMagInfo").visible);
     EXPECT_EQ(text(card, "lblMagInfo").position, QPoint(56, 136));
     EXPECT_EQ(text(card, "lblMagInfo").font.family, "Courier New");
@@ -328,8 +329,11 @@ TEST_F(ComposerTest, BadTemplateValuesAreToldOnceAndTheCardIsStillDrawn)
     ASSERT_TRUE(site.addElement(900010, QStringLiteral("Label10"), QStringLiteral("Odd colour"), 10, 60, QStringLiteral("MS Sans Serif"), 8,
                                 QStringLiteral("clNoSuchColour"))
                     .ok());
-    ASSERT_TRUE(site.addElement(900011, QStringLiteral("Label11"), QStringLiteral("Odd font"), 10, 70, QStringLiteral("Nonexistent Grotesque"), 9).ok());
-    ASSERT_TRUE(site.addElement(900012, QStringLiteral("Label12"), QStringLiteral("Odd font again"), 10, 80, QStringLiteral("Nonexistent Grotesque"), 9).ok());
+    ASSERT_TRUE(
+        site.addElement(900011, QStringLiteral("Label11"), QStringLiteral("Odd font"), 10, 70, QStringLiteral("Nonexistent Grotesque"), 9).ok());
+    ASSERT_TRUE(
+        site.addElement(900012, QStringLiteral("Label12"), QStringLiteral("Odd font again"), 10, 80, QStringLiteral("Nonexistent Grotesque"), 9)
+            .ok());
     ASSERT_TRUE(site.setTemplate(tid::IEMPWIDTH, 0).ok());
     ASSERT_TRUE(site.setTemplate(tid::IEMPHEIGHT, -40).ok());
     ASSERT_TRUE(site.setTemplate(tid::ILOGOWIDTH, -5).ok());
@@ -362,7 +366,7 @@ TEST_F(ComposerTest, ZoomRoundsHalvesToEvenAndSizesTheView)
     EXPECT_EQ(cardViewSize(card), QSize(490, 330));
     // The outline's top stays; its left is scaled.
     EXPECT_EQ(card.origin, QPoint(6, 4));
-    EXPECT_EQ(card.photo.geometry, QRect(333, 0, 144, 188)); // 222, 96 x 125 (187.5 rounds to 188)
+    EXPECT_EQ(card.photo.geometry, QRect(333, 0, 144, 188));     // 222, 96 x 125 (187.5 rounds to 188)
     EXPECT_EQ(text(card, "LblData2").position, QPoint(160, 74)); // (4 + 107) x 1.5 = 166.5 -> 166, less 6; 49 x 1.5 = 73.5 -> 74
     EXPECT_EQ(text(card, "LblData2").font.pointSize, 12);
     // The stripe label is no created label: it stays as it was.

@@ -50,32 +50,33 @@ public:
     const Database &cardHolders() { return site.context->global().connection(ConnectionId::EmployeeID); }
     const Database &controller() { return site.context->global().connection(ConnectionId::GlobalProd); }
 
-    Status addCardHolder(const QString &staffNo, const QString &forenames, const QString &surname, const QString &department = QStringLiteral("Finance"),
-                         const QString &division = QStringLiteral("Northern"))
+    Status addCardHolder(const QString &staffNo, const QString &forenames, const QString &surname,
+                         const QString &department = QStringLiteral("Finance"), const QString &division = QStringLiteral("Northern"))
     {
-        return cardHolders().execute(SqlQuery(QStringLiteral("insert into master (StaffNo, Forenames, Surname, PostName, Department, Division, absClass) "
-                                                             "values (?, ?, ?, ?, ?, ?, ?)"),
-                                              {staffNo, forenames, surname, forenames + QLatin1Char(' ') + surname, department, division,
-                                               QStringLiteral("Current")}));
+        return cardHolders().execute(
+            SqlQuery(QStringLiteral("insert into master (StaffNo, Forenames, Surname, PostName, Department, Division, absClass) "
+                                    "values (?, ?, ?, ?, ?, ?, ?)"),
+                     {staffNo, forenames, surname, forenames + QLatin1Char(' ') + surname, department, division, QStringLiteral("Current")}));
     }
     Status addPhoto(const QString &staffNo, qint64 key, const QByteArray &bytes, const QString &current)
     {
-        return cardHolders().execute(SqlQuery(QStringLiteral("insert into images (StaffNo, IKey, GImage, ADescription, Stretch) values (?, ?, ?, ?, ?)"),
-                                              {staffNo, key, bytes, QStringLiteral("test"), current}));
+        return cardHolders().execute(
+            SqlQuery(QStringLiteral("insert into images (StaffNo, IKey, GImage, ADescription, Stretch) values (?, ?, ?, ?, ?)"),
+                     {staffNo, key, bytes, QStringLiteral("test"), current}));
     }
     // Sets columns of the template "Main".
     Status setTemplate(const QString &column, const QVariant &value)
     {
         return system().execute(SqlQuery(QStringLiteral("update tid set %1 = ? where IDNAME = ?").arg(column), {value, QStringLiteral("Main")}));
     }
-    Status addElement(qint64 key, const QString &name, const QString &caption, int left, int top, const QString &font = QString(),
-                      int size = 8, const QString &colour = QStringLiteral("clWindowText"), const QString &style = QString())
+    Status addElement(qint64 key, const QString &name, const QString &caption, int left, int top, const QString &font = QString(), int size = 8,
+                      const QString &colour = QStringLiteral("clWindowText"), const QString &style = QString())
     {
-        return system().execute(SqlQuery(QStringLiteral("insert into tidlabels (IDNAME, IKEY, ACOMNAME, ACAPTION, ITOP, ILEFT, ATRANSPARENT, "
-                                                        "AFONTCOLOUR, AFONTSTYLE, ATYPE, AFONTTYPE, IFONTSIZE) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                         {QStringLiteral("Main"), key, name, caption, top, left, QStringLiteral("True"), colour,
-                                          style.isNull() ? QVariant() : QVariant(style), QStringLiteral("LABEL"),
-                                          font.isNull() ? QVariant() : QVariant(font), size}));
+        return system().execute(
+            SqlQuery(QStringLiteral("insert into tidlabels (IDNAME, IKEY, ACOMNAME, ACAPTION, ITOP, ILEFT, ATRANSPARENT, "
+                                    "AFONTCOLOUR, AFONTSTYLE, ATYPE, AFONTTYPE, IFONTSIZE) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {QStringLiteral("Main"), key, name, caption, top, left, QStringLiteral("True"), colour,
+                      style.isNull() ? QVariant() : QVariant(style), QStringLiteral("LABEL"), font.isNull() ? QVariant() : QVariant(font), size}));
     }
 
     CardTemplate mainTemplate() { return readCardTemplate(TemplateStore(context()), QStringLiteral("Main")).value(); }
@@ -88,7 +89,7 @@ public:
             record.values = rows->record();
         record.staffNumber = staffNo;
         record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
-                      + record.values.value(QStringLiteral("Surname")).toString();
+            + record.values.value(QStringLiteral("Surname")).toString();
         return record;
     }
 

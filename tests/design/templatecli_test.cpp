@@ -18,8 +18,7 @@ protected:
 
     CliRun run(const QStringList &command)
     {
-        return runQoridctl(QStringList{"--config-dir", site.configDir(), "--user", kTestAdmin, "--password-file", site.passwordFile()}
-                           + command);
+        return runQoridctl(QStringList{"--config-dir", site.configDir(), "--user", kTestAdmin, "--password-file", site.passwordFile()} + command);
     }
     QStringList names() { return run({"template", "list"}).outLines(); }
 

@@ -137,8 +137,7 @@ TEST_P(TemplateCommandsTest, ANameInUseInAnyCaseIsAskedAgain)
     site.notifier.answer = false;
     prompter.texts = {QStringLiteral("MAIN"), QStringLiteral("Second")};
     ASSERT_TRUE(commands().newTemplate().done());
-    EXPECT_EQ(prompter.prompts,
-              (QStringList{kNewNameCaption + ": " + kNewNamePrompt, kNewNameCaption + ": " + kNameInUsePrompt}));
+    EXPECT_EQ(prompter.prompts, (QStringList{kNewNameCaption + ": " + kNewNamePrompt, kNewNameCaption + ": " + kNameInUsePrompt}));
     EXPECT_EQ(store().templateNames().value(), (QStringList{"Main", "Second"}));
 
     // An empty answer to the second question ends the command.

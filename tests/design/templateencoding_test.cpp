@@ -16,10 +16,10 @@ TEST(Flags, TrueOnlyForTAndYFirstLetters)
         QVariant stored;
         bool expected;
     } cases[] = {
-        {QStringLiteral("True"), true},  {QStringLiteral("true"), true},   {QStringLiteral("T"), true},
-        {QStringLiteral("yes"), true},   {QStringLiteral("Y"), true},      {QStringLiteral("False"), false},
-        {QStringLiteral("F"), false},    {QStringLiteral(""), false},      {QVariant(), false},
-        {QStringLiteral(" True"), false}, {QStringLiteral("1"), false},    {QStringLiteral("no"), false},
+        {QStringLiteral("True"), true},   {QStringLiteral("true"), true}, {QStringLiteral("T"), true},
+        {QStringLiteral("yes"), true},    {QStringLiteral("Y"), true},    {QStringLiteral("False"), false},
+        {QStringLiteral("F"), false},     {QStringLiteral(""), false},    {QVariant(), false},
+        {QStringLiteral(" True"), false}, {QStringLiteral("1"), false},   {QStringLiteral("no"), false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readTemplateFlag(c.stored), c.expected) << c.stored.toString().toStdString();

@@ -4,9 +4,9 @@
 #include "cardholders/ui/mainwindow.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
+#include "design/ui/namechoicedialog.h"
 #include "design/ui/templatecommandrunner.h"
 #include "design/ui/templatedetailsdialog.h"
-#include "design/ui/namechoicedialog.h"
 
 #include "design/designtestsupport.h"
 
@@ -157,8 +157,8 @@ TEST_F(TemplateMenuTest, TheMainWindowMenuEntriesRunTheCommands)
     }
 
     site.notifier.answer = false;
-    ModalScript created({typeName(kNewNamePrompt, QStringLiteral("Visitors")),
-                         details([](TemplateDetailsDialog &dialog) { dialog.cmdOK()->click(); })});
+    ModalScript created(
+        {typeName(kNewNamePrompt, QStringLiteral("Visitors")), details([](TemplateDetailsDialog &dialog) { dialog.cmdOK()->click(); })});
     window.menuAction(QStringLiteral("&New"))->trigger();
     EXPECT_TRUE(created.finished());
     EXPECT_EQ(store().templateNames().value(), (QStringList{"Main", "Visitors"}));

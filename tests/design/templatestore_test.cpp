@@ -106,8 +106,9 @@ TEST_P(TemplateStoreTest, LabelQueryPlacesElementsLeftToRightThenTopToBottom)
     QStringList names;
     for (const TemplateElement &element : *elements)
         names << element.componentName;
-    EXPECT_EQ(names, (QStringList{"Label4", "Label6", "Label7", "lblMagInfo", "Label0", "LblData3", "LblData4", "LblData5",
-                                  "Label3", "LblData2", "Label2", "Label5", "LblData1"}));
+    EXPECT_EQ(names,
+              (QStringList{"Label4", "Label6", "Label7", "lblMagInfo", "Label0", "LblData3", "LblData4", "LblData5", "Label3", "LblData2", "Label2",
+                           "Label5", "LblData1"}));
     const TemplateElement &label0 = elements->at(4);
     EXPECT_EQ(label0.caption, "Tarvex ");
     EXPECT_EQ(label0.fontStyles(), FontStyle::Bold | FontStyle::Italic);

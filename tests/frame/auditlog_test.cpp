@@ -191,8 +191,7 @@ TEST(AuditLine, LayoutsOfTheThreeKinds)
     EXPECT_EQ(buildAuditLine(ChangeKind::Insert, when, QStringLiteral("ADMIN"), QStringLiteral("Main"), images, fields),
               QStringLiteral("RI,") + start + QStringLiteral("StaffNo,1001,ADescription,\"Front, cropped\",mNotes,two\nlines"));
     EXPECT_EQ(buildAuditLine(ChangeKind::Modify, when, QStringLiteral("ADMIN"), QStringLiteral("Main"), images, fields),
-              QStringLiteral("RM,") + start +
-                  QStringLiteral("StaffNo,1001,1001,ADescription,,\"Front, cropped\",mNotes,said \"hi\",two\nlines"));
+              QStringLiteral("RM,") + start + QStringLiteral("StaffNo,1001,1001,ADescription,,\"Front, cropped\",mNotes,said \"hi\",two\nlines"));
     EXPECT_EQ(buildAuditLine(ChangeKind::Delete, when, QStringLiteral("ADMIN"), QStringLiteral("Main"), images, fields),
               QStringLiteral("RD,") + start + QStringLiteral("StaffNo,1001,ADescription,,mNotes,said \"hi\""));
 }
@@ -216,8 +215,8 @@ protected:
     {
         for (const QString &staffNo : staffNumbers) {
             const std::vector<FieldChange> fields{{QStringLiteral("StaffNo"), FieldKind::Plain, {}, staffNo}};
-            log.logRowChange(ChangeKind::Insert, QStringLiteral("ADMIN"), {QStringLiteral("dmEmpdts"), QStringLiteral("qryEmpImg")},
-                             fields, QStringLiteral("Main"));
+            log.logRowChange(ChangeKind::Insert, QStringLiteral("ADMIN"), {QStringLiteral("dmEmpdts"), QStringLiteral("qryEmpImg")}, fields,
+                             QStringLiteral("Main"));
         }
     }
 
@@ -321,8 +320,7 @@ TEST_F(AuditLogTest, WriterWaitsForALockReleasedDuringItsWait)
         std::this_thread::sleep_for(100ms);
         other.release();
     });
-    patient.logRowChange(ChangeKind::Delete, QStringLiteral("ADMIN"), {QStringLiteral("dm"), QStringLiteral("qry")}, {},
-                         QStringLiteral("Main"));
+    patient.logRowChange(ChangeKind::Delete, QStringLiteral("ADMIN"), {QStringLiteral("dm"), QStringLiteral("qry")}, {}, QStringLiteral("Main"));
     const Status written = patient.writePendingLines();
     releaser.join();
     ASSERT_TRUE(written.ok()) << written.error().toStdString();

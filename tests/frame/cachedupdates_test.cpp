@@ -84,8 +84,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        const Status opened =
-            db.open(buildConnectionSpec(ConnectionId::EmployeeID, site.settings(), site.settings().currentDatabaseLocation()));
+        const Status opened = db.open(buildConnectionSpec(ConnectionId::EmployeeID, site.settings(), site.settings().currentDatabaseLocation()));
         ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
         log.setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); });
     }
@@ -130,8 +129,8 @@ TEST_P(LoggedSaveTest, NewPhotographAppendsOneRiRecordWithoutThePicture)
     const Status saved = applyUpdates(log, db, {&photos}, who);
     ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
 
-    EXPECT_EQ(auditRecords(), QStringList{QStringLiteral("RI,") + lineStart +
-                                          QStringLiteral("StaffNo,1001,IKey,77,ADescription,\"Front, cropped\",Stretch,True")});
+    EXPECT_EQ(auditRecords(),
+              QStringList{QStringLiteral("RI,") + lineStart + QStringLiteral("StaffNo,1001,IKey,77,ADescription,\"Front, cropped\",Stretch,True")});
     EXPECT_TRUE(log.pendingLines().isEmpty());
     EXPECT_TRUE(photos.changes.empty());
     EXPECT_EQ(photographs(), QStringList{QStringLiteral("1001/77/Front, cropped/True")});
@@ -165,8 +164,8 @@ TEST_P(LoggedSaveTest, ModificationAndDeletionAppendRmAndRdRecords)
     ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
 
     EXPECT_EQ(auditRecords(),
-              (QStringList{QStringLiteral("RM,") + lineStart +
-                               QStringLiteral("StaffNo,1001,1001,IKey,1,1,ADescription,old,said \"new\",Stretch,True,False"),
+              (QStringList{QStringLiteral("RM,") + lineStart
+                               + QStringLiteral("StaffNo,1001,1001,IKey,1,1,ADescription,old,said \"new\",Stretch,True,False"),
                            QStringLiteral("RD,") + lineStart + QStringLiteral("StaffNo,1001,IKey,2,ADescription,gone,Stretch,True")}));
     EXPECT_EQ(photographs(), QStringList{QStringLiteral("1001/1/said \"new\"/False")});
 }
@@ -191,8 +190,8 @@ TEST_P(LoggedSaveTest, FailedTransactionRollsBackAndLeavesTheAuditFileAndPending
     EXPECT_EQ(fileBytes(auditPath), before);
     EXPECT_TRUE(log.pendingLines().isEmpty());
     EXPECT_EQ(photographs(), QStringList{QStringLiteral("1001/1/first/True")});
-    EXPECT_TRUE(photos.changes.empty());          // the data set that failed is cancelled
-    EXPECT_EQ(signatures.changes.size(), 1u);      // the others keep their changes
+    EXPECT_TRUE(photos.changes.empty());      // the data set that failed is cancelled
+    EXPECT_EQ(signatures.changes.size(), 1u); // the others keep their changes
 }
 
 TEST_P(LoggedSaveTest, ModifyingARowThatIsGoneFailsAndRollsBack)
@@ -232,8 +231,7 @@ TEST_P(LoggedSaveTest, LockedAuditFileReportsAfterTheWaitAndTheCommittedChangeSt
 
     other.release();
     ASSERT_TRUE(log.writePendingLines().ok());
-    EXPECT_EQ(auditRecords(), QStringList{QStringLiteral("RI,") + lineStart +
-                                          QStringLiteral("StaffNo,1001,IKey,1,ADescription,kept,Stretch,True")});
+    EXPECT_EQ(auditRecords(), QStringList{QStringLiteral("RI,") + lineStart + QStringLiteral("StaffNo,1001,IKey,1,ADescription,kept,Stretch,True")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LoggedSaveTest, ::testing::ValuesIn(availableBackends()),

@@ -25,10 +25,7 @@ namespace {
 // The catalogue itself
 
 // System and controller tables go into one physical database.
-SiteDatabase physicalDatabase(SiteDatabase database)
-{
-    return database == SiteDatabase::Controller ? SiteDatabase::System : database;
-}
+SiteDatabase physicalDatabase(SiteDatabase database) { return database == SiteDatabase::Controller ? SiteDatabase::System : database; }
 
 std::string where(const TableDef &table, const QString &column = {})
 {
@@ -75,31 +72,29 @@ TEST(Catalogue, NoIdentifierIsAReservedWordOfFirebirdOrSqlServer)
     // Firebird 3 (dialect 3) reserved words, and those of SQL Server, which
     // we cannot try out here.
     static const QSet<QString> reserved = [] {
-        const char *const firebird =
-            "ADD ADMIN ALL ALTER AND ANY AS AT AVG BEGIN BETWEEN BIGINT BIT_LENGTH BLOB BOOLEAN BOTH BY CASE CAST CHAR "
-            "CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE COLLATE COLUMN COMMIT CONNECT CONSTRAINT CORR COUNT "
-            "COVAR_POP COVAR_SAMP CREATE CROSS CURRENT CURRENT_CONNECTION CURRENT_DATE CURRENT_ROLE CURRENT_TIME "
-            "CURRENT_TIMESTAMP CURRENT_TRANSACTION CURRENT_USER CURSOR DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE "
-            "DELETING DETERMINISTIC DISCONNECT DISTINCT DOUBLE DROP ELSE END ESCAPE EXECUTE EXISTS EXTERNAL EXTRACT "
-            "FALSE FETCH FILTER FLOAT FOR FOREIGN FROM FULL FUNCTION GDSCODE GLOBAL GRANT GROUP HAVING HOUR IN INDEX "
-            "INNER INSENSITIVE INSERT INSERTING INT INTEGER INTO IS JOIN LEADING LEFT LIKE LONG LOWER MAX MERGE MIN "
-            "MINUTE MONTH NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OCTET_LENGTH OF OFFSET ON ONLY OPEN OR ORDER "
-            "OUTER OVER PARAMETER PLAN POSITION POST_EVENT PRECISION PRIMARY PROCEDURE REAL RECORD_VERSION RECREATE "
-            "RECURSIVE REFERENCES RELEASE RETURN RETURNING_VALUES RETURNS REVOKE RIGHT ROLLBACK ROW ROW_COUNT ROWS "
-            "SAVEPOINT SCROLL SECOND SELECT SENSITIVE SET SIMILAR SMALLINT SOME SQLCODE SQLSTATE START STDDEV_POP "
-            "STDDEV_SAMP SUM TABLE THEN TIME TIMESTAMP TO TRAILING TRIGGER TRIM TRUE UNION UNIQUE UNKNOWN UPDATE "
-            "UPDATING UPPER USER USING VALUE VALUES VAR_POP VAR_SAMP VARCHAR VARIABLE VARYING VIEW WHEN WHERE WHILE "
-            "WITH YEAR";
-        const char *const sqlServer =
-            "AUTHORIZATION BACKUP BREAK BROWSE BULK CASCADE CHECKPOINT CLUSTERED COALESCE COMPUTE CONTAINS "
-            "CONTAINSTABLE CONTINUE CONVERT DATABASE DBCC DEALLOCATE DENY DESC DISK DISTRIBUTED DUMP ERRLVL EXCEPT "
-            "EXEC EXIT FILE FILLFACTOR FREETEXT FREETEXTTABLE GOTO HOLDLOCK IDENTITY IDENTITY_INSERT IDENTITYCOL IF "
-            "INTERSECT KEY KILL LINENO LOAD NOCHECK NONCLUSTERED NULLIF OFF OFFSETS OPENDATASOURCE OPENQUERY "
-            "OPENROWSET OPENXML OPTION PERCENT PIVOT PRINT PROC PUBLIC RAISERROR READ READTEXT RECONFIGURE "
-            "REPLICATION RESTORE RESTRICT REVERT ROWCOUNT ROWGUIDCOL RULE SAVE SCHEMA SECURITYAUDIT "
-            "SEMANTICKEYPHRASETABLE SEMANTICSIMILARITYDETAILSTABLE SEMANTICSIMILARITYTABLE SESSION_USER SETUSER "
-            "SHUTDOWN STATISTICS SYSTEM_USER TABLESAMPLE TEXTSIZE TOP TRAN TRANSACTION TRUNCATE TRY_CONVERT TSEQUAL "
-            "UNPIVOT UPDATETEXT USE WAITFOR WITHIN WRITETEXT";
+        const char *const firebird = "ADD ADMIN ALL ALTER AND ANY AS AT AVG BEGIN BETWEEN BIGINT BIT_LENGTH BLOB BOOLEAN BOTH BY CASE CAST CHAR "
+                                     "CHAR_LENGTH CHARACTER CHARACTER_LENGTH CHECK CLOSE COLLATE COLUMN COMMIT CONNECT CONSTRAINT CORR COUNT "
+                                     "COVAR_POP COVAR_SAMP CREATE CROSS CURRENT CURRENT_CONNECTION CURRENT_DATE CURRENT_ROLE CURRENT_TIME "
+                                     "CURRENT_TIMESTAMP CURRENT_TRANSACTION CURRENT_USER CURSOR DATE DAY DEC DECIMAL DECLARE DEFAULT DELETE "
+                                     "DELETING DETERMINISTIC DISCONNECT DISTINCT DOUBLE DROP ELSE END ESCAPE EXECUTE EXISTS EXTERNAL EXTRACT "
+                                     "FALSE FETCH FILTER FLOAT FOR FOREIGN FROM FULL FUNCTION GDSCODE GLOBAL GRANT GROUP HAVING HOUR IN INDEX "
+                                     "INNER INSENSITIVE INSERT INSERTING INT INTEGER INTO IS JOIN LEADING LEFT LIKE LONG LOWER MAX MERGE MIN "
+                                     "MINUTE MONTH NATIONAL NATURAL NCHAR NO NOT NULL NUMERIC OCTET_LENGTH OF OFFSET ON ONLY OPEN OR ORDER "
+                                     "OUTER OVER PARAMETER PLAN POSITION POST_EVENT PRECISION PRIMARY PROCEDURE REAL RECORD_VERSION RECREATE "
+                                     "RECURSIVE REFERENCES RELEASE RETURN RETURNING_VALUES RETURNS REVOKE RIGHT ROLLBACK ROW ROW_COUNT ROWS "
+                                     "SAVEPOINT SCROLL SECOND SELECT SENSITIVE SET SIMILAR SMALLINT SOME SQLCODE SQLSTATE START STDDEV_POP "
+                                     "STDDEV_SAMP SUM TABLE THEN TIME TIMESTAMP TO TRAILING TRIGGER TRIM TRUE UNION UNIQUE UNKNOWN UPDATE "
+                                     "UPDATING UPPER USER USING VALUE VALUES VAR_POP VAR_SAMP VARCHAR VARIABLE VARYING VIEW WHEN WHERE WHILE "
+                                     "WITH YEAR";
+        const char *const sqlServer = "AUTHORIZATION BACKUP BREAK BROWSE BULK CASCADE CHECKPOINT CLUSTERED COALESCE COMPUTE CONTAINS "
+                                      "CONTAINSTABLE CONTINUE CONVERT DATABASE DBCC DEALLOCATE DENY DESC DISK DISTRIBUTED DUMP ERRLVL EXCEPT "
+                                      "EXEC EXIT FILE FILLFACTOR FREETEXT FREETEXTTABLE GOTO HOLDLOCK IDENTITY IDENTITY_INSERT IDENTITYCOL IF "
+                                      "INTERSECT KEY KILL LINENO LOAD NOCHECK NONCLUSTERED NULLIF OFF OFFSETS OPENDATASOURCE OPENQUERY "
+                                      "OPENROWSET OPENXML OPTION PERCENT PIVOT PRINT PROC PUBLIC RAISERROR READ READTEXT RECONFIGURE "
+                                      "REPLICATION RESTORE RESTRICT REVERT ROWCOUNT ROWGUIDCOL RULE SAVE SCHEMA SECURITYAUDIT "
+                                      "SEMANTICKEYPHRASETABLE SEMANTICSIMILARITYDETAILSTABLE SEMANTICSIMILARITYTABLE SESSION_USER SETUSER "
+                                      "SHUTDOWN STATISTICS SYSTEM_USER TABLESAMPLE TEXTSIZE TOP TRAN TRANSACTION TRUNCATE TRY_CONVERT TSEQUAL "
+                                      "UNPIVOT UPDATETEXT USE WAITFOR WITHIN WRITETEXT";
         QSet<QString> words;
         for (const char *list : {firebird, sqlServer}) {
             for (const QString &word : QString::fromLatin1(list).split(QLatin1Char(' ')))
@@ -136,40 +131,42 @@ std::vector<ExpectedTable> tablesTheUpgradeKnows()
 {
     using D = SiteDatabase;
     return {
-        {D::System, "tid",
-         {txt("lBarVis", 5), txt("aBarField", 50), txt("aBarType", 50), txt("aBarShowLabel", 20),
-          txt("aBarShowLabelLoc", 20), txt("lBARCheckSum", 5), num("iBarWidth"), num("iBarHeight"), num("iBarLeft"),
-          num("iBarTop"), num("iBarFontSize"), txt("aBarFontType", 50), txt("aBarFontColour", 50),
-          txt("aBarFontStyle", 50), txt("ASigTRANCOLOUR", 15), txt("ASigTRANSPARENT", 15), num("ASigTop"),
-          num("ASigLeft"), num("ASigWidth"), num("ASigHeight"), txt("ASigVisible", 5)},
+        {D::System,
+         "tid",
+         {txt("lBarVis", 5),          txt("aBarField", 50),    txt("aBarType", 50),       txt("aBarShowLabel", 20), txt("aBarShowLabelLoc", 20),
+          txt("lBARCheckSum", 5),     num("iBarWidth"),        num("iBarHeight"),         num("iBarLeft"),          num("iBarTop"),
+          num("iBarFontSize"),        txt("aBarFontType", 50), txt("aBarFontColour", 50), txt("aBarFontStyle", 50), txt("ASigTRANCOLOUR", 15),
+          txt("ASigTRANSPARENT", 15), num("ASigTop"),          num("ASigLeft"),           num("ASigWidth"),         num("ASigHeight"),
+          txt("ASigVisible", 5)},
          false},
-        {D::System, "tidExpire",
-         {txt("staffno", 20), num("ikey"), ts("dIssued"), ts("dexpires"), txt("aIssuedby", 50), num("iIssueNo"),
-          txt("acardtype", 100)},
+        {D::System,
+         "tidExpire",
+         {txt("staffno", 20), num("ikey"), ts("dIssued"), ts("dexpires"), txt("aIssuedby", 50), num("iIssueNo"), txt("acardtype", 100)},
          true},
         {D::System, "messages", {num("ikey"), txt("MessageEN", 500)}, false},
         {D::DbList, "dblist", {txt("Name", 50), txt("Type", 20), txt("Location", 255)}, false},
-        {D::CardHolder, "tempsig",
-         {txt("STAFFNO", 20), num("IKEY"), blob("GIMAGE"), txt("ADESCRIPTION", 50), txt("lCurrent", 5)}, true},
-        {D::CardHolder, "Visitors",
-         {txt("staffno", 20), num("ikey"), txt("aForename", 100), txt("asurname", 100), txt("avisiting", 100),
-          txt("aCompany", 100), txt("lInUse", 5), ts("dfrom"), ts("dto"), txt("acarreg", 100), memo("MNotes")},
+        {D::CardHolder, "tempsig", {txt("STAFFNO", 20), num("IKEY"), blob("GIMAGE"), txt("ADESCRIPTION", 50), txt("lCurrent", 5)}, true},
+        {D::CardHolder,
+         "Visitors",
+         {txt("staffno", 20), num("ikey"), txt("aForename", 100), txt("asurname", 100), txt("avisiting", 100), txt("aCompany", 100), txt("lInUse", 5),
+          ts("dfrom"), ts("dto"), txt("acarreg", 100), memo("MNotes")},
          true},
-        {D::Controller, "Installed_Clocks",
-         {num("iClockid"), num("Clock_Number"), num("Reader_side"), txt("Installed", 5), txt("Access_Side_Name", 100),
-          txt("alevel", 100), num("ix"), num("iy")},
+        {D::Controller,
+         "Installed_Clocks",
+         {num("iClockid"), num("Clock_Number"), num("Reader_side"), txt("Installed", 5), txt("Access_Side_Name", 100), txt("alevel", 100), num("ix"),
+          num("iy")},
          true},
-        {D::Controller, "AccRule",
-         {txt("aRuleName", 100), num("iRuleNUM"), txt("ADAYOFWEEK", 20), txt("LALLDAY", 5), ts("TSTART"), ts("TEND"),
-          txt("LPINREQ", 5), num("ikey")},
+        {D::Controller,
+         "AccRule",
+         {txt("aRuleName", 100), num("iRuleNUM"), txt("ADAYOFWEEK", 20), txt("LALLDAY", 5), ts("TSTART"), ts("TEND"), txt("LPINREQ", 5), num("ikey")},
          true},
         {D::Controller, "ClkGroup", {txt("aGroupName", 100), num("iClockID"), num("iPortid")}, true},
-        {D::Controller, "AccGroup",
-         {txt("aGroupName", 100), txt("aType", 10), txt("aTypename", 50), num("iRuleid"), num("iacctype"),
-          txt("aaccName", 50), txt("ldefault", 5), num("iportnum")},
+        {D::Controller,
+         "AccGroup",
+         {txt("aGroupName", 100), txt("aType", 10), txt("aTypename", 50), num("iRuleid"), num("iacctype"), txt("aaccName", 50), txt("ldefault", 5),
+          num("iportnum")},
          true},
-        {D::Controller, "Clock_Door_Modes",
-         {num("iClockID"), num("iKey"), ts("dStart"), ts("dend"), txt("adayOfWeek", 20), num("itype")}, true},
+        {D::Controller, "Clock_Door_Modes", {num("iClockID"), num("iKey"), ts("dStart"), ts("dend"), txt("adayOfWeek", 20), num("itype")}, true},
         {D::Controller, "CONTROLLER_EMP_INFO", {txt("aAccGroup", 100)}, false},
         {D::Controller, "ACCCTL", {txt("Reader_side_rights", 100)}, false},
         {D::Controller, "CLKEMP", {txt("Reader_side_rights", 100)}, false},
@@ -177,20 +174,20 @@ std::vector<ExpectedTable> tablesTheUpgradeKnows()
         {D::Controller, "CONTROLLER_EMP_ACCESS_INFO", {txt("Reader_side_rights", 100)}, false},
         {D::Controller, "CONTROLLER_LOGIN_INFO", {txt("Reader_side", 100)}, false},
         {D::Controller, "EMPACC", {txt("Reader_side_rights", 100)}, false},
-        {D::System, "AnvizUnits",
-         {num("Clockid"), txt("AIpAddress", 20), txt("APort", 10), txt("offline", 5), txt("AName", 100),
-          txt("ALEVEL", 100), num("iX"), num("iY")},
+        {D::System,
+         "AnvizUnits",
+         {num("Clockid"), txt("AIpAddress", 20), txt("APort", 10), txt("offline", 5), txt("AName", 100), txt("ALEVEL", 100), num("iX"), num("iY")},
          true},
-        {D::System, "fpAnviz",
-         {txt("staffno", 20), memo("Finger0"), memo("Finger1"), memo("Finger2"), memo("Finger3"), memo("Finger4"),
-          memo("Finger5"), memo("Finger6"), memo("Finger7"), memo("Finger8"), memo("Finger9"), txt("ladmin", 5),
-          txt("aID", 4)},
+        {D::System,
+         "fpAnviz",
+         {txt("staffno", 20), memo("Finger0"), memo("Finger1"), memo("Finger2"), memo("Finger3"), memo("Finger4"), memo("Finger5"), memo("Finger6"),
+          memo("Finger7"), memo("Finger8"), memo("Finger9"), txt("ladmin", 5), txt("aID", 4)},
          true},
         {D::System, "fpAnzSec", {num("Clockid"), txt("staffno", 20), txt("aSecurity", 20)}, true},
         {D::System, "fpAnzSecTemp", {num("Clockid"), txt("staffno", 20), txt("aSecurity", 20)}, true},
-        {D::System, "AnvisDoorLock",
-         {num("Clockid"), ts("Time1Start"), ts("Time1End"), ts("Time2Start"), ts("Time2End"), ts("Time3Start"),
-          ts("Time3End")},
+        {D::System,
+         "AnvisDoorLock",
+         {num("Clockid"), ts("Time1Start"), ts("Time1End"), ts("Time2Start"), ts("Time2End"), ts("Time3Start"), ts("Time3End")},
          true},
     };
 }
@@ -274,7 +271,10 @@ protected:
         ASSERT_TRUE(m_system.execute(SqlQuery(QStringLiteral("insert into SYSNO (iUnique, StaffNo) values (?, ?)"), {kCounterStart, 0})).ok());
     }
 
-    enum class CreateFile { Yes, No };
+    enum class CreateFile {
+        Yes,
+        No
+    };
 
     QString path(const char *folder) const { return m_dir.path() + QLatin1Char('/') + QLatin1String(folder); }
 
@@ -425,8 +425,8 @@ TEST_P(SampleSite, ControllersRulesTemplatesAndCardsFitTogether)
 
     // Every controller has its reader sides; a multi-access one has six.
     for (const QVariantMap &controller : rows(m_controller, QStringLiteral("select * from CONTROLLER_INFO"))) {
-        const auto sides = rows(m_controller, QStringLiteral("select Reader_side from Installed_Clocks where Clock_Number = %1")
-                                                  .arg(controller.value("NUMBER").toInt()));
+        const auto sides = rows(
+            m_controller, QStringLiteral("select Reader_side from Installed_Clocks where Clock_Number = %1").arg(controller.value("NUMBER").toInt()));
         const bool multiAccess = controller.value("ATYPE").toString().compare("Multi-Access", Qt::CaseInsensitive) == 0;
         EXPECT_EQ(sides.size(), multiAccess ? 6u : 2u) << controller.value("NAME").toString().toStdString();
     }
@@ -505,8 +505,7 @@ TEST_P(SampleSite, WithoutTheCounterRowNothingIsWritten)
     EXPECT_EQ(count(m_controller, QStringLiteral("CONTROLLER_EMP_INFO")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, SampleSite,
-                         ::testing::Values(test::TestBackend::Sqlite, test::TestBackend::FirebirdEmbedded),
+INSTANTIATE_TEST_SUITE_P(Backends, SampleSite, ::testing::Values(test::TestBackend::Sqlite, test::TestBackend::FirebirdEmbedded),
                          [](const auto &info) { return test::backendName(info.param); });
 
 } // namespace

@@ -39,8 +39,9 @@ TEST_F(ConnectionsTest, ServerLocationsSplitAtTheFirstSeparator)
     const ConnectionSpec spec = buildConnectionSpec(ConnectionId::GlobalIDHR, settings);
     EXPECT_EQ(spec.kind, BackendKind::InterBase);
     EXPECT_EQ(spec.driverName, QStringLiteral("INTRBASE"));
-    EXPECT_EQ(spec.parameters, (QStringList{QStringLiteral("Server Name=dbhost"), QStringLiteral("Database Name=/data/sys - copy.fdb"),
-                                            QStringLiteral("User Name="), QStringLiteral("PASSWORD="), QStringLiteral("ENABLE BCD=TRUE")}));
+    EXPECT_EQ(spec.parameters,
+              (QStringList{QStringLiteral("Server Name=dbhost"), QStringLiteral("Database Name=/data/sys - copy.fdb"), QStringLiteral("User Name="),
+                           QStringLiteral("PASSWORD="), QStringLiteral("ENABLE BCD=TRUE")}));
     // Without a server part the path is taken whole, for the embedded engine.
     const ConnectionSpec local = buildConnectionSpec(ConnectionId::EmployeeID, settings, QStringLiteral("/data/emp.fdb"));
     EXPECT_EQ(local.parameter(QStringLiteral("Server Name")), QString());

@@ -24,7 +24,7 @@ TEST(DateFormat, OperatorLettersBecomeQtLetters)
         {"y", "yy"},
         {"yyy", "yyyy"},
         {"hh:nn", "hh:mm"},
-        {"hh:mm", "hh:mm"},       // a month right after the hour is the minute
+        {"hh:mm", "hh:mm"}, // a month right after the hour is the minute
         {"h:mm:ss", "h:mm:ss"},
         {"mm/dd hh:nn:ss", "MM/dd hh:mm:ss"},
         {"hh:nn am/pm", "hh:mm ap"},
@@ -49,9 +49,9 @@ TEST(DateFormat, FormatsWithEnglishNames)
         const char *format;
         const char *text;
     } cases[] = {
-        {"dd/mm/yyyy", "05/03/2024"}, {"d/m/yy", "5/3/24"},          {"mmmm yyyy", "March 2024"}, {"ddd d mmm", "Tue 5 Mar"},
-        {"dddd", "Tuesday"},          {"hh:nn", "17:04"},            {"hh:nn am/pm", "05:04 pm"},  {"'Issued' dd.mm.yyyy", "Issued 05.03.2024"},
-        {"yyyymmdd", "20240305"},     {"Week x", "Week x"},          {"hh \"o'clock\"", "17 o'clock"}, {"\"'\"yy", "'24"},
+        {"dd/mm/yyyy", "05/03/2024"}, {"d/m/yy", "5/3/24"}, {"mmmm yyyy", "March 2024"},      {"ddd d mmm", "Tue 5 Mar"},
+        {"dddd", "Tuesday"},          {"hh:nn", "17:04"},   {"hh:nn am/pm", "05:04 pm"},      {"'Issued' dd.mm.yyyy", "Issued 05.03.2024"},
+        {"yyyymmdd", "20240305"},     {"Week x", "Week x"}, {"hh \"o'clock\"", "17 o'clock"}, {"\"'\"yy", "'24"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatDateTime(QString::fromLatin1(c.format), moment), QString::fromLatin1(c.text)) << c.format;

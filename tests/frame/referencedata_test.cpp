@@ -14,9 +14,8 @@ namespace {
 const SeedRows &seedOf(const QString &table)
 {
     const auto &data = referenceData();
-    const auto found = std::find_if(data.begin(), data.end(), [&](const SeedRows &seed) {
-        return seed.table.compare(table, Qt::CaseInsensitive) == 0;
-    });
+    const auto found =
+        std::find_if(data.begin(), data.end(), [&](const SeedRows &seed) { return seed.table.compare(table, Qt::CaseInsensitive) == 0; });
     if (found == data.end())
         throw std::runtime_error(("no reference data for " + table).toStdString());
     return *found;
@@ -67,18 +66,10 @@ TEST(ReferenceData, SeedsFitTheTableCatalogue)
                     continue;
                 const std::string where = (seed.table + "." + seed.columns[i] + " = " + value.toString()).toStdString();
                 switch (column->type) {
-                case ColumnType::Text:
-                    EXPECT_LE(value.toString().size(), column->size) << where;
-                    break;
-                case ColumnType::Integer:
-                    EXPECT_EQ(value.typeId(), QMetaType::Int) << where;
-                    break;
-                case ColumnType::Float:
-                    EXPECT_TRUE(value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int)
-                        << where;
-                    break;
-                default:
-                    break;
+                case ColumnType::Text: EXPECT_LE(value.toString().size(), column->size) << where; break;
+                case ColumnType::Integer: EXPECT_EQ(value.typeId(), QMetaType::Int) << where; break;
+                case ColumnType::Float: EXPECT_TRUE(value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Int) << where; break;
+                default: break;
                 }
             }
         }
@@ -174,10 +165,7 @@ TEST(ReferenceData, DefaultTemplateMainHasThirteenElementsThatAllResolve)
     EXPECT_GE(valueOf(counters, counters.rows.front(), "iUnique").toInt(), highestKey);
 }
 
-double toInches(double value, const QString &unit)
-{
-    return unit.toUpper() == "MM" ? value / 25.4 : value;
-}
+double toInches(double value, const QString &unit) { return unit.toUpper() == "MM" ? value / 25.4 : value; }
 
 TEST(ReferenceData, EveryLabelSheetFitsItsPaper)
 {

@@ -37,7 +37,7 @@ protected:
     QString dropColumn(const QString &table, const QString &column) const
     {
         return site.backend() == TestBackend::Sqlite ? QStringLiteral("alter table %1 drop column %2").arg(table, column)
-                                                      : QStringLiteral("alter table %1 drop %2").arg(table, column);
+                                                     : QStringLiteral("alter table %1 drop %2").arg(table, column);
     }
 
     TestSite site{GetParam()};
@@ -105,9 +105,9 @@ TEST_P(SiteDatabasesTest, NoCardHolderDatabaseLeavesItsConnectionClosed)
 TEST_P(SiteDatabasesTest, UnreachableCardHolderDatabaseIsReportedAndTheRestWorks)
 {
     const QString missing = site.backend() == TestBackend::Sqlite ? site.root() + QStringLiteral("/gone")
-                            : site.backend() == TestBackend::FirebirdServer
-                                ? qEnvironmentVariable("QORID_TEST_FB_SERVER") + QStringLiteral(" - ") + site.root() + QStringLiteral("/gone.fdb")
-                                : site.root() + QStringLiteral("/gone.fdb");
+        : site.backend() == TestBackend::FirebirdServer
+        ? qEnvironmentVariable("QORID_TEST_FB_SERVER") + QStringLiteral(" - ") + site.root() + QStringLiteral("/gone.fdb")
+        : site.root() + QStringLiteral("/gone.fdb");
     ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), missing).ok());
     SiteDatabases global(settings, notifier);
     ASSERT_TRUE(global.create().ok());
@@ -126,8 +126,9 @@ TEST_P(SiteDatabasesTest, MissingSignatureTableIsCreatedInEmployeeDatabasesOnly)
     // missing location would be reported.
     auto list = openDatabaseList(settings);
     ASSERT_TRUE(list.ok());
-    ASSERT_TRUE(list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
-                                               {QStringLiteral("Visitors"), QStringLiteral("Visitor"), site.root() + QStringLiteral("/nowhere")}))
+    ASSERT_TRUE(list.value()
+                    ->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                       {QStringLiteral("Visitors"), QStringLiteral("Visitor"), site.root() + QStringLiteral("/nowhere")}))
                     .ok());
     list.value()->close();
 

@@ -32,10 +32,7 @@ QByteArray withoutZeros(const QByteArray &bytes)
     return text;
 }
 
-bool contains(const QByteArray &text, const QByteArray &marker)
-{
-    return !marker.isEmpty() && asciiLower(text).contains(asciiLower(marker));
-}
+bool contains(const QByteArray &text, const QByteArray &marker) { return !marker.isEmpty() && asciiLower(text).contains(asciiLower(marker)); }
 
 } // namespace
 
@@ -98,18 +95,16 @@ bool fuzzReplyStream(const uint8_t *data, size_t size)
         return false;
     // Looking as the bytes arrive finds exactly what one search of the
     // whole text finds, however the reply was cut.
-    if (reply.successSeen() != contains(reply.textBytes(), successMarker)
-        || reply.errorSeen() != contains(reply.textBytes(), errorMarker))
+    if (reply.successSeen() != contains(reply.textBytes(), successMarker) || reply.errorSeen() != contains(reply.textBytes(), errorMarker))
         return false;
     const UnitStatus status = reply.classify();
-    if (reply.errorSeen() ? status != UnitStatus::Error
-                          : status != (reply.successSeen() ? UnitStatus::Successful : UnitStatus::TimeOutError))
+    if (reply.errorSeen() ? status != UnitStatus::Error : status != (reply.successSeen() ? UnitStatus::Successful : UnitStatus::TimeOutError))
         return false;
 
     const std::optional<QByteArray> templateBytes = extractTemplate(reply.textBytes(), reply.raw());
     if (templateBytes) {
-        if (!reply.textBytes().startsWith(kTemplateStartLine) || templateBytes->isEmpty()
-            || templateBytes->front() != kTemplateFirstByte || !reply.raw().endsWith(*templateBytes))
+        if (!reply.textBytes().startsWith(kTemplateStartLine) || templateBytes->isEmpty() || templateBytes->front() != kTemplateFirstByte
+            || !reply.raw().endsWith(*templateBytes))
             return false;
     }
     for (const QString &line : replyLines(reply.text()))

@@ -40,8 +40,9 @@ TEST_F(IniFileTest, MatchesSectionsKeysAndFileNamesWithoutCase)
 
 TEST_F(IniFileTest, JunkLinesMissingSectionsAndBadNumbersGiveDefaults)
 {
-    write(QStringLiteral("a.ini"), "garbage line\n=novalue\n[Broken\n[Nums]\nn=12x\nhex=$1F\nneg=-4\nbig=99999999999\n"
-                                   "b1=1\nb0=0\nbt=True\nbad=maybe\n  spaced  =  value  \nquoted=\"with spaces \"\n");
+    write(QStringLiteral("a.ini"),
+          "garbage line\n=novalue\n[Broken\n[Nums]\nn=12x\nhex=$1F\nneg=-4\nbig=99999999999\n"
+          "b1=1\nb0=0\nbt=True\nbad=maybe\n  spaced  =  value  \nquoted=\"with spaces \"\n");
     const IniFile ini(dir.filePath(QStringLiteral("a.ini")));
     EXPECT_EQ(ini.readInteger(QStringLiteral("Nums"), QStringLiteral("n"), 7), 7);
     EXPECT_EQ(ini.readInteger(QStringLiteral("Nums"), QStringLiteral("hex"), 7), 31);

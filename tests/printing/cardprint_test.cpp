@@ -95,13 +95,12 @@ TEST(CardPrint, IndentsBecomeTextOffsets)
         PrinterDotOffset card; // left rounded (halves to even), top truncated, each + 1 when set
         PrinterDotOffset test; // both truncated, each + 1 when set
     } cases[] = {
-        {300, 0, 0, {0, 0}, {0, 0}},
-        {300, 10, 10, {32, 32}, {32, 32}}, // 31.25
-        {300, 0.4, 0.4, {2, 2}, {2, 2}},   // 1.25
-        {300, -2, -2, {-5, -5}, {-5, -5}}, // -6.25: -6 either way, then + 1
-        {192, 0.25, 0.25, {1, 1}, {1, 1}}, // 0.5: rounds to 0, truncates to 0
-        {192, 1.75, 1.75, {5, 4}, {4, 4}}, // 3.5: rounds to 4, truncates to 3
-        {192, 1.25, 1.25, {3, 3}, {3, 3}}, // 2.5: rounds to 2 (even), truncates to 2
+        {300, 0, 0, {0, 0}, {0, 0}},       {300, 10, 10, {32, 32}, {32, 32}}, // 31.25
+        {300, 0.4, 0.4, {2, 2}, {2, 2}},                                      // 1.25
+        {300, -2, -2, {-5, -5}, {-5, -5}},                                    // -6.25: -6 either way, then + 1
+        {192, 0.25, 0.25, {1, 1}, {1, 1}},                                    // 0.5: rounds to 0, truncates to 0
+        {192, 1.75, 1.75, {5, 4}, {4, 4}},                                    // 3.5: rounds to 4, truncates to 3
+        {192, 1.25, 1.25, {3, 3}, {3, 3}},                                    // 2.5: rounds to 2 (even), truncates to 2
     };
     for (const auto &c : cases) {
         const PrintScale scale = printScaleOf(DotsPerInch(c.dpi), DotsPerInch(c.dpi));
@@ -203,10 +202,7 @@ TEST(CardPrint, TheStripeLineIsPrintedOnlyWhenEncoding)
     EXPECT_EQ(emptyPage.texts().size(), 1u);
 }
 
-TEST(CardPrint, StripeCommand)
-{
-    EXPECT_EQ(magneticStripeCommand(QStringLiteral("00012345")), QStringLiteral("~2,BPI75,MPC5,COEH,00012345?"));
-}
+TEST(CardPrint, StripeCommand) { EXPECT_EQ(magneticStripeCommand(QStringLiteral("00012345")), QStringLiteral("~2,BPI75,MPC5,COEH,00012345?")); }
 
 // The picture rule at 300 dots per inch (3.125 dots a pixel), every edge
 // rounded with halves to the even neighbour.
@@ -220,28 +216,66 @@ TEST(CardPrint, PicturesFollowTheirFramesDrawingModes)
     };
     const QRect frame(10, 20, 60, 40);
     const std::vector<Case> cases = {
-        {"stretch", [&](CardModel &card) { card.photo = frameOf(frame, picture({30, 10}), FrameFit::Stretch); },
+        {"stretch",
+         [&](CardModel &card) {
+             card.photo = frameOf(frame, picture({30, 10}), FrameFit::Stretch);
+         },
          QRect(31, 62, 188, 126)},
-        {"proportional, wider", [&](CardModel &card) { card.photo = frameOf(frame, picture({30, 10}), FrameFit::Proportional); },
+        {"proportional, wider",
+         [&](CardModel &card) {
+             card.photo = frameOf(frame, picture({30, 10}), FrameFit::Proportional);
+         },
          QRect(31, 62, 188, 63)},
-        {"proportional, taller", [&](CardModel &card) { card.photo = frameOf(frame, picture({10, 20}), FrameFit::Proportional); },
+        {"proportional, taller",
+         [&](CardModel &card) {
+             card.photo = frameOf(frame, picture({10, 20}), FrameFit::Proportional);
+         },
          QRect(31, 62, 63, 126)}, // 20 x 40 pixels
-        {"proportional, same shape", [&](CardModel &card) { card.logo = frameOf(frame, picture({6, 4}), FrameFit::Proportional); },
+        {"proportional, same shape",
+         [&](CardModel &card) {
+             card.logo = frameOf(frame, picture({6, 4}), FrameFit::Proportional);
+         },
          QRect(31, 62, 188, 126)},
-        {"proportional centred", [&](CardModel &card) { card.signature = frameOf(frame, picture({30, 10}), FrameFit::ProportionalCentred, true); },
+        {"proportional centred",
+         [&](CardModel &card) {
+             card.signature = frameOf(frame, picture({30, 10}), FrameFit::ProportionalCentred, true);
+         },
          QRect(31, 94, 188, 62)}, // 60 x 20 pixels at 10, 30
-        {"background normal", [&](CardModel &card) { card.background.picture = picture({20, 10}); card.backgroundPlacement = Placement::Normal; },
+        {"background normal",
+         [&](CardModel &card) {
+             card.background.picture = picture({20, 10});
+             card.backgroundPlacement = Placement::Normal;
+         },
          QRect(0, 0, 62, 31)},
         {"background normal, larger than the card: cut, not squeezed",
-         [&](CardModel &card) { card.background.picture = picture({400, 40}); card.backgroundPlacement = Placement::Normal; },
+         [&](CardModel &card) {
+             card.background.picture = picture({400, 40});
+             card.backgroundPlacement = Placement::Normal;
+         },
          QRect(0, 0, 1250, 125)},
-        {"background stretch", [&](CardModel &card) { card.background.picture = picture({20, 10}); card.backgroundPlacement = Placement::Stretch; },
+        {"background stretch",
+         [&](CardModel &card) {
+             card.background.picture = picture({20, 10});
+             card.backgroundPlacement = Placement::Stretch;
+         },
          QRect(0, 0, 1003, 631)},
-        {"background centre", [&](CardModel &card) { card.background.picture = picture({20, 10}); card.backgroundPlacement = Placement::Centre; },
+        {"background centre",
+         [&](CardModel &card) {
+             card.background.picture = picture({20, 10});
+             card.backgroundPlacement = Placement::Centre;
+         },
          QRect(469, 300, 62, 31)}, // 20 x 10 pixels at 150, 96
-        {"background proportional", [&](CardModel &card) { card.background.picture = picture({20, 10}); card.backgroundPlacement = Placement::Proportional; },
+        {"background proportional",
+         [&](CardModel &card) {
+             card.background.picture = picture({20, 10});
+             card.backgroundPlacement = Placement::Proportional;
+         },
          QRect(0, 0, 1003, 500)}, // 321 x 160 pixels (160.5 to even)
-        {"background tile: one copy", [&](CardModel &card) { card.background.picture = picture({20, 10}); card.backgroundPlacement = Placement::Tile; },
+        {"background tile: one copy",
+         [&](CardModel &card) {
+             card.background.picture = picture({20, 10});
+             card.backgroundPlacement = Placement::Tile;
+         },
          QRect(0, 0, 62, 31)},
     };
     for (const Case &c : cases) {

@@ -48,16 +48,20 @@ protected:
     }
     void addCard(const QString &staffNo, const QString &cardNumber)
     {
-        ASSERT_TRUE(site.controller()
-                        .execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
-                                          {cardNumber, QStringLiteral("Jane Doe"), QStringLiteral("5827"), 0, staffNo}))
-                        .ok());
+        ASSERT_TRUE(
+            site.controller()
+                .execute(SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO) values (?, ?, ?, ?, ?)"),
+                                  {cardNumber, QStringLiteral("Jane Doe"), QStringLiteral("5827"), 0, staffNo}))
+                .ok());
     }
     int issueRecords()
     {
         return site.system().scalar(SqlQuery(QStringLiteral("select count(*) from tidExpire where STAFFNO = ?"), {QStringLiteral("1234")}))->toInt();
     }
-    int lastIssueNumber() { return site.context().settings().globalFile(kIssueSettingsFile).readInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 0); }
+    int lastIssueNumber()
+    {
+        return site.context().settings().globalFile(kIssueSettingsFile).readInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 0);
+    }
 
     ComposerSite site;
 };
@@ -143,10 +147,12 @@ TEST_F(CardPrintCommandTest, UnattendedPrintEncodesOnlyWhenAsked)
     setGlobal(QStringLiteral("global.ini"), QStringLiteral("Settings"), QStringLiteral("MagStripe"), false);
     CardComposer composer(site.context(), site.issues);
     RecordingPrintDevice encoded;
-    EXPECT_TRUE(printCardUnattended(site.context(), composer, encoded, site.mainTemplate(), site.recordOf(QStringLiteral("1234")), StripeEncoding::On).ok());
+    EXPECT_TRUE(
+        printCardUnattended(site.context(), composer, encoded, site.mainTemplate(), site.recordOf(QStringLiteral("1234")), StripeEncoding::On).ok());
     EXPECT_NE(encoded.findText(kStripe1234), nullptr);
     RecordingPrintDevice plain;
-    EXPECT_TRUE(printCardUnattended(site.context(), composer, plain, site.mainTemplate(), site.recordOf(QStringLiteral("1234")), StripeEncoding::Off).ok());
+    EXPECT_TRUE(
+        printCardUnattended(site.context(), composer, plain, site.mainTemplate(), site.recordOf(QStringLiteral("1234")), StripeEncoding::Off).ok());
     EXPECT_EQ(plain.findText(kStripe1234), nullptr);
     EXPECT_TRUE(site.notifier().asked.isEmpty());
 }
@@ -161,7 +167,8 @@ TEST_F(CardPrintCommandTest, PrintWithIssueRecordWritesOneRecordPerPrintedCard)
     EXPECT_NE(page.findText(QStringLiteral("42")), nullptr);
     EXPECT_NE(page.findText(kStripe1234), nullptr);
     EXPECT_EQ(issueRecords(), 1);
-    EXPECT_EQ(site.system().scalar(SqlQuery(QStringLiteral("select IISSUENO from tidExpire where STAFFNO = ?"), {QStringLiteral("1234")}))->toInt(), 42);
+    EXPECT_EQ(site.system().scalar(SqlQuery(QStringLiteral("select IISSUENO from tidExpire where STAFFNO = ?"), {QStringLiteral("1234")}))->toInt(),
+              42);
     EXPECT_EQ(lastIssueNumber(), 42);
     EXPECT_FALSE(canvas.card.findText(component::lblMagInfo)->visible);
 

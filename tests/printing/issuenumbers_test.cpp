@@ -51,13 +51,9 @@ TEST(IssueNumbers, ExpiryInMonthsAndDays)
         const char *type;
         const char *expected;
     } cases[] = {
-        {"12", "1", "15/03/2025"},
-        {"14", "1", "15/05/2025"},
-        {"10", "1", "15/01/2025"}, // month 13 wraps into the next year
-        {"24", "1", "15/03/2026"},
-        {"30", "0", "14/04/2024"}, // 30 days from 17:00 on 15 March
-        {"0", "0", "15/03/2024"},
-        {"1", "7", "15/04/2024"},  // any type but 0 counts months
+        {"12", "1", "15/03/2025"}, {"14", "1", "15/05/2025"}, {"10", "1", "15/01/2025"}, // month 13 wraps into the next year
+        {"24", "1", "15/03/2026"}, {"30", "0", "14/04/2024"},                            // 30 days from 17:00 on 15 March
+        {"0", "0", "15/03/2024"},  {"1", "7", "15/04/2024"},                             // any type but 0 counts months
     };
     for (const auto &c : cases) {
         folder.write("Main", "expires", QString::fromLatin1(c.expires));
@@ -189,8 +185,8 @@ TEST_P(IssueRecordTest, ARecordAdvancesTheIssueNumber)
     // Composing again shows the same number until a card is recorded.
     EXPECT_EQ(numbers.nextIssueNumber(), "42");
 
-    const IssueRecordRequest request{QStringLiteral("000123"), numbers.expiryDateText(ExpiryTextForm::ShortDate),
-                                     IssueNumberWriteBack::Advance, next, numbers.issueDateText()};
+    const IssueRecordRequest request{QStringLiteral("000123"), numbers.expiryDateText(ExpiryTextForm::ShortDate), IssueNumberWriteBack::Advance, next,
+                                     numbers.issueDateText()};
     const Status written = writeIssueRecord(*site.context, QStringLiteral("Main"), request, fixedClock(kMarch15));
     ASSERT_TRUE(written.ok()) << written.error().toStdString();
     EXPECT_EQ(settings.globalFile(kIssueSettingsFile).readInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 0), 42);
@@ -212,8 +208,8 @@ TEST_P(IssueRecordTest, ARecordAdvancesTheIssueNumber)
 
 TEST_P(IssueRecordTest, TextsThatAreNotDatesOrNumbersStillWriteTheRecord)
 {
-    const IssueRecordRequest request{QStringLiteral("7"), QStringLiteral("March 2025"), IssueNumberWriteBack::Keep,
-                                     QStringLiteral("forty"), QString()};
+    const IssueRecordRequest request{QStringLiteral("7"), QStringLiteral("March 2025"), IssueNumberWriteBack::Keep, QStringLiteral("forty"),
+                                     QString()};
     ASSERT_TRUE(writeIssueRecord(*site.context, QStringLiteral("Visitors"), request).ok());
     const auto rows = records();
     ASSERT_EQ(rows.size(), 1u);

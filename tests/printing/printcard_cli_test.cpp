@@ -56,7 +56,9 @@ std::optional<PdfPage> readPdf(const QString &path)
     for (auto it = wordTag.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
         QString text = match.captured(3);
-        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"))
+            .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"));
         page.words.push_back({text, match.captured(1).toDouble(), match.captured(2).toDouble()});
     }
     return page;

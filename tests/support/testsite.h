@@ -12,7 +12,11 @@
 
 namespace qorid::test {
 
-enum class TestBackend { Sqlite, FirebirdEmbedded, FirebirdServer };
+enum class TestBackend {
+    Sqlite,
+    FirebirdEmbedded,
+    FirebirdServer
+};
 
 std::string backendName(TestBackend backend);
 // SQLite and embedded Firebird always; the Firebird server when the test

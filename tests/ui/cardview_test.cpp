@@ -106,8 +106,9 @@ TEST_F(CardViewTest, TheZoomDialogueOffersTheZoomsWithTheCurrentOneChosen)
 
 TEST_F(CardViewTest, SelectingATemplateRebuildsTheViewAndCancelKeepsTheCurrentOne)
 {
-    ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT, APLACEMENT) values (?, ?, ?, ?)"),
-                                          {QStringLiteral("Visitors"), 300, 180, QStringLiteral("Stretch")}))
+    ASSERT_TRUE(system()
+                    .execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT, APLACEMENT) values (?, ?, ?, ?)"),
+                                      {QStringLiteral("Visitors"), 300, 180, QStringLiteral("Stretch")}))
                     .ok());
     auto window = openWindow();
     EXPECT_TRUE(window->sideButton(QStringLiteral("Template"))->isEnabled());
@@ -141,9 +142,10 @@ TEST_F(CardViewTest, SelectingATemplateRebuildsTheViewAndCancelKeepsTheCurrentOn
 
 TEST_F(CardViewTest, TheWorkstationsTemplateIsCurrentAtStartAndWrittenBackOnExit)
 {
-    ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT) values (?, ?, ?)"),
-                                          {QStringLiteral("Visitors"), 300, 180}))
-                    .ok());
+    ASSERT_TRUE(
+        system()
+            .execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT) values (?, ?, ?)"), {QStringLiteral("Visitors"), 300, 180}))
+            .ok());
     const IniFile ini = site.settings().qoridIni();
     ASSERT_TRUE(ini.writeString(QStringLiteral("template"), QStringLiteral("Current"), QStringLiteral("VISITORS")).ok());
     EXPECT_EQ(openWindow()->currentTemplate(), "Visitors");

@@ -24,18 +24,14 @@ protected:
         const struct {
             const char *form, *key, *spanish;
         } rows[] = {
-            {"frmGroups", "frmGroups.Caption", "Grupos"},
-            {"FRMGROUPS", "frmGroups.Hint", "L\x15nea"},
-            {"frmGroups", "cmdOK.Caption", "Aceptar"},
-            {"frmGroups", "cmdOK.Caption.Old", "Viejo"},
-            {"frmGroups", "cmdCancel.Caption", ""},
-            {"frmGroups", "cboType.1", "Visitante"},
-            {"frmGroups", "lblCHART.Caption", "Nunca"},
-            {"frmOther", "cmdCancel.Caption", "Cancelar"},
+            {"frmGroups", "frmGroups.Caption", "Grupos"}, {"FRMGROUPS", "frmGroups.Hint", "L\x15nea"},   {"frmGroups", "cmdOK.Caption", "Aceptar"},
+            {"frmGroups", "cmdOK.Caption.Old", "Viejo"},  {"frmGroups", "cmdCancel.Caption", ""},        {"frmGroups", "cboType.1", "Visitante"},
+            {"frmGroups", "lblCHART.Caption", "Nunca"},   {"frmOther", "cmdCancel.Caption", "Cancelar"},
         };
         for (const auto &row : rows) {
-            ASSERT_TRUE(system.execute(SqlQuery(QStringLiteral("insert into lang (form, Objeto, SP) values (?, ?, ?)"),
-                                                {QString::fromUtf8(row.form), QString::fromUtf8(row.key), QString::fromLatin1(row.spanish)}))
+            ASSERT_TRUE(system
+                            .execute(SqlQuery(QStringLiteral("insert into lang (form, Objeto, SP) values (?, ?, ?)"),
+                                              {QString::fromUtf8(row.form), QString::fromUtf8(row.key), QString::fromLatin1(row.spanish)}))
                             .ok());
         }
     }

@@ -38,7 +38,8 @@ TEST_F(MainWindowBrowsing, OpensFilteredOnTheClassificationAndShowsTheCount)
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlGroup"))->text(), QStringLiteral("Class : Current"));
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlDatabase"))->text(), QStringLiteral("Database :Employees"));
     const int current = window->browser().count();
-    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlMainCount"))->text(), context->messages().text(586) + QStringLiteral(" ") + QString::number(current));
+    EXPECT_EQ(window->statusPanel(QStringLiteral("pnlMainCount"))->text(),
+              context->messages().text(586) + QStringLiteral(" ") + QString::number(current));
     EXPECT_FALSE(window->staffNumberEdit()->text().isEmpty());
     window->navigate(2);
     EXPECT_EQ(window->browser().position(), current - 1);
@@ -74,11 +75,13 @@ TEST_F(MainWindowBrowsing, TheSwitchOffersOnlyDatabasesOfTheCurrentType)
 {
     auto list = openDatabaseList(site.settings());
     ASSERT_TRUE(list.ok());
-    ASSERT_TRUE(list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
-                                               {QStringLiteral("Visitors 2026"), QStringLiteral("Visitor"), site.root()}))
+    ASSERT_TRUE(list.value()
+                    ->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                       {QStringLiteral("Visitors 2026"), QStringLiteral("Visitor"), site.root()}))
                     .ok());
-    ASSERT_TRUE(list.value()->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
-                                               {QStringLiteral("Archive"), QStringLiteral("EMPLOYEE"), site.root() + QStringLiteral("/missing")}))
+    ASSERT_TRUE(list.value()
+                    ->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                       {QStringLiteral("Archive"), QStringLiteral("EMPLOYEE"), site.root() + QStringLiteral("/missing")}))
                     .ok());
     EXPECT_EQ(window->switchableDatabases(), (QStringList{QStringLiteral("EMPLOYEES"), QStringLiteral("ARCHIVE")}));
 
@@ -101,10 +104,14 @@ TEST(MainWindowWithMissingDatabases, LogsInReportsAndStaysUsable)
     TestSite site(TestBackend::Sqlite, true);
     ASSERT_TRUE(site.ok());
     // The system and card-holder databases are gone; the users database is there.
-    ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"),
-                                                       site.root() + QStringLiteral("/moved")).ok());
-    ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"),
-                                                       site.root() + QStringLiteral("/moved-too")).ok());
+    ASSERT_TRUE(site.settings()
+                    .qoridIni()
+                    .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), site.root() + QStringLiteral("/moved"))
+                    .ok());
+    ASSERT_TRUE(site.settings()
+                    .qoridIni()
+                    .writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Location"), site.root() + QStringLiteral("/moved-too"))
+                    .ok());
     RecordingNotifier notifier;
     const auto user = checkLogin(site.settings(), kTestAdmin, kTestPassword);
     ASSERT_TRUE(user.ok());

@@ -31,7 +31,10 @@ bool isHexDigits(const QByteArray &text)
     return true;
 }
 
-QString systemError(const char *what) { return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno))); }
+QString systemError(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromLatin1(what), QString::fromLocal8Bit(std::strerror(errno)));
+}
 
 } // namespace
 

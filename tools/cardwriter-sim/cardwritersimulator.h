@@ -19,12 +19,12 @@ class QSocketNotifier;
 namespace qorid::sim {
 
 struct CardWriterBehaviour {
-    int answerDelayMs = 0;       // before the first byte of each answer
-    int chunkSize = 0;           // > 0: answers leave in pieces of this many bytes
-    int chunkDelayMs = 0;        // between the pieces
-    bool silent = false;         // record commands, never answer
-    bool garbage = false;        // answer every command with a line of meaningless bytes
-    bool withoutLineEnd = false; // answers never end with CR LF
+    int answerDelayMs = 0;                // before the first byte of each answer
+    int chunkSize = 0;                    // > 0: answers leave in pieces of this many bytes
+    int chunkDelayMs = 0;                 // between the pieces
+    bool silent = false;                  // record commands, never answer
+    bool garbage = false;                 // answer every command with a line of meaningless bytes
+    bool withoutLineEnd = false;          // answers never end with CR LF
     std::optional<QByteArray> readAnswer; // the answer to "BR" instead of the card's number
 };
 
@@ -32,9 +32,9 @@ class CardWriterSimulator : public QObject {
     Q_OBJECT
 
 public:
-    static const QByteArray kWriteAnswer;     // a write that went well
-    static const QByteArray kBadWriteAnswer;  // a write command the writer cannot use
-    static const QByteArray kNoCardAnswer;    // a read with no card on the writer
+    static const QByteArray kWriteAnswer;    // a write that went well
+    static const QByteArray kBadWriteAnswer; // a write command the writer cannot use
+    static const QByteArray kNoCardAnswer;   // a read with no card on the writer
     static const QByteArray kGarbageAnswer;
 
     explicit CardWriterSimulator(QObject *parent = nullptr);

@@ -12,19 +12,13 @@ namespace {
 
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 
-QByteArray statusLine(const QByteArray &word, const QByteArray &outcome)
-{
-    return "(cmd," + word + ',' + outcome + ')' + kLineEnd;
-}
+QByteArray statusLine(const QByteArray &word, const QByteArray &outcome) { return "(cmd," + word + ',' + outcome + ')' + kLineEnd; }
 
 QByteArray okLine(const QByteArray &word) { return statusLine(word, "ok"); }
 
 // The marker a unit sends when a command fails: the staff list ends with
 // its own word.
-QByteArray errorLine(const QByteArray &word)
-{
-    return statusLine(word == "ygdata" ? QByteArrayLiteral("ygdataend") : word, "err");
-}
+QByteArray errorLine(const QByteArray &word) { return statusLine(word == "ygdata" ? QByteArrayLiteral("ygdataend") : word, "err"); }
 
 std::optional<int> numberIn(const QStringList &fields, int index, int lowest, int highest)
 {
@@ -130,10 +124,7 @@ void FpUnitSimulator::addStaff(const SimStaff &person)
         m_staff.append(person);
 }
 
-void FpUnitSimulator::setTemplate(const QString &unitId, int finger, const QByteArray &bytes)
-{
-    m_templates[{unitId, finger}] = bytes;
-}
+void FpUnitSimulator::setTemplate(const QString &unitId, int finger, const QByteArray &bytes) { m_templates[{unitId, finger}] = bytes; }
 
 std::optional<QByteArray> FpUnitSimulator::templateOf(const QString &unitId, int finger) const
 {
@@ -190,7 +181,7 @@ QByteArray FpUnitSimulator::staffListReply() const
     QByteArray reply = "(cmd,ygdata,ok," + QByteArray::number(m_staff.size()) + ')' + kLineEnd;
     for (const SimStaff &person : m_staff) {
         reply += "(ygdata," + person.unitId.toLatin1() + ',' + person.name.toLatin1() + ',' + person.pin.toLatin1() + ','
-                 + (person.accessAllowed ? "01" : "00") + ')' + kLineEnd;
+            + (person.accessAllowed ? "01" : "00") + ')' + kLineEnd;
     }
     return reply + okLine("ygdataend");
 }
@@ -310,13 +301,12 @@ QByteArray FpUnitSimulator::answer(const QByteArray &request, std::optional<std:
     if (word == "syslan") {
         // Fields 8 to 10 are not read by the program; 11 and 12 are the
         // 57600 baud and software flow control settings.
-        return "(cmd,syslan,ok," + m_state.networkFirmwareVersion.toLatin1() + ',' + m_state.ipAddress.toLatin1() + ','
-               + m_state.gateway.toLatin1() + ',' + m_state.subnetMask.toLatin1() + ',' + m_state.macAddress.toLatin1()
-               + ",0,0,0,1,0)" + kLineEnd;
+        return "(cmd,syslan,ok," + m_state.networkFirmwareVersion.toLatin1() + ',' + m_state.ipAddress.toLatin1() + ',' + m_state.gateway.toLatin1()
+            + ',' + m_state.subnetMask.toLatin1() + ',' + m_state.macAddress.toLatin1() + ",0,0,0,1,0)" + kLineEnd;
     }
     if (word == "sysinfo") {
         return "(sysinfo," + m_state.serialNumber.toLatin1() + ',' + QByteArray::number(m_state.password) + ','
-               + QByteArray::number(m_state.matchQuality) + ',' + QByteArray::number(m_state.sleepMinutes) + ')' + kLineEnd;
+            + QByteArray::number(m_state.matchQuality) + ',' + QByteArray::number(m_state.sleepMinutes) + ')' + kLineEnd;
     }
     return errorLine(word);
 }

@@ -31,15 +31,15 @@ struct SimStaff {
 
 // How the unit answers. The defaults answer at once, in one piece.
 struct SimBehaviour {
-    int replyDelayMs = 0;  // before the first byte of each reply
-    int chunkSize = 0;     // > 0: every reply goes out in pieces of this many bytes
-    int chunkDelayMs = 0;  // between the pieces
-    bool silent = false;   // record requests, never answer
-    int dropAfterBytes = -1; // >= 0: send this many bytes of the next reply, then close
-    bool flood = false;    // answer every request with endless bytes and no marker
-    QStringList failingCommands; // command words answered with their error marker; "*" for all
+    int replyDelayMs = 0;                     // before the first byte of each reply
+    int chunkSize = 0;                        // > 0: every reply goes out in pieces of this many bytes
+    int chunkDelayMs = 0;                     // between the pieces
+    bool silent = false;                      // record requests, never answer
+    int dropAfterBytes = -1;                  // >= 0: send this many bytes of the next reply, then close
+    bool flood = false;                       // answer every request with endless bytes and no marker
+    QStringList failingCommands;              // command words answered with their error marker; "*" for all
     QHash<QString, QByteArray> cannedReplies; // command word -> the exact bytes to answer
-    int templateQuietMs = 50; // template bytes end when the client has been quiet this long
+    int templateQuietMs = 50;                 // template bytes end when the client has been quiet this long
 };
 
 // The unit's own settings, as the requests left them.

@@ -31,14 +31,16 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("A simulated fingerprint unit."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("address"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("address"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDRESS"),
+         QStringLiteral("127.0.0.1")},
         {QStringLiteral("port"), QStringLiteral("Port to listen on (default 5010)."), QStringLiteral("PORT"), QStringLiteral("5010")},
         {QStringLiteral("demo-staff"), QStringLiteral("Start with five people and their templates.")},
         {QStringLiteral("staff-file"), QStringLiteral("Staff list, lines ID,Name,PIN,Access."), QStringLiteral("FILE")},
         {QStringLiteral("delay"), QStringLiteral("Wait this long before each reply."), QStringLiteral("MS")},
         {QStringLiteral("chunk"), QStringLiteral("Send replies in pieces of this many bytes."), QStringLiteral("BYTES")},
         {QStringLiteral("chunk-delay"), QStringLiteral("Wait this long between pieces."), QStringLiteral("MS")},
-        {QStringLiteral("fail"), QStringLiteral("Answer this command word (or * for all) with its error marker; repeatable."), QStringLiteral("WORD")},
+        {QStringLiteral("fail"), QStringLiteral("Answer this command word (or * for all) with its error marker; repeatable."),
+         QStringLiteral("WORD")},
         {QStringLiteral("silent"), QStringLiteral("Never answer.")},
         {QStringLiteral("drop-after"), QStringLiteral("Close the connection after this many bytes of a reply."), QStringLiteral("BYTES")},
         {QStringLiteral("flood"), QStringLiteral("Answer with endless bytes and no marker.")},

@@ -20,8 +20,7 @@ public:
 
 } // namespace
 
-CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalog &messages, Notifier &notifier,
-                                   QWidget *parent)
+CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalog &messages, Notifier &notifier, QWidget *parent)
 {
     if (compiler.isRunning())
         return {CompileStatus::Ignored, {}, {}};

@@ -12,7 +12,6 @@ class MessageCatalog;
 
 // Runs `compiler` with a progress window over `parent` and tells the
 // operator about a failure. A request while the compiler runs is ignored.
-CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalog &messages, Notifier &notifier,
-                                   QWidget *parent = nullptr);
+CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalog &messages, Notifier &notifier, QWidget *parent = nullptr);
 
 } // namespace qorid

@@ -25,15 +25,10 @@ int barValue(qint64 value, qint64 maximum)
 
 } // namespace
 
-ProgressWindow::ProgressWindow(const MessageCatalog &messages, QWidget *parent)
-    : ProgressWindow(kProductName + messages.text(573), parent)
-{
-}
+ProgressWindow::ProgressWindow(const MessageCatalog &messages, QWidget *parent) : ProgressWindow(kProductName + messages.text(573), parent) {}
 
 ProgressWindow::ProgressWindow(const QString &caption, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint),
-      m_lblCaption(new QLabel(this)),
-      m_meter(new QProgressBar(this))
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), m_lblCaption(new QLabel(this)), m_meter(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("frmProgress"));
     setWindowTitle(caption);

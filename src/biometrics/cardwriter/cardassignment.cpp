@@ -34,8 +34,8 @@ Result<QSet<QString>> takenCardNumbers(const Database &controller)
     return taken;
 }
 
-Status insertCard(AppContext &context, const Database &controller, const QString &staffNumber, const QString &name,
-                  const QString &cardNumber, const QString &pin)
+Status insertCard(AppContext &context, const Database &controller, const QString &staffNumber, const QString &name, const QString &cardNumber,
+                  const QString &pin)
 {
     RowChange change;
     change.kind = ChangeKind::Insert;
@@ -73,8 +73,7 @@ Result<QString> firstFreeCardNumber(qint64 start, const QSet<QString> &taken)
     return makeError(QStringLiteral("No free card number is left from %1 up.").arg(padWithZeros(QString::number(start), kCardNumberDigits)));
 }
 
-Result<std::optional<QString>> assignCardNumber(AppContext &context, CardNumberChooser &chooser, const QString &staffNumber,
-                                                const QString &name)
+Result<std::optional<QString>> assignCardNumber(AppContext &context, CardNumberChooser &chooser, const QString &staffNumber, const QString &name)
 {
     const Database &controller = context.global().connection(ConnectionId::GlobalProd);
     const auto cards = cardsOf(controller, staffNumber);

@@ -39,7 +39,6 @@ qint64 numberingStartFor(const QString &staffNumber);
 // when the operator cancels); with none, a new card is created through the
 // logged save on the controller database with the next free number, the
 // new-card PIN of the settings and IN_OUT 0.
-Result<std::optional<QString>> assignCardNumber(AppContext &context, CardNumberChooser &chooser, const QString &staffNumber,
-                                                const QString &name);
+Result<std::optional<QString>> assignCardNumber(AppContext &context, CardNumberChooser &chooser, const QString &staffNumber, const QString &name);
 
 } // namespace qorid::cardwriter

@@ -19,8 +19,9 @@ Result<QString> firstValue(const Database &db, const SqlQuery &statement)
 
 Result<QString> employeeNumberOf(const Database &controller, const QString &cardValue)
 {
-    const auto card = firstValue(controller, SqlQuery(QStringLiteral("select CONTROLLER_EMP_INFO.EMP_NUM from CONTROLLER_EMP_INFO where staffno = ? order by 1"),
-                                                      {cardValue}));
+    const auto card =
+        firstValue(controller,
+                   SqlQuery(QStringLiteral("select CONTROLLER_EMP_INFO.EMP_NUM from CONTROLLER_EMP_INFO where staffno = ? order by 1"), {cardValue}));
     if (!card)
         return card;
     return card->isEmpty() ? cardValue : *card;
@@ -28,8 +29,9 @@ Result<QString> employeeNumberOf(const Database &controller, const QString &card
 
 Result<QString> staffNumberOfCard(const Database &controller, const QString &employeeNumber)
 {
-    const auto staff = firstValue(controller, SqlQuery(QStringLiteral("select CONTROLLER_EMP_INFO.staffno from CONTROLLER_EMP_INFO where EMP_NUM = ? order by 1"),
-                                                       {employeeNumber}));
+    const auto staff = firstValue(
+        controller,
+        SqlQuery(QStringLiteral("select CONTROLLER_EMP_INFO.staffno from CONTROLLER_EMP_INFO where EMP_NUM = ? order by 1"), {employeeNumber}));
     if (!staff)
         return staff;
     return staff->isEmpty() ? employeeNumber : *staff;
@@ -38,8 +40,9 @@ Result<QString> staffNumberOfCard(const Database &controller, const QString &emp
 QString proximityCardNumber(const Database &controller, const QString &staffNumber)
 {
     // The value is upper-cased here: not every engine can type a parameter inside upper().
-    const auto card = firstValue(controller, SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where upper(STAFFNO) = ? order by EMP_NUM"),
-                                                      {staffNumber.toUpper()}));
+    const auto card = firstValue(
+        controller,
+        SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where upper(STAFFNO) = ? order by EMP_NUM"), {staffNumber.toUpper()}));
     return card && !card->isEmpty() ? *card : staffNumber;
 }
 

@@ -173,9 +173,7 @@ void CardWriterLink::onPortError(QSerialPort::SerialPortError error)
     switch (error) {
     case QSerialPort::ResourceError: // the device went away
     case QSerialPort::ReadError:     // e.g. the other end of the line hung up
-    case QSerialPort::WriteError:
-        failPort(text);
-        break;
+    case QSerialPort::WriteError: failPort(text); break;
     default:
         m_port.clearError();
         emit portError(text);

@@ -23,7 +23,10 @@
 
 namespace qorid::cardwriter {
 
-enum class Exchange { Write, Read };
+enum class Exchange {
+    Write,
+    Read
+};
 
 struct ExchangeResult {
     enum class Kind {

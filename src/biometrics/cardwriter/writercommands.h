@@ -53,9 +53,9 @@ QString notAWholeNumberText(const QString &text);
 
 // A card read back from the writer.
 struct CardReading {
-    QString hexText;         // the answer, trimmed
-    quint64 value = 0;       // read as a hexadecimal number
-    QString employeeNumber;  // the last eight decimal digits, padded to eight
+    QString hexText;           // the answer, trimmed
+    quint64 value = 0;         // read as a hexadecimal number
+    QString employeeNumber;    // the last eight decimal digits, padded to eight
     int wiegandIdentifier = 0; // the last four hexadecimal digits
     int wiegandSiteCode = 0;   // the two before them
 };

@@ -49,13 +49,17 @@ Status setLastUsedPort(const Settings &settings, const QString &port) { return s
 
 QString siteCode(const Settings &settings) { return siteSettings(settings).readString(kSiteSettingsSection, kSiteCodeKey); }
 
-Status setSiteCode(const Settings &settings, const QString &code) { return siteSettings(settings).writeString(kSiteSettingsSection, kSiteCodeKey, code); }
+Status setSiteCode(const Settings &settings, const QString &code)
+{
+    return siteSettings(settings).writeString(kSiteSettingsSection, kSiteCodeKey, code);
+}
 
 Result<QString> newCardPin(const Settings &settings)
 {
     const QString pin = siteSettings(settings).readString(kSiteSettingsSection, kNewCardPinKey, kDefaultNewCardPin).trimmed();
     if (!isPin(pin))
-        return makeError(QStringLiteral("The PIN for new cards (%1 of [%2] in %3) must be four digits.").arg(kNewCardPinKey, kSiteSettingsSection, kSiteSettingsFile));
+        return makeError(QStringLiteral("The PIN for new cards (%1 of [%2] in %3) must be four digits.")
+                             .arg(kNewCardPinKey, kSiteSettingsSection, kSiteSettingsFile));
     return pin;
 }
 

@@ -19,7 +19,6 @@ inline const QString kFpLogName = QStringLiteral("FP.log");
 Result<QString> fpLogPath(const Settings &settings);
 
 // Records one event; `when` is the moment of the event (tests pass a fixed one).
-Status writeFpLog(const Settings &settings, const QString &message, int index,
-                  const QDateTime &when = QDateTime::currentDateTime());
+Status writeFpLog(const Settings &settings, const QString &message, int index, const QDateTime &when = QDateTime::currentDateTime());
 
 } // namespace qorid::fpunit

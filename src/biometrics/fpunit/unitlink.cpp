@@ -38,14 +38,12 @@ UnitLinkTimings UnitLinkTimings::fromSettings(const Settings &settings)
 std::optional<QString> socketProblemMessage(QAbstractSocket::SocketError error, const QString &address)
 {
     switch (error) {
-    case QAbstractSocket::RemoteHostClosedError:
-        return std::nullopt;
+    case QAbstractSocket::RemoteHostClosedError: return std::nullopt;
     case QAbstractSocket::ConnectionRefusedError:
     case QAbstractSocket::SocketTimeoutError:
     case QAbstractSocket::NetworkError: // host or network unreachable
         return QStringLiteral("network problem for unit ") + address;
-    default:
-        return QStringLiteral("Error for unit ") + address;
+    default: return QStringLiteral("Error for unit ") + address;
     }
 }
 
@@ -170,16 +168,11 @@ void UnitLink::cancel()
 {
     m_cancelled = true;
     switch (m_phase) {
-    case Phase::Idle:
-        return;
-    case Phase::Connecting:
-        finishConnecting(false);
-        break;
+    case Phase::Idle: return;
+    case Phase::Connecting: finishConnecting(false); break;
     case Phase::Pausing:
     case Phase::AwaitingMarker:
-    case Phase::Settling:
-        finishExchange(UnitStatus::Cancelled);
-        break;
+    case Phase::Settling: finishExchange(UnitStatus::Cancelled); break;
     }
     setConnected(false);
     m_socket->abort();
@@ -282,15 +275,10 @@ void UnitLink::onDeadline()
         finishConnecting(false);
         reportProblem(QStringLiteral("network problem for unit ") + m_address);
         break;
-    case Phase::AwaitingMarker:
-        finishExchange(UnitStatus::TimeOutError);
-        break;
-    case Phase::Settling:
-        finishExchange(UnitStatus::Successful);
-        break;
+    case Phase::AwaitingMarker: finishExchange(UnitStatus::TimeOutError); break;
+    case Phase::Settling: finishExchange(UnitStatus::Successful); break;
     case Phase::Idle:
-    case Phase::Pausing:
-        break;
+    case Phase::Pausing: break;
     }
 }
 

@@ -106,7 +106,13 @@ signals:
     void exchangeFinished(qorid::fpunit::UnitStatus status);
 
 private:
-    enum class Phase { Idle, Connecting, Pausing, AwaitingMarker, Settling };
+    enum class Phase {
+        Idle,
+        Connecting,
+        Pausing,
+        AwaitingMarker,
+        Settling
+    };
 
     void onConnected();
     void onDisconnected();

@@ -29,10 +29,7 @@ QByteArray addressField(const QString &dotted)
 }
 
 // The usual markers "(cmd,<word>,ok)" and "(cmd,<word>,err)".
-UnitCommand awaited(const QByteArray &request, const QByteArray &word)
-{
-    return {request, "(cmd," + word + ",ok)", "(cmd," + word + ",err)"};
-}
+UnitCommand awaited(const QByteArray &request, const QByteArray &word) { return {request, "(cmd," + word + ",ok)", "(cmd," + word + ",err)"}; }
 
 QByteArray number(int value) { return QByteArray::number(value); }
 
@@ -52,14 +49,10 @@ QString trimmedBlanks(const QString &text)
 QString statusText(UnitStatus status)
 {
     switch (status) {
-    case UnitStatus::Successful:
-        return QStringLiteral("Successful");
-    case UnitStatus::Error:
-        return QStringLiteral("Error");
-    case UnitStatus::TimeOutError:
-        return QStringLiteral("Time out Error");
-    case UnitStatus::Cancelled:
-        return QStringLiteral("Cancelled");
+    case UnitStatus::Successful: return QStringLiteral("Successful");
+    case UnitStatus::Error: return QStringLiteral("Error");
+    case UnitStatus::TimeOutError: return QStringLiteral("Time out Error");
+    case UnitStatus::Cancelled: return QStringLiteral("Cancelled");
     }
     return QStringLiteral("Error");
 }
@@ -78,9 +71,7 @@ UnitCommand readStaffList() { return {"(ID,ygdata)", "(cmd,ygdataend,ok)", "(cmd
 UnitCommand addEmployee(const QString &unitId, const QString &forename, const QString &pin, UnitAccess access)
 {
     const QByteArray flag = access == UnitAccess::AccessAllowed ? "1" : "0";
-    return awaited("(ID,ygadd," + fieldText(unitId) + ',' + fieldText(forename.left(10)) + ',' + fieldText(pin) + ','
-                       + flag + ",0)",
-                   "ygadd");
+    return awaited("(ID,ygadd," + fieldText(unitId) + ',' + fieldText(forename.left(10)) + ',' + fieldText(pin) + ',' + flag + ",0)", "ygadd");
 }
 
 UnitCommand deleteEmployee(const QString &unitId) { return awaited("(ID,ygdel," + fieldText(unitId) + ",)", "ygdel"); }
@@ -90,14 +81,12 @@ UnitCommand getTemplate(const QString &unitId, int finger)
 {
     // Prefix markers: the success marker is followed by "start" and the
     // template; the error marker is cut short on purpose.
-    return {"(ID,gettemplet," + fieldText(unitId) + ',' + number(finger) + ')', "(cmd,gettemplet,",
-            "(cmd,gettemplet,err"};
+    return {"(ID,gettemplet," + fieldText(unitId) + ',' + number(finger) + ')', "(cmd,gettemplet,", "(cmd,gettemplet,err"};
 }
 
 UnitCommand announceTemplate(const QString &unitId, int finger)
 {
-    return {"(ID,sendtemplet," + fieldText(unitId) + ',' + number(finger) + ')', "(cmd,sendtemplet,ready)",
-            "(cmd,sendtemplet,err)"};
+    return {"(ID,sendtemplet," + fieldText(unitId) + ',' + number(finger) + ')', "(cmd,sendtemplet,ready)", "(cmd,sendtemplet,err)"};
 }
 
 UnitCommand templateBytes(const QByteArray &bytes) { return {bytes, "(cmd,sendtemplet,ok)", "(cmd,sendtemplet,err)"}; }
@@ -127,10 +116,7 @@ UnitCommand getSystemInfo() { return {"(ID,sysinfo)", "(sysinfo", "(cmd,sysinfo,
 
 } // namespace request
 
-QString suffix::sendingFingerprint(const QString &unitId)
-{
-    return QStringLiteral(" 03 - Error sending finger print for employee ") + unitId;
-}
+QString suffix::sendingFingerprint(const QString &unitId) { return QStringLiteral(" 03 - Error sending finger print for employee ") + unitId; }
 
 QStringList splitReplyLine(const QString &line)
 {

@@ -23,7 +23,12 @@ inline constexpr quint16 kUnitPort = 5010;
 
 // The outcome of one exchange. The first three are the texts the operator
 // sees; Cancelled ends a wait the operator broke off.
-enum class UnitStatus { Successful, Error, TimeOutError, Cancelled };
+enum class UnitStatus {
+    Successful,
+    Error,
+    TimeOutError,
+    Cancelled
+};
 
 // "Successful", "Error", "Time out Error" or "Cancelled".
 QString statusText(UnitStatus status);
@@ -37,7 +42,10 @@ struct UnitCommand {
 };
 
 // What a person may do on a unit: access flag 1 or 0 of the add command.
-enum class UnitAccess { TimeRecordingOnly, AccessAllowed };
+enum class UnitAccess {
+    TimeRecordingOnly,
+    AccessAllowed
+};
 
 // Builders for every request a unit understands. Unit IDs are the
 // four-character texts kept in the database (leading zeros kept); finger is 0 or 1.
@@ -45,29 +53,29 @@ enum class UnitAccess { TimeRecordingOnly, AccessAllowed };
 // text field are sent as spaces, so a name can never change the command.
 namespace request {
 
-UnitCommand readStaffList();                                   // ygdata
+UnitCommand readStaffList();                                                                                    // ygdata
 UnitCommand addEmployee(const QString &unitId, const QString &forename, const QString &pin, UnitAccess access); // ygadd
-UnitCommand deleteEmployee(const QString &unitId);             // ygdel
-UnitCommand deleteAllEmployees();                              // ygdelall
-UnitCommand getTemplate(const QString &unitId, int finger);    // gettemplet
-UnitCommand announceTemplate(const QString &unitId, int finger); // sendtemplet, first step
-UnitCommand templateBytes(const QByteArray &bytes);            // sendtemplet, second step: the bytes alone
-UnitCommand deleteAllTransactions();                           // kqdelall
-UnitCommand realTimeModeOn();                                  // anviz,B
-UnitCommand setDate(const QDate &date);                        // "( ID,setdate,yy,mm,dd)"
-UnitCommand setTime(const QTime &time);                        // "( ID,settime,hh,nn,ss)"
-UnitCommand setIpAddress(const QString &dottedAddress);        // "( ID,setlanip,...)", not awaited
-UnitCommand setGateway(const QString &dottedAddress);          // setlangw
-UnitCommand setSubnetMask(const QString &dottedMask);          // setlanmask
-UnitCommand setMacAddress(const QString &dottedMac);           // setlanmac
-UnitCommand sleepOff();                                        // setsleepclock,0
-UnitCommand setPassword(int password);                         // setpassword, no leading zeros
-UnitCommand setMatchQuality(int quality);                      // setomjd: 0 Normal, 1 Good, 2 Exact Match
-UnitCommand setLockDelay(int seconds);                         // setlockdelay, 1 to 10
-UnitCommand getLockDelay();                                    // getlockdelay
-UnitCommand getFirmwareVersion();                              // software
-UnitCommand getNetworkInfo();                                  // syslan
-UnitCommand getSystemInfo();                                   // sysinfo
+UnitCommand deleteEmployee(const QString &unitId);                                                              // ygdel
+UnitCommand deleteAllEmployees();                                                                               // ygdelall
+UnitCommand getTemplate(const QString &unitId, int finger);                                                     // gettemplet
+UnitCommand announceTemplate(const QString &unitId, int finger);                                                // sendtemplet, first step
+UnitCommand templateBytes(const QByteArray &bytes);     // sendtemplet, second step: the bytes alone
+UnitCommand deleteAllTransactions();                    // kqdelall
+UnitCommand realTimeModeOn();                           // anviz,B
+UnitCommand setDate(const QDate &date);                 // "( ID,setdate,yy,mm,dd)"
+UnitCommand setTime(const QTime &time);                 // "( ID,settime,hh,nn,ss)"
+UnitCommand setIpAddress(const QString &dottedAddress); // "( ID,setlanip,...)", not awaited
+UnitCommand setGateway(const QString &dottedAddress);   // setlangw
+UnitCommand setSubnetMask(const QString &dottedMask);   // setlanmask
+UnitCommand setMacAddress(const QString &dottedMac);    // setlanmac
+UnitCommand sleepOff();                                 // setsleepclock,0
+UnitCommand setPassword(int password);                  // setpassword, no leading zeros
+UnitCommand setMatchQuality(int quality);               // setomjd: 0 Normal, 1 Good, 2 Exact Match
+UnitCommand setLockDelay(int seconds);                  // setlockdelay, 1 to 10
+UnitCommand getLockDelay();                             // getlockdelay
+UnitCommand getFirmwareVersion();                       // software
+UnitCommand getNetworkInfo();                           // syslan
+UnitCommand getSystemInfo();                            // sysinfo
 
 } // namespace request
 

@@ -47,10 +47,9 @@ QPixmap writerPicture()
 const struct {
     const char *objectName;
     const char *caption;
-} kLamps[] = {{"lmpCarrierDetect", "Carrier Detect"}, {"lmpClearToSend", "Clear To Send"}, {"lmpDataSetReady", "Data Set Ready"},
-              {"lmpRing", "Ring"},
-              {"lmpPortOpen", "Port Open"},
-              {"lmpError", "Error"}};
+} kLamps[] = {{"lmpCarrierDetect", "Carrier Detect"}, {"lmpClearToSend", "Clear To Send"},
+              {"lmpDataSetReady", "Data Set Ready"},  {"lmpRing", "Ring"},
+              {"lmpPortOpen", "Port Open"},           {"lmpError", "Error"}};
 
 } // namespace
 
@@ -110,7 +109,8 @@ void CardWriterWindow::buildCompactRow(QWidget *row)
     m_writerPicture->setFixedSize(40, 32);
     layout->addWidget(m_writerPicture);
     layout->addWidget(addButton(row, QStringLiteral("cmdWriteCard"), QStringLiteral("Write Card"), &CardWriterWindow::writeCard));
-    layout->addWidget(addButton(row, QStringLiteral("cmdWriteWiegandCard"), QStringLiteral("Write Wiegand Card"), &CardWriterWindow::writeWiegandCard));
+    layout->addWidget(
+        addButton(row, QStringLiteral("cmdWriteWiegandCard"), QStringLiteral("Write Wiegand Card"), &CardWriterWindow::writeWiegandCard));
     layout->addWidget(addButton(row, QStringLiteral("cmdReadCard"), QStringLiteral("Read Card"), &CardWriterWindow::readCard));
     layout->addWidget(addButton(row, QStringLiteral("cmdShowPort"), QStringLiteral("Show Port Infomation"), &CardWriterWindow::togglePortPanel));
     layout->addWidget(addButton(row, QStringLiteral("cmdExit"), QStringLiteral("Exit"), &CardWriterWindow::exitWindow));
@@ -152,8 +152,11 @@ void CardWriterWindow::buildPanel()
     m_number = new QLineEdit(m_panel);
     m_number->setObjectName(QStringLiteral("edtNumber"));
     layout->addWidget(m_number, 3, 0, 1, 2);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteCard"), QStringLiteral("Write Card"), &CardWriterWindow::writeCardFromPanel), 3, 2);
-    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteWiegand"), QStringLiteral("Write Wiegand"), &CardWriterWindow::writeWiegandCardFromPanel), 3, 3);
+    layout->addWidget(addButton(m_panel, QStringLiteral("cmdPanelWriteCard"), QStringLiteral("Write Card"), &CardWriterWindow::writeCardFromPanel), 3,
+                      2);
+    layout->addWidget(
+        addButton(m_panel, QStringLiteral("cmdPanelWriteWiegand"), QStringLiteral("Write Wiegand"), &CardWriterWindow::writeWiegandCardFromPanel), 3,
+        3);
 
     m_siteCode = new QLineEdit(m_panel);
     m_siteCode->setObjectName(QStringLiteral("edtsitecode"));
@@ -222,7 +225,10 @@ void CardWriterWindow::writeCard()
 
 void CardWriterWindow::writeWiegandCard() { startWrite(wiegandWriteCommand(m_siteCode->text(), m_cardValue), AfterWrite::Close); }
 
-void CardWriterWindow::writeCardFromPanel() { startWrite(standardWriteCommand(m_siteCode->text(), padWithZeros(m_number->text(), kCardNumberDigits)), AfterWrite::StayOpen); }
+void CardWriterWindow::writeCardFromPanel()
+{
+    startWrite(standardWriteCommand(m_siteCode->text(), padWithZeros(m_number->text(), kCardNumberDigits)), AfterWrite::StayOpen);
+}
 
 void CardWriterWindow::writeWiegandCardFromPanel() { startWrite(wiegandWriteCommand(m_siteCode->text(), m_number->text()), AfterWrite::StayOpen); }
 
@@ -278,11 +284,8 @@ void CardWriterWindow::onExchangeFinished(const ExchangeResult &result)
         if (m_closeAfterWrite)
             closeWindow(QDialog::Accepted);
         return;
-    case ExchangeResult::Kind::PortFailed:
-        m_notifier.inform(result.error);
-        break;
-    case ExchangeResult::Kind::TimedOut:
-        break;
+    case ExchangeResult::Kind::PortFailed: m_notifier.inform(result.error); break;
+    case ExchangeResult::Kind::TimedOut: break;
     }
     m_closeAfterWrite = false;
     m_notifier.inform(writing ? kUnableToWriteCard : kUnableToReadCard);

@@ -82,7 +82,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class AfterWrite { Close, StayOpen };
+    enum class AfterWrite {
+        Close,
+        StayOpen
+    };
 
     void buildCompactRow(QWidget *row);
     void buildPanel();

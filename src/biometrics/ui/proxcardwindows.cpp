@@ -1,7 +1,7 @@
 #include "biometrics/ui/proxcardwindows.h"
 
-#include "biometrics/ui/cardwriterwindow.h"
 #include "biometrics/ui/cardchoicedialog.h"
+#include "biometrics/ui/cardwriterwindow.h"
 #include "frame/appcontext.h"
 
 #include <QInputDialog>
@@ -22,7 +22,10 @@ std::optional<QString> DialogProxCardQuestions::askSiteCode()
     return box.textValue();
 }
 
-std::optional<QString> DialogProxCardQuestions::chooseCardNumber(const QStringList &cardNumbers) { return CardChoiceDialog::choose(m_parent, cardNumbers); }
+std::optional<QString> DialogProxCardQuestions::chooseCardNumber(const QStringList &cardNumbers)
+{
+    return CardChoiceDialog::choose(m_parent, cardNumbers);
+}
 
 void openCardWriter(AppContext &context, QWidget *parent, const CardWriterRequest &request)
 {

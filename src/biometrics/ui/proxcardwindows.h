@@ -30,7 +30,6 @@ void openCardWriter(AppContext &context, QWidget *parent, const cardwriter::Card
 void runWriteProximityCard(AppContext &context, QWidget *parent, const QString &staffNumber);
 
 // "Prox Card" for the card-holder `staffNumber` named `name`.
-void runProxCard(AppContext &context, cardwriter::ProxCardQuestions &questions, QWidget *parent, const QString &staffNumber,
-                 const QString &name);
+void runProxCard(AppContext &context, cardwriter::ProxCardQuestions &questions, QWidget *parent, const QString &staffNumber, const QString &name);
 
 } // namespace qorid

@@ -10,8 +10,8 @@
 namespace qorid {
 
 LocateDialog::LocateDialog(const QMap<QString, QString> &fields, const SearchRequest &request, QWidget *parent)
-    : QDialog(parent), m_field(new QComboBox(this)), m_value(new QLineEdit(this)),
-      m_partial(new QCheckBox(QStringLiteral("&Partial match"), this)), m_ignoreCase(new QCheckBox(QStringLiteral("&Case insensitive"), this))
+    : QDialog(parent), m_field(new QComboBox(this)), m_value(new QLineEdit(this)), m_partial(new QCheckBox(QStringLiteral("&Partial match"), this)),
+      m_ignoreCase(new QCheckBox(QStringLiteral("&Case insensitive"), this))
 {
     setWindowTitle(QStringLiteral("Locate Field Value"));
     for (auto it = fields.begin(); it != fields.end(); ++it)

@@ -1,21 +1,21 @@
 #include "cardholders/ui/mainwindow.h"
 
 #include "biometrics/ui/proxcardwindows.h"
-#include "cardholders/ui/fieldselectiondialog.h"
-#include "cardholders/ui/newvisitordialog.h"
-#include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/cardview.h"
+#include "cardholders/ui/fieldselectiondialog.h"
+#include "cardholders/ui/locatedialog.h"
+#include "cardholders/ui/newvisitordialog.h"
 #include "design/templatestore.h"
-#include "design/ui/templatecommandrunner.h"
+#include "design/ui/dialogprompter.h"
 #include "design/ui/namechoicedialog.h"
+#include "design/ui/templatecommandrunner.h"
 #include "frame/appcontext.h"
 #include "frame/site/catalogue.h"
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/usermaintenance.h"
-#include "design/ui/dialogprompter.h"
-#include "printing/ui/printersetup.h"
 #include "printing/issuecaptions.h"
 #include "printing/ui/cardprintwindows.h"
+#include "printing/ui/printersetup.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -133,13 +133,15 @@ void MainWindow::openTemplateList()
     if (!names || names->isEmpty())
         return;
     const QString wanted = m_context.settings().qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current"));
-    const auto found = std::find_if(names->begin(), names->end(), [&](const QString &name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
+    const auto found =
+        std::find_if(names->begin(), names->end(), [&](const QString &name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
     m_currentTemplate = found != names->end() ? *found : names->front();
 }
 
 SortColumn MainWindow::initialSortColumn() const
 {
-    return sortColumnFromSetting(m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
+    return sortColumnFromSetting(
+        m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
 }
 
 void MainWindow::applyStartingSortAndFit()
@@ -269,8 +271,8 @@ void MainWindow::buildSidePanel()
     m_sidePanel->setMovable(false);
     auto *box = new QWidget(m_sidePanel);
     auto *layout = new QVBoxLayout(box);
-    for (const char *caption : {"Search", "Template", "Card Design", "Get Photo", "Print", "Database", "Exit", "Signature", "Prox Card",
-                                "Search Next", "Access"}) {
+    for (const char *caption :
+         {"Search", "Template", "Card Design", "Get Photo", "Print", "Database", "Exit", "Signature", "Prox Card", "Search Next", "Access"}) {
         auto *button = new QPushButton(QString::fromUtf8(caption), box);
         button->setEnabled(false); // enabled as their windows arrive
         layout->addWidget(button);
@@ -339,10 +341,7 @@ void MainWindow::buildClassificationMenu()
     }
 }
 
-void MainWindow::updateDateTimePanel()
-{
-    m_pnlDateTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-}
+void MainWindow::updateDateTimePanel() { m_pnlDateTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))); }
 
 void MainWindow::updateRecordPanels()
 {
@@ -377,7 +376,8 @@ void MainWindow::rebuildCardView()
     CardRecord record;
     record.values = m_browser->currentRecord();
     record.staffNumber = m_browser->currentStaffNumber();
-    record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
+    record.name =
+        record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
     const TemplateIssueCaptions issues(m_context.settings());
     CardComposer composer(m_context, issues);
     m_cardView->load(composer, *tmpl, record);
@@ -506,9 +506,8 @@ QStringList MainWindow::switchableDatabases() const
 
 void MainWindow::chooseDatabase()
 {
-    const auto chosen = NameChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"),
-                                                 switchableDatabases(), NameOrder::AsGiven,
-                                                 m_context.settings().currentDatabaseName().toUpper());
+    const auto chosen = NameChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"), switchableDatabases(),
+                                                 NameOrder::AsGiven, m_context.settings().currentDatabaseName().toUpper());
     if (chosen)
         switchDatabase(*chosen);
 }
@@ -523,7 +522,8 @@ void MainWindow::switchDatabase(const QString &name)
             const IniFile ini = settings.qoridIni();
             report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Name"), name));
             report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Type"), m_databaseType));
-            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"), rows->value(QStringLiteral("Location")).toString()));
+            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"),
+                                   rows->value(QStringLiteral("Location")).toString()));
         }
     }
     m_pnlDatabase->setText(QStringLiteral("Database :") + settings.currentDatabaseName());
@@ -713,7 +713,7 @@ void MainWindow::printCurrentCard()
         record.values = m_browser->currentRecord();
         record.staffNumber = staffNumber;
         record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
-                      + record.values.value(QStringLiteral("Surname")).toString();
+            + record.values.value(QStringLiteral("Surname")).toString();
         runMainWindowPrint(m_context, this, m_currentTemplate, record);
     }
     // Whatever became of the job, the card view shows the card afresh.

@@ -11,8 +11,8 @@
 namespace qorid {
 
 NameChoiceDialog::NameChoiceDialog(QWidget *parent)
-    : QDialog(parent), m_lblPlease(new QLabel(this)), m_cboName(new QComboBox(this)),
-      m_cmdOK(new QPushButton(QStringLiteral("&OK"), this)), m_cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+    : QDialog(parent), m_lblPlease(new QLabel(this)), m_cboName(new QComboBox(this)), m_cmdOK(new QPushButton(QStringLiteral("&OK"), this)),
+      m_cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setObjectName(QStringLiteral("frmselName"));
     setWindowTitle(QStringLiteral("Select Name"));
@@ -41,8 +41,7 @@ void NameChoiceDialog::setNames(const QStringList &names, NameOrder order)
 {
     QStringList entries = names;
     if (order == NameOrder::Sorted)
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(entries.begin(), entries.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     m_cboName->clear();
     m_cboName->addItems(entries);
     m_cboName->setCurrentIndex(entries.isEmpty() ? -1 : 0);
@@ -59,8 +58,8 @@ void NameChoiceDialog::selectName(const QString &name)
 
 QString NameChoiceDialog::chosenName() const { return m_cboName->currentText(); }
 
-std::optional<QString> NameChoiceDialog::choose(QWidget *parent, const QString &caption, const QString &prompt,
-                                                const QStringList &names, NameOrder order, const QString &preselected)
+std::optional<QString> NameChoiceDialog::choose(QWidget *parent, const QString &caption, const QString &prompt, const QStringList &names,
+                                                NameOrder order, const QString &preselected)
 {
     NameChoiceDialog dialog(parent);
     dialog.setWindowTitle(caption);

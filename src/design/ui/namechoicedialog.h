@@ -13,7 +13,10 @@ class QPushButton;
 
 namespace qorid {
 
-enum class NameOrder { Sorted, AsGiven };
+enum class NameOrder {
+    Sorted,
+    AsGiven
+};
 
 class NameChoiceDialog : public QDialog {
     Q_OBJECT
@@ -31,8 +34,8 @@ public:
     // Shows the dialog with `caption` and `prompt` over `names` in the given
     // order, `preselected` current when listed; the chosen entry, or nothing
     // on Cancel or when the list is empty.
-    static std::optional<QString> choose(QWidget *parent, const QString &caption, const QString &prompt,
-                                         const QStringList &names, NameOrder order, const QString &preselected);
+    static std::optional<QString> choose(QWidget *parent, const QString &caption, const QString &prompt, const QStringList &names, NameOrder order,
+                                         const QString &preselected);
 
     QComboBox *cboName() const { return m_cboName; }
     QLabel *lblPlease() const { return m_lblPlease; }

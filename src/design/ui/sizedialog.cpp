@@ -84,8 +84,8 @@ void SizeDialog::showPixels(const PixelMeasures &pixels, SizeBoxes boxes)
     m_edtLeft->setText(QString::number(pixels.left));
     m_edtTop->setText(QString::number(pixels.top));
     const bool position = boxes == SizeBoxes::SizeAndPosition;
-    for (QWidget *widget : {static_cast<QWidget *>(m_edtTop), static_cast<QWidget *>(m_lblTop), static_cast<QWidget *>(m_edtLeft),
-                            static_cast<QWidget *>(m_lblLeft)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(m_edtTop), static_cast<QWidget *>(m_lblTop), static_cast<QWidget *>(m_edtLeft), static_cast<QWidget *>(m_lblLeft)})
         widget->setHidden(!position);
     m_remembered = SizeUnit::Pixels;
     changeUnit();
@@ -131,8 +131,7 @@ void SizeDialog::boxExit(QLineEdit *box)
 
 void SizeDialog::acceptValues()
 {
-    if (auto *focused = qobject_cast<QLineEdit *>(focusWidget()); focused && visibleBoxes().contains(focused)
-                                                                   && !parseSizeNumber(focused->text())) {
+    if (auto *focused = qobject_cast<QLineEdit *>(focusWidget()); focused && visibleBoxes().contains(focused) && !parseSizeNumber(focused->text())) {
         m_notifier.inform(kInvalidNumber);
         return;
     }

@@ -25,7 +25,10 @@ struct PixelMeasures {
     int top = 0;
 };
 
-enum class SizeBoxes { SizeOnly, SizeAndPosition };
+enum class SizeBoxes {
+    SizeOnly,
+    SizeAndPosition
+};
 
 inline const QString kInvalidNumber = QStringLiteral("You have entered an invalid Number!");
 inline const QString kConversionError = QStringLiteral("An Error has Occured while corverting ");

@@ -68,14 +68,11 @@ void ColourBox::mousePressEvent(QMouseEvent *event)
 
 TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &row, QWidget *parent)
     : QDialog(parent), m_context(context), m_notifier(context.notifier()), m_row(row),
-      m_pictures(context.global().connection(ConnectionId::EmployeeID).kind(), context.settings().globalSystemDirectory()),
-      m_pixelsPerInch(0.0)
+      m_pictures(context.global().connection(ConnectionId::EmployeeID).kind(), context.settings().globalSystemDirectory()), m_pixelsPerInch(0.0)
 {
     setObjectName(QStringLiteral("frmIDDetails"));
     setWindowTitle(QStringLiteral("ID Details"));
-    m_chooseFile = [this](const QString &current) {
-        return QFileDialog::getOpenFileName(this, QString(), current, kPictureFileFilter);
-    };
+    m_chooseFile = [this](const QString &current) { return QFileDialog::getOpenFileName(this, QString(), current, kPictureFileFilter); };
     m_chooseColour = [this](const QColor &current) -> std::optional<QColor> {
         const QColor chosen = QColorDialog::getColor(current, this);
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
@@ -220,12 +217,9 @@ QGroupBox *TemplateDetailsDialog::buildFrameGroup(DetailsGroup which, const QStr
         columns = {tid::LEMPIMGOFF, tid::IEMPLEFT, tid::IEMPTOP, tid::IEMPWIDTH, tid::IEMPHEIGHT, tid::ATRANSPARENT, tid::TRANCOLOUR};
         break;
     case DetailsGroup::Logo:
-        columns = {tid::LLOGOIMGOFF,       tid::ILOGOLEFT, tid::ILOGOTOP, tid::ILOGOWIDTH, tid::ILOGOHEIGHT,
-                   tid::ALOGOTRANSPARENT, tid::ALOGOTRANCOLOUR};
+        columns = {tid::LLOGOIMGOFF, tid::ILOGOLEFT, tid::ILOGOTOP, tid::ILOGOWIDTH, tid::ILOGOHEIGHT, tid::ALOGOTRANSPARENT, tid::ALOGOTRANCOLOUR};
         break;
-    default:
-        columns = {tid::ASIGVISIBLE, tid::ASIGLEFT, tid::ASIGTOP, tid::ASIGWIDTH, tid::ASIGHEIGHT, {}, {}};
-        break;
+    default: columns = {tid::ASIGVISIBLE, tid::ASIGLEFT, tid::ASIGTOP, tid::ASIGWIDTH, tid::ASIGHEIGHT, {}, {}}; break;
     }
 
     auto *group = new QGroupBox(caption, this);
@@ -319,8 +313,7 @@ void TemplateDetailsDialog::changeSize(DetailsGroup group)
 {
     const FrameBoxes &boxes = m_frames[indexOf(group)];
     const bool position = boxes.left != nullptr;
-    PixelMeasures measures{boxes.height->value(), boxes.width->value(), position ? boxes.left->value() : 0,
-                           position ? boxes.top->value() : 0};
+    PixelMeasures measures{boxes.height->value(), boxes.width->value(), position ? boxes.left->value() : 0, position ? boxes.top->value() : 0};
     SizeDialog dialog(m_notifier, m_pixelsPerInch > 0 ? m_pixelsPerInch : logicalPixelsPerInch(this), this);
     dialog.showPixels(measures, position ? SizeBoxes::SizeAndPosition : SizeBoxes::SizeOnly);
     if (dialog.exec() != QDialog::Accepted)

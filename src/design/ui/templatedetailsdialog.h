@@ -52,13 +52,18 @@ private:
     TemplateColour m_colour = colours::clWhite;
 };
 
-enum class DetailsGroup { Size, Background, Photo, Logo, Signature };
+enum class DetailsGroup {
+    Size,
+    Background,
+    Photo,
+    Logo,
+    Signature
+};
 
 inline const QString kNameRequired = QStringLiteral("You must enter in a name");
 inline const QString kBackgroundMissing = QStringLiteral("The background Image you have choosen doesn't exist.");
 inline const QString kLogoMissing = QStringLiteral("The logo Image you have choosen doesn't exist.");
-inline const QString kPictureFileFilter =
-    QStringLiteral("Bitmap Files (*.bmp);;JPEG Images (*.jpg);;PNG Images (*.png);;All Files (*)");
+inline const QString kPictureFileFilter = QStringLiteral("Bitmap Files (*.bmp);;JPEG Images (*.jpg);;PNG Images (*.png);;All Files (*)");
 
 class TemplateDetailsDialog : public QDialog {
     Q_OBJECT

@@ -49,13 +49,13 @@ void addSystemServiceTables(Catalogue &c)
 
     // Numbered messages, one text column per language.
     c.add(db, "messages",
-          {integer("ikey"), text("messageEN", 500), text("messageSP", 500), text("messageIT", 500), text("messageDE", 500),
-           text("messageFR", 500), text("messagePO", 500), text("messageGA", 500)});
+          {integer("ikey"), text("messageEN", 500), text("messageSP", 500), text("messageIT", 500), text("messageDE", 500), text("messageFR", 500),
+           text("messagePO", 500), text("messageGA", 500)});
 
     // Translations of form captions and hints, one column per language code.
     c.add(db, "lang",
-          {text("form", 50), text("Objeto", 100), text("SP", 255), text("EN", 255), text("IT", 255), text("DE", 255),
-           text("FR", 255), text("PO", 255), text("GA", 255)});
+          {text("form", 50), text("Objeto", 100), text("SP", 255), text("EN", 255), text("IT", 255), text("DE", 255), text("FR", 255),
+           text("PO", 255), text("GA", 255)});
 
     // Help contexts of the forms.
     c.add(db, "Thelp", {text("AFormName", 50), integer("IHelpContext")});
@@ -66,11 +66,10 @@ void addSystemServiceTables(Catalogue &c)
 
     // Display captions of the card-holder fields, and the tables they belong to.
     c.add(db, "label",
-          {integer("AFIELD"), text("CAPTION", 100), text("CAPTIONGA", 100), text("TABLENAME", 50), text("FIELDNAME", 50),
-           text("ATYPE", 10), flag("ALLOWQUERY"), flag("LMANDATORY"), integer("IFIELDSIZE"), text("AMASK", 50)},
+          {integer("AFIELD"), text("CAPTION", 100), text("CAPTIONGA", 100), text("TABLENAME", 50), text("FIELDNAME", 50), text("ATYPE", 10),
+           flag("ALLOWQUERY"), flag("LMANDATORY"), integer("IFIELDSIZE"), text("AMASK", 50)},
           names({"AFIELD"}));
-    c.add(db, "tables",
-          {text("TABLENAME", 50), text("TABLEDISPLAYNAME", 100), text("ATYPE", 20), flag("ALLOWQUERY"), text("DATASET", 50)});
+    c.add(db, "tables", {text("TABLENAME", 50), text("TABLEDISPLAYNAME", 100), text("ATYPE", 20), flag("ALLOWQUERY"), text("DATASET", 50)});
 }
 
 void addCardTemplateTables(Catalogue &c)
@@ -126,16 +125,15 @@ void addCardTemplateTables(Catalogue &c)
 
     // The text elements of each template.
     c.add(db, "tidLabels",
-          {text("IDNAME", 20), integer("IKEY"), text("ACOMNAME", 50), text("ACAPTION", 255), integer("ITOP"),
-           integer("ILEFT"), flag("ATRANSPARENT"), text("AFONTCOLOUR", 50), text("AFONTSTYLE", 50),
-           text("ATRANCOLOUR", 50), text("ATYPE", 20), text("AFONTTYPE", 50), integer("IFONTSIZE"),
+          {text("IDNAME", 20), integer("IKEY"), text("ACOMNAME", 50), text("ACAPTION", 255), integer("ITOP"), integer("ILEFT"), flag("ATRANSPARENT"),
+           text("AFONTCOLOUR", 50), text("AFONTSTYLE", 50), text("ATRANCOLOUR", 50), text("ATYPE", 20), text("AFONTTYPE", 50), integer("IFONTSIZE"),
            text("AFIELDNO", 20)},
           names({"IDNAME", "IKEY"}));
 
     // Issue records of printed cards.
     c.add(db, "tidExpire",
-          {staffNo("staffno"), integer("ikey"), timestamp("dIssued"), timestamp("dexpires"), text("aIssuedby", 50),
-           integer("iIssueNo"), text("acardtype", 100)});
+          {staffNo("staffno"), integer("ikey"), timestamp("dIssued"), timestamp("dexpires"), text("aIssuedby", 50), integer("iIssueNo"),
+           text("acardtype", 100)});
 }
 
 void addPageLayoutTables(Catalogue &c)
@@ -145,10 +143,9 @@ void addPageLayoutTables(Catalogue &c)
     // Page definitions for printing cards on sheets of labels. Measures are in
     // the row's own unit and may be inches, so they hold fractions.
     c.add(db, "tidPages",
-          {text("APAGENAME", 50), text("APAGESETUP", 50), text("AUNITS", 10), number("IPAGEWIDTH"), number("IPAGEHEIGHT"),
-           number("IPAGETOP"), number("IPAGELEFT"), number("IPAGERIGHT"), number("IPAGEBOTTOM"), number("ILABELTOP"),
-           number("ILABELLEFT"), number("ILABELWIDTH"), number("ILABELHEIGHT"), number("ILABELHGAP"),
-           number("ILABELVGAP"), integer("ILABELACROSS"), integer("ILABELDOWN")},
+          {text("APAGENAME", 50), text("APAGESETUP", 50), text("AUNITS", 10), number("IPAGEWIDTH"), number("IPAGEHEIGHT"), number("IPAGETOP"),
+           number("IPAGELEFT"), number("IPAGERIGHT"), number("IPAGEBOTTOM"), number("ILABELTOP"), number("ILABELLEFT"), number("ILABELWIDTH"),
+           number("ILABELHEIGHT"), number("ILABELHGAP"), number("ILABELVGAP"), integer("ILABELACROSS"), integer("ILABELDOWN")},
           names({"APAGENAME"}));
 
     // Standard paper sizes, each in its own unit.
@@ -156,9 +153,8 @@ void addPageLayoutTables(Catalogue &c)
 
     // The catalogue of commercial label sheets, measures in inches.
     c.add(db, "srwLabel",
-          {text("APAPER", 50), text("ADESC", 100), number("ILABELTOP"), number("ILABELLEFT"), number("ILABELWIDTH"),
-           number("ILABELHEIGHT"), number("ILABELHGAP"), number("ILABELVGAP"), integer("ILABELACROSS"),
-           integer("ILABELDOWN")});
+          {text("APAPER", 50), text("ADESC", 100), number("ILABELTOP"), number("ILABELLEFT"), number("ILABELWIDTH"), number("ILABELHEIGHT"),
+           number("ILABELHGAP"), number("ILABELVGAP"), integer("ILABELACROSS"), integer("ILABELDOWN")});
 }
 
 void addFingerprintUnitTables(Catalogue &c)
@@ -170,19 +166,18 @@ void addFingerprintUnitTables(Catalogue &c)
     // transfer). The access console reads the units and the access rows
     // through the controller connection, which names this same database.
     c.add(db, "AnvizUnits",
-          {integer("Clockid"), text("AIpAddress", 20), text("APort", 10), text("offline", 5), text("AName", 100),
-           text("ALEVEL", 100), integer("iX"), integer("iY")});
+          {integer("Clockid"), text("AIpAddress", 20), text("APort", 10), text("offline", 5), text("AName", 100), text("ALEVEL", 100), integer("iX"),
+           integer("iY")});
     c.add(db, "fpAnviz",
-          {staffNo("staffno"), memo("Finger0"), memo("Finger1"), memo("Finger2"), memo("Finger3"), memo("Finger4"),
-           memo("Finger5"), memo("Finger6"), memo("Finger7"), memo("Finger8"), memo("Finger9"), flag("ladmin"),
-           text("aID", 4)});
+          {staffNo("staffno"), memo("Finger0"), memo("Finger1"), memo("Finger2"), memo("Finger3"), memo("Finger4"), memo("Finger5"), memo("Finger6"),
+           memo("Finger7"), memo("Finger8"), memo("Finger9"), flag("ladmin"), text("aID", 4)});
     c.add(db, "fpAnzSec", {integer("Clockid"), staffNo("staffno"), text("aSecurity", 20)});
     c.add(db, "fpAnzSecTemp", {integer("Clockid"), staffNo("staffno"), text("aSecurity", 20)});
 
     // Three door-open windows per fingerprint unit.
     c.add(db, "AnvisDoorLock",
-          {integer("Clockid"), timestamp("Time1Start"), timestamp("Time1End"), timestamp("Time2Start"),
-           timestamp("Time2End"), timestamp("Time3Start"), timestamp("Time3End")});
+          {integer("Clockid"), timestamp("Time1Start"), timestamp("Time1End"), timestamp("Time2Start"), timestamp("Time2End"),
+           timestamp("Time3Start"), timestamp("Time3End")});
 }
 
 // ---------------------------------------------------------------------------
@@ -278,18 +273,16 @@ void addCardHolderTables(Catalogue &c)
           names({"StaffNo"}));
 
     // Photographs; Stretch "True" marks the one printed on the card.
-    c.add(db, "images",
-          {staffNo("StaffNo"), integer("IKey"), picture("GImage"), text("ADescription", 50), flag("Stretch")},
+    c.add(db, "images", {staffNo("StaffNo"), integer("IKey"), picture("GImage"), text("ADescription", 50), flag("Stretch")},
           names({"StaffNo", "IKey"}));
 
     // Signatures; lCurrent "True" marks the one in use.
-    c.add(db, "tempsig",
-          {staffNo("STAFFNO"), integer("IKEY"), picture("GIMAGE"), text("ADESCRIPTION", 50), flag("lCurrent")});
+    c.add(db, "tempsig", {staffNo("STAFFNO"), integer("IKEY"), picture("GIMAGE"), text("ADESCRIPTION", 50), flag("lCurrent")});
 
     // Files attached to a card-holder's records.
     c.add(db, "Files",
-          {staffNo("StaffNo"), integer("IKey"), text("FileName", 255), text("FileType", 50), text("AComment", 255),
-           picture("AFile"), text("APath", 255), text("AQryName", 50)},
+          {staffNo("StaffNo"), integer("IKey"), text("FileName", 255), text("FileType", 50), text("AComment", 255), picture("AFile"),
+           text("APath", 255), text("AQryName", 50)},
           names({"StaffNo", "IKey"}));
 
     // Named groups of card-holders and their members.
@@ -298,9 +291,8 @@ void addCardHolderTables(Catalogue &c)
 
     // Visitor register.
     c.add(db, "Visitors",
-          {staffNo("staffno"), integer("ikey"), text("aForename", 100), text("asurname", 100), text("avisiting", 100),
-           text("aCompany", 100), flag("lInUse"), timestamp("dfrom"), timestamp("dto"), text("acarreg", 100),
-           memo("MNotes")});
+          {staffNo("staffno"), integer("ikey"), text("aForename", 100), text("asurname", 100), text("avisiting", 100), text("aCompany", 100),
+           flag("lInUse"), timestamp("dfrom"), timestamp("dto"), text("acarreg", 100), memo("MNotes")});
 
     // Who is in the building, as the presence system last saw it.
     c.add(db, "tempIn", {staffNo("STAFFNO"), text("ALOCATION", 50), text("AIN", 30)});
@@ -314,35 +306,30 @@ void addHrDetailTables(Catalogue &c)
     // Detail records kept by the HR product beside the card-holders; this
     // program only creates them so that both products find their tables.
     c.add(db, "Absence",
-          {staffNo("StaffNo"), integer("IKey"), timestamp("EndDate"), text("ACategory", 50), text("AReason", 100),
-           number("NCost"), number("XOnCost"), number("AdditionalCost"), number("DaysLost"), flag("IsAnnualLeave"),
-           timestamp("StartDate"), memo("MNotes"), number("TotalCost"), integer("SDay"), text("DayName", 20),
-           integer("SMonth"), integer("SYear"), text("ACurrency", 10), text("AType", 50), number("NoDaysPay"),
-           number("NPay"), number("NPayDed"), flag("LActive"), flag("LService")},
+          {staffNo("StaffNo"),  integer("IKey"),          timestamp("EndDate"), text("ACategory", 50), text("AReason", 100),   number("NCost"),
+           number("XOnCost"),   number("AdditionalCost"), number("DaysLost"),   flag("IsAnnualLeave"), timestamp("StartDate"), memo("MNotes"),
+           number("TotalCost"), integer("SDay"),          text("DayName", 20),  integer("SMonth"),     integer("SYear"),       text("ACurrency", 10),
+           text("AType", 50),   number("NoDaysPay"),      number("NPay"),       number("NPayDed"),     flag("LActive"),        flag("LService")},
           key);
     c.add(db, "Notes",
-          {staffNo("StaffNo"), integer("Ikey"), timestamp("DDate"), text("AType", 50), memo("MNotes"), flag("Followup"),
-           timestamp("FollowupDate")},
+          {staffNo("StaffNo"), integer("Ikey"), timestamp("DDate"), text("AType", 50), memo("MNotes"), flag("Followup"), timestamp("FollowupDate")},
           names({"StaffNo", "Ikey"}));
     c.add(db, "Accident",
-          {staffNo("StaffNo"), integer("IKey"), timestamp("DateofAccident"), timestamp("TimeofAccident"),
-           text("TypeofAccident", 50), text("TypeofInjury", 50), number("DaysLost"), text("ALocation", 50),
-           flag("AccidentBookUpdated"), text("BookUpdatedBy", 50), flag("HSEInformed"), text("HSEInformedBy", 50),
-           text("Witnesses", 255), memo("FollowUp"), memo("MNotes"), integer("SDay"), text("DayName", 20),
-           integer("SMonth"), integer("SYear")},
+          {staffNo("StaffNo"), integer("IKey"), timestamp("DateofAccident"), timestamp("TimeofAccident"), text("TypeofAccident", 50),
+           text("TypeofInjury", 50), number("DaysLost"), text("ALocation", 50), flag("AccidentBookUpdated"), text("BookUpdatedBy", 50),
+           flag("HSEInformed"), text("HSEInformedBy", 50), text("Witnesses", 255), memo("FollowUp"), memo("MNotes"), integer("SDay"),
+           text("DayName", 20), integer("SMonth"), integer("SYear")},
           key);
     c.add(db, "Emergenc",
-          {staffNo("StaffNo"), integer("IKey"), text("AName", 100), text("Relationship", 50), text("AAddress", 255),
-           text("DayTelephone", 30), text("EveningTelephone", 30), text("BloodType", 10)},
+          {staffNo("StaffNo"), integer("IKey"), text("AName", 100), text("Relationship", 50), text("AAddress", 255), text("DayTelephone", 30),
+           text("EveningTelephone", 30), text("BloodType", 10)},
           key);
-    c.add(db, "tEmpLat",
-          {staffNo("StaffNo"), integer("IKey"), timestamp("DDate"), number("NMinutes"), memo("MComments")}, key);
+    c.add(db, "tEmpLat", {staffNo("StaffNo"), integer("IKey"), timestamp("DDate"), number("NMinutes"), memo("MComments")}, key);
     c.add(db, "Bank",
-          {staffNo("StaffNo"), integer("IKey"), text("AName", 100), text("AAddress", 255), text("AccountNumber", 30),
-           text("ABranch", 100), text("SortCode", 20), text("AType", 50), flag("Lemts")},
+          {staffNo("StaffNo"), integer("IKey"), text("AName", 100), text("AAddress", 255), text("AccountNumber", 30), text("ABranch", 100),
+           text("SortCode", 20), text("AType", 50), flag("Lemts")},
           key);
-    c.add(db, "InOut",
-          {staffNo("STAFFNO"), integer("IKEY"), timestamp("DIN"), timestamp("DOUT"), memo("MNOTES"), text("AUSER", 20)},
+    c.add(db, "InOut", {staffNo("STAFFNO"), integer("IKEY"), timestamp("DIN"), timestamp("DOUT"), memo("MNOTES"), text("AUSER", 20)},
           names({"STAFFNO", "IKEY"}));
 }
 
@@ -355,17 +342,14 @@ void addCentralTables(Catalogue &c)
 
     // Users of each product. Passwords are kept only as Argon2id hashes.
     c.add(db, "users",
-          {text("Asystem", 20), text("cUserCode", 20), flag("lAdministrator"), text("aSecurityCode", 20),
-           text("ARestrictViewField", 50), text("ARestrictViewValue", 100), text("aPasswordHash", 255)},
+          {text("Asystem", 20), text("cUserCode", 20), flag("lAdministrator"), text("aSecurityCode", 20), text("ARestrictViewField", 50),
+           text("ARestrictViewValue", 100), text("aPasswordHash", 255)},
           names({"Asystem", "cUserCode"}));
 
     // Per-security-code restrictions: which tables and fields a user may see
     // or change, and which card-holders are hidden from them.
-    c.add(db, "tSecTbl",
-          {text("AUserCode", 20), text("ATableName", 50), flag("LView"), flag("LInsert"), flag("LEdit"),
-           flag("LDelete")});
-    c.add(db, "tSecFld",
-          {text("AUserCode", 20), text("ATableName", 50), text("AFieldName", 50), flag("LView"), flag("LEdit")});
+    c.add(db, "tSecTbl", {text("AUserCode", 20), text("ATableName", 50), flag("LView"), flag("LInsert"), flag("LEdit"), flag("LDelete")});
+    c.add(db, "tSecFld", {text("AUserCode", 20), text("ATableName", 50), text("AFieldName", 50), flag("LView"), flag("LEdit")});
     c.add(db, "TSecRec", {text("AUserCode", 20), staffNo("StaffNo")});
 }
 
@@ -379,35 +363,32 @@ void addAccessConfigurationTables(Catalogue &c)
     // Controllers as the controller service registers them; the program
     // writes only the two override columns.
     c.add(db, "CONTROLLER_INFO",
-          {integer("NUMBER"), text("NAME", 100), text("IPADDRESS", 50), integer("PORTNUM"), integer("CONACTIVE"),
-           text("STATUS", 50), timestamp("STATUS_TS"), text("ATYPE", 50), integer("DOOR_OVERRIDE_MODE"),
-           integer("DOOR_OVERRIDE_MODIFIED")});
+          {integer("NUMBER"), text("NAME", 100), text("IPADDRESS", 50), integer("PORTNUM"), integer("CONACTIVE"), text("STATUS", 50),
+           timestamp("STATUS_TS"), text("ATYPE", 50), integer("DOOR_OVERRIDE_MODE"), integer("DOOR_OVERRIDE_MODIFIED")});
 
     // Reader sides of the controllers, switched on and named by the operator
     // and placed on the floor plans.
     c.add(db, "Installed_Clocks",
-          {integer("iClockid"), integer("Clock_Number"), integer("Reader_side"), flag("Installed"),
-           text("Access_Side_Name", 100), text("alevel", 100), integer("ix"), integer("iy")});
+          {integer("iClockid"), integer("Clock_Number"), integer("Reader_side"), flag("Installed"), text("Access_Side_Name", 100),
+           text("alevel", 100), integer("ix"), integer("iy")});
 
     // Time rules (one row per day line), unit groups (one row per member) and
     // access templates (one row per unit or unit group).
     c.add(db, "AccRule",
-          {text("aRuleName", 100), integer("iRuleNUM"), text("ADAYOFWEEK", 20), flag("LALLDAY"), timestamp("TSTART"),
-           timestamp("TEND"), flag("LPINREQ"), integer("ikey")});
+          {text("aRuleName", 100), integer("iRuleNUM"), text("ADAYOFWEEK", 20), flag("LALLDAY"), timestamp("TSTART"), timestamp("TEND"),
+           flag("LPINREQ"), integer("ikey")});
     c.add(db, "ClkGroup", {text("aGroupName", 100), integer("iClockID"), integer("iPortid")});
     c.add(db, "AccGroup",
-          {text("aGroupName", 100), text("aType", 10), text("aTypename", 50), integer("iRuleid"), integer("iacctype"),
-           text("aaccName", 50), flag("ldefault"), integer("iportnum")});
+          {text("aGroupName", 100), text("aType", 10), text("aTypename", 50), integer("iRuleid"), integer("iacctype"), text("aaccName", 50),
+           flag("ldefault"), integer("iportnum")});
 
     // Cards: number, PIN, holder and access template.
     c.add(db, "CONTROLLER_EMP_INFO",
-          {text("EMP_NUM", 20), text("NAME", 150), text("PIN_NUM", 10), integer("IN_OUT"), staffNo("STAFFNO"),
-           text("aAccGroup", 100)});
+          {text("EMP_NUM", 20), text("NAME", 150), text("PIN_NUM", 10), integer("IN_OUT"), staffNo("STAFFNO"), text("aAccGroup", 100)});
 
     // Timed door modes, and the marker of an emergency override in force.
     c.add(db, "Clock_Door_Modes",
-          {integer("iClockID"), integer("iKey"), timestamp("dStart"), timestamp("dend"), text("adayOfWeek", 20),
-           integer("itype")});
+          {integer("iClockID"), integer("iKey"), timestamp("dStart"), timestamp("dend"), text("adayOfWeek", 20), integer("itype")});
     c.add(db, "DOOR_EMER", {integer("IEMER")});
 }
 
@@ -418,17 +399,16 @@ void addCompiledAccessTables(Catalogue &c)
     // What the controller service reads: the compiled unit rights and time
     // windows of every card, rebuilt as a whole by the access compilation.
     c.add(db, "CLKEMP",
-          {text("EMP_NUM", 20), staffNo("STAFFNO"), integer("IKEY"), integer("CONTROLLER_NUM"),
-           text("Reader_side_rights", 100), integer("IACCESSLEVEL"), text("AACCESSLEVEL", 50)});
+          {text("EMP_NUM", 20), staffNo("STAFFNO"), integer("IKEY"), integer("CONTROLLER_NUM"), text("Reader_side_rights", 100),
+           integer("IACCESSLEVEL"), text("AACCESSLEVEL", 50)});
     c.add(db, "ACCCTL",
-          {text("EMP_NUM", 20), staffNo("STAFFNO"), integer("IKEY"), integer("CONTROLLER_NUM"),
-           text("Reader_side_rights", 100), text("ADAYOFWEEK", 20), flag("LALLDAY"), timestamp("TSTART"),
-           timestamp("TEND"), flag("LPINREQ")});
+          {text("EMP_NUM", 20), staffNo("STAFFNO"), integer("IKEY"), integer("CONTROLLER_NUM"), text("Reader_side_rights", 100),
+           text("ADAYOFWEEK", 20), flag("LALLDAY"), timestamp("TSTART"), timestamp("TEND"), flag("LPINREQ")});
 
     // The controller service's working copy of the unit rights.
     c.add(db, "ACCTEMP",
-          {text("EMP_NUM", 20), staffNo("STAFFNO"), integer("IKEY"), integer("CONTROLLER_NUM"),
-           text("Reader_side_rights", 100), integer("IACCESSLEVEL"), text("AACCESSLEVEL", 50)});
+          {text("EMP_NUM", 20), staffNo("STAFFNO"), integer("IKEY"), integer("CONTROLLER_NUM"), text("Reader_side_rights", 100),
+           integer("IACCESSLEVEL"), text("AACCESSLEVEL", 50)});
 }
 
 void addControllerEventTables(Catalogue &c)
@@ -438,14 +418,11 @@ void addControllerEventTables(Catalogue &c)
     // Written by the controller service: the rights each controller holds,
     // card presentations, and the access and clocking log.
     c.add(db, "CONTROLLER_EMP_ACCESS_INFO",
-          {text("EMP_NUM", 20), integer("CONTROLLER_NUM"), text("Reader_side_rights", 100), integer("ACCESS_USER"),
-           integer("TIME_USER")});
-    c.add(db, "CONTROLLER_LOGIN_INFO",
-          {text("EMP_NUM", 20), integer("CONTROLLER_NUM"), text("Reader_side", 100), timestamp("CONTROLLER_TS")});
+          {text("EMP_NUM", 20), integer("CONTROLLER_NUM"), text("Reader_side_rights", 100), integer("ACCESS_USER"), integer("TIME_USER")});
+    c.add(db, "CONTROLLER_LOGIN_INFO", {text("EMP_NUM", 20), integer("CONTROLLER_NUM"), text("Reader_side", 100), timestamp("CONTROLLER_TS")});
     c.add(db, "EMPACC",
-          {staffNo("STAFFNO"), integer("ICLOCKNO"), text("Reader_side_rights", 100), timestamp("DACCESS"),
-           timestamp("TACCESS"), text("ATIME", 20), timestamp("DTIMESTAMP"), flag("LACCESSGRANTED"),
-           flag("LCLOCKIN")});
+          {staffNo("STAFFNO"), integer("ICLOCKNO"), text("Reader_side_rights", 100), timestamp("DACCESS"), timestamp("TACCESS"), text("ATIME", 20),
+           timestamp("DTIMESTAMP"), flag("LACCESSGRANTED"), flag("LCLOCKIN")});
 }
 
 void addBiometricTerminalTables(Catalogue &c)
@@ -456,13 +433,10 @@ void addBiometricTerminalTables(Catalogue &c)
     // fingerprints, their change log, the terminals and each card-holder's
     // access on each terminal.
     c.add(db, "FINGERPRINT",
-          {staffNo("staffno"), text("BioId", 10), text("aCardNum", 20), memo("finger0"), memo("finger1"),
-           memo("finger2"), memo("finger3"), memo("finger4"), memo("finger5"), memo("finger6"), memo("finger7"),
-           memo("finger8"), memo("finger9"), flag("ladmin")});
+          {staffNo("staffno"), text("BioId", 10), text("aCardNum", 20), memo("finger0"), memo("finger1"), memo("finger2"), memo("finger3"),
+           memo("finger4"), memo("finger5"), memo("finger6"), memo("finger7"), memo("finger8"), memo("finger9"), flag("ladmin")});
     c.add(db, "BIOFINGERUPDATES", {staffNo("staffno"), text("ATYPE", 50), timestamp("DCHANGED")});
-    c.add(db, "BIOUNITS",
-          {integer("CLOCKID"), text("ANAME", 100), text("ONLINE", 5), text("ALEVEL", 100), integer("IX"),
-           integer("IY")});
+    c.add(db, "BIOUNITS", {integer("CLOCKID"), text("ANAME", 100), text("ONLINE", 5), text("ALEVEL", 100), integer("IX"), integer("IY")});
     c.add(db, "bioSEC", {integer("CLOCKID"), staffNo("STAFFNO"), text("ASECURITY", 20)});
 }
 
@@ -472,8 +446,7 @@ void addBiometricTerminalTables(Catalogue &c)
 void addDatabaseListTables(Catalogue &c)
 {
     // The card-holder databases a workstation can switch between.
-    c.add(SiteDatabase::DbList, "dblist",
-          {text("Name", 50), text("Type", 20), text("Location", 255), text("Description", 100)});
+    c.add(SiteDatabase::DbList, "dblist", {text("Name", 50), text("Type", 20), text("Location", 255), text("Description", 100)});
 }
 
 std::vector<SiteTable> buildCatalogue()

@@ -48,8 +48,8 @@ struct DemoCardHolder {
     const char *location;
     Ymd born;
     Ymd joined;
-    Ymd left;                   // set for leavers
-    const char *cardTemplate;   // nullptr: no card yet; leavers' cards have an empty template
+    Ymd left;                 // set for leavers
+    const char *cardTemplate; // nullptr: no card yet; leavers' cards have an empty template
 };
 
 // clang-format off
@@ -114,7 +114,8 @@ std::vector<DemoController> demoControllers()
     return {
         {1, "Main Entrance", "Standard", "192.168.10.21", {{1, "A", true}, {2, "B", true}}},
         {2, "Goods Yard Gate", "Standard", "192.168.10.22", {{1, "A", true}, {2, "B", false}}},
-        {3, "Laboratory",
+        {3,
+         "Laboratory",
          "Multi-Access",
          "192.168.10.23",
          {{1, "A", true}, {2, "B", true}, {4, "C", true}, {8, "D", true}, {16, "E", true}, {32, "F", true}}},
@@ -158,9 +159,7 @@ std::vector<DemoRule> demoRules()
 std::vector<DemoTemplate> demoTemplates()
 {
     return {
-        {kStaffTemplate,
-         {{"Group", kPerimeterGroup, 0, kOfficeHoursRule, 2, "Time & Access"},
-          {"MAU", "3", 1, kOfficeHoursRule, 0, "Access Only"}}},
+        {kStaffTemplate, {{"Group", kPerimeterGroup, 0, kOfficeHoursRule, 2, "Time & Access"}, {"MAU", "3", 1, kOfficeHoursRule, 0, "Access Only"}}},
         {kFullAccessTemplate,
          {{"Clock", "1", 0, kAllDayRule, 2, "Time & Access"},
           {"Unit", "2", 1, kAllDayRule, 0, "Access Only"},
@@ -200,10 +199,7 @@ QString cardNumberFor(const QString &staffNo)
 
 QString randomPin() { return QString::number(QRandomGenerator::global()->bounded(9999)).rightJustified(4, QLatin1Char('0')); }
 
-QString initialsOf(const DemoCardHolder &person)
-{
-    return QString(toQString(person.forenames).at(0)) + toQString(person.surname).at(0);
-}
+QString initialsOf(const DemoCardHolder &person) { return QString(toQString(person.forenames).at(0)) + toQString(person.surname).at(0); }
 
 // ---------------------------------------------------------------------------
 // Photographs
@@ -310,8 +306,7 @@ struct DemoStatements {
     std::vector<std::pair<QString, qint64>> ruleNumbers; // rule name and number, for Acctime.ini
 };
 
-Status addCardHolderRows(DemoStatements &out, KeySequence &keys, const Database &cardHolder,
-                         const QString &globalSystemDirectory)
+Status addCardHolderRows(DemoStatements &out, KeySequence &keys, const Database &cardHolder, const QString &globalSystemDirectory)
 {
     const bool photographFiles = cardHolder.kind() == BackendKind::MsSql;
     int index = 0;
@@ -349,15 +344,16 @@ Status addCardHolderRows(DemoStatements &out, KeySequence &keys, const Database 
         out.cardHolder.push_back(insertInto("master", master));
 
         const QImage photograph = drawPhotograph(initialsOf(person), index);
-        const Result<QByteArray> stored = photographFiles ? storePhotographFile(photograph, globalSystemDirectory, staffNo)
-                                                          : encodeImage(photograph, "JPG");
+        const Result<QByteArray> stored =
+            photographFiles ? storePhotographFile(photograph, globalSystemDirectory, staffNo) : encodeImage(photograph, "JPG");
         if (!stored)
             return makeError(stored.error());
-        out.cardHolder.push_back(insertInto("images", {{"StaffNo", staffNo},
-                                                       {"IKey", keys.next()},
-                                                       {"GImage", stored.value()},
-                                                       {"ADescription", QStringLiteral("Sample photograph")},
-                                                       {"Stretch", flagText(true)}}));
+        out.cardHolder.push_back(insertInto("images",
+                                            {{"StaffNo", staffNo},
+                                             {"IKey", keys.next()},
+                                             {"GImage", stored.value()},
+                                             {"ADescription", QStringLiteral("Sample photograph")},
+                                             {"Stretch", flagText(true)}}));
 
         out.system.push_back(insertInto("t_HRLnk", {{"STAFFNO", staffNo}, {"AFORENAMES", forenames}, {"ASURNAME", surname}}));
         ++index;
@@ -375,23 +371,25 @@ void addControllerRows(DemoStatements &out, KeySequence &keys)
 {
     const QDateTime now = QDateTime::currentDateTime();
     for (const DemoController &controller : demoControllers()) {
-        out.controller.push_back(insertInto("CONTROLLER_INFO", {{"NUMBER", controller.number},
-                                                                {"NAME", toQString(controller.name)},
-                                                                {"IPADDRESS", toQString(controller.ipAddress)},
-                                                                {"PORTNUM", 4001},
-                                                                {"CONACTIVE", 1},
-                                                                {"STATUS", QStringLiteral("OK")},
-                                                                {"STATUS_TS", now},
-                                                                {"ATYPE", toQString(controller.type)},
-                                                                {"DOOR_OVERRIDE_MODE", 0},
-                                                                {"DOOR_OVERRIDE_MODIFIED", 0}}));
+        out.controller.push_back(insertInto("CONTROLLER_INFO",
+                                            {{"NUMBER", controller.number},
+                                             {"NAME", toQString(controller.name)},
+                                             {"IPADDRESS", toQString(controller.ipAddress)},
+                                             {"PORTNUM", 4001},
+                                             {"CONACTIVE", 1},
+                                             {"STATUS", QStringLiteral("OK")},
+                                             {"STATUS_TS", now},
+                                             {"ATYPE", toQString(controller.type)},
+                                             {"DOOR_OVERRIDE_MODE", 0},
+                                             {"DOOR_OVERRIDE_MODIFIED", 0}}));
         for (const DemoSide &side : controller.sides) {
             out.controller.push_back(
-                insertInto("Installed_Clocks", {{"iClockid", keys.next()},
-                                                {"Clock_Number", controller.number},
-                                                {"Reader_side", side.readerSide},
-                                                {"Installed", flagText(side.installed)},
-                                                {"Access_Side_Name", toQString(controller.name) + QStringLiteral(" Side ") + toQString(side.letter)}}));
+                insertInto("Installed_Clocks",
+                           {{"iClockid", keys.next()},
+                            {"Clock_Number", controller.number},
+                            {"Reader_side", side.readerSide},
+                            {"Installed", flagText(side.installed)},
+                            {"Access_Side_Name", toQString(controller.name) + QStringLiteral(" Side ") + toQString(side.letter)}}));
         }
     }
 }
@@ -402,20 +400,21 @@ void addAccessRuleRows(DemoStatements &out, KeySequence &keys)
         const qint64 ruleNumber = keys.next();
         out.ruleNumbers.push_back({toQString(rule.name), ruleNumber});
         for (const DemoRuleLine &line : rule.lines) {
-            out.controller.push_back(insertInto("AccRule", {{"aRuleName", toQString(rule.name)},
-                                                            {"iRuleNUM", ruleNumber},
-                                                            {"ADAYOFWEEK", toQString(line.dayOfWeek)},
-                                                            {"LALLDAY", ruleFlagText(line.allDay)},
-                                                            {"TSTART", timeOfDay(line.start)},
-                                                            {"TEND", line.allDay ? endOfDay() : timeOfDay(line.end)},
-                                                            {"LPINREQ", ruleFlagText(false)},
-                                                            {"ikey", keys.next()}}));
+            out.controller.push_back(insertInto("AccRule",
+                                                {{"aRuleName", toQString(rule.name)},
+                                                 {"iRuleNUM", ruleNumber},
+                                                 {"ADAYOFWEEK", toQString(line.dayOfWeek)},
+                                                 {"LALLDAY", ruleFlagText(line.allDay)},
+                                                 {"TSTART", timeOfDay(line.start)},
+                                                 {"TEND", line.allDay ? endOfDay() : timeOfDay(line.end)},
+                                                 {"LPINREQ", ruleFlagText(false)},
+                                                 {"ikey", keys.next()}}));
         }
     }
 
     for (const auto &[controllerNumber, port] : kPerimeterMembers) {
-        out.controller.push_back(insertInto(
-            "ClkGroup", {{"aGroupName", toQString(kPerimeterGroup)}, {"iClockID", controllerNumber}, {"iPortid", port}}));
+        out.controller.push_back(
+            insertInto("ClkGroup", {{"aGroupName", toQString(kPerimeterGroup)}, {"iClockID", controllerNumber}, {"iPortid", port}}));
     }
 
     for (const DemoTemplate &accessTemplate : demoTemplates()) {
@@ -425,14 +424,15 @@ void addAccessRuleRows(DemoStatements &out, KeySequence &keys)
                 if (name == toQString(entry.rule))
                     ruleNumber = number;
             }
-            out.controller.push_back(insertInto("AccGroup", {{"aGroupName", toQString(accessTemplate.name)},
-                                                             {"aType", toQString(entry.type)},
-                                                             {"aTypename", toQString(entry.typeName)},
-                                                             {"iRuleid", ruleNumber},
-                                                             {"iacctype", entry.accessType},
-                                                             {"aaccName", toQString(entry.accessName)},
-                                                             {"ldefault", flagText(false)},
-                                                             {"iportnum", entry.portNumber}}));
+            out.controller.push_back(insertInto("AccGroup",
+                                                {{"aGroupName", toQString(accessTemplate.name)},
+                                                 {"aType", toQString(entry.type)},
+                                                 {"aTypename", toQString(entry.typeName)},
+                                                 {"iRuleid", ruleNumber},
+                                                 {"iacctype", entry.accessType},
+                                                 {"aaccName", toQString(entry.accessName)},
+                                                 {"ldefault", flagText(false)},
+                                                 {"iportnum", entry.portNumber}}));
         }
     }
 }
@@ -477,9 +477,8 @@ Result<QVariant> readUniqueCounter(const Database &system)
 Status advanceUniqueCounter(const Database &system, const QVariant &readValue, qint64 lastKey)
 {
     const SqlQuery update = readValue.isNull()
-                                ? SqlQuery(QStringLiteral("update SYSNO set iUnique = ? where iUnique is null"), {lastKey})
-                                : SqlQuery(QStringLiteral("update SYSNO set iUnique = ? where iUnique = ?"),
-                                           {lastKey, readValue.toLongLong()});
+        ? SqlQuery(QStringLiteral("update SYSNO set iUnique = ? where iUnique is null"), {lastKey})
+        : SqlQuery(QStringLiteral("update SYSNO set iUnique = ? where iUnique = ?"), {lastKey, readValue.toLongLong()});
     Result<QSqlQuery> done = system.query(update);
     if (!done)
         return makeError(done.error());

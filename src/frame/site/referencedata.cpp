@@ -219,10 +219,8 @@ QVariantList captionRow(int field, const QString &table, const Caption &caption,
 
 SeedRows captionLabels()
 {
-    SeedRows seed{SiteDatabase::System,
-                  "label",
-                  {"AFIELD", "TABLENAME", "FIELDNAME", "CAPTION", "ATYPE", "IFIELDSIZE", "ALLOWQUERY", "LMANDATORY"},
-                  {}};
+    SeedRows seed{
+        SiteDatabase::System, "label", {"AFIELD", "TABLENAME", "FIELDNAME", "CAPTION", "ATYPE", "IFIELDSIZE", "ALLOWQUERY", "LMANDATORY"}, {}};
     int field = firstMasterField;
     for (const Caption &caption : masterCaptions) {
         const bool isKey = field == firstMasterField; // the staff number
@@ -304,10 +302,7 @@ const Sheet inchSheets[] = {
 // Millimetres to inches, rounded up in the fourth decimal: the page editor
 // truncates when it converts back, so a 85 mm label must come back as 85 mm
 // rather than 84.
-double inchesFromMm(double mm)
-{
-    return std::ceil(mm / 25.4 * 10000.0 - 1e-6) / 10000.0;
-}
+double inchesFromMm(double mm) { return std::ceil(mm / 25.4 * 10000.0 - 1e-6) / 10000.0; }
 
 QVariantList sheetRow(const Sheet &sheet, double (*toInches)(double))
 {
@@ -325,11 +320,11 @@ QVariantList sheetRow(const Sheet &sheet, double (*toInches)(double))
 
 SeedRows labelSheets()
 {
-    SeedRows seed{SiteDatabase::System,
-                  "srwLabel",
-                  {"APAPER", "ADESC", "ILABELTOP", "ILABELLEFT", "ILABELWIDTH", "ILABELHEIGHT", "ILABELHGAP",
-                   "ILABELVGAP", "ILABELACROSS", "ILABELDOWN"},
-                  {}};
+    SeedRows seed{
+        SiteDatabase::System,
+        "srwLabel",
+        {"APAPER", "ADESC", "ILABELTOP", "ILABELLEFT", "ILABELWIDTH", "ILABELHEIGHT", "ILABELHGAP", "ILABELVGAP", "ILABELACROSS", "ILABELDOWN"},
+        {}};
     for (const Sheet &sheet : metricSheets)
         seed.rows.push_back(sheetRow(sheet, inchesFromMm));
     for (const Sheet &sheet : inchSheets)
@@ -347,12 +342,10 @@ SeedRows defaultTemplate()
 {
     return {SiteDatabase::System,
             "tid",
-            {"IDNAME", "APLACEMENT", "ADESCRIPTION", "ILENGTH", "TRANCOLOUR", "ATRANSPARENT", "IEMPTOP", "IEMPLEFT",
-             "IEMPWIDTH", "IEMPHEIGHT", "IHEIGHT", "LEMPIMGOFF", "ALOGOTRANCOLOUR", "ALOGOTRANSPARENT", "ILOGOTOP",
-             "ILOGOLEFT", "ILOGOWIDTH", "LLOGOIMGOFF", "ILOGOHEIGHT"},
+            {"IDNAME", "APLACEMENT", "ADESCRIPTION", "ILENGTH", "TRANCOLOUR", "ATRANSPARENT", "IEMPTOP", "IEMPLEFT", "IEMPWIDTH", "IEMPHEIGHT",
+             "IHEIGHT", "LEMPIMGOFF", "ALOGOTRANCOLOUR", "ALOGOTRANSPARENT", "ILOGOTOP", "ILOGOLEFT", "ILOGOWIDTH", "LLOGOIMGOFF", "ILOGOHEIGHT"},
             {
-                {"Main", "Normal", " ", 321, "clWindow", "true", 0, 222, 96, 125, 202, "true", "clWindow", "True", 0, 0,
-                 0, "False", 0},
+                {"Main", "Normal", " ", 321, "clWindow", "true", 0, 222, 96, 125, 202, "true", "clWindow", "True", 0, 0, 0, "False", 0},
             }};
 }
 
@@ -387,15 +380,14 @@ SeedRows defaultTemplateElements()
 {
     SeedRows seed{SiteDatabase::System,
                   "tidLabels",
-                  {"IDNAME", "IKEY", "ACOMNAME", "ACAPTION", "ITOP", "ILEFT", "ATRANSPARENT", "AFONTCOLOUR",
-                   "AFONTSTYLE", "ATRANCOLOUR", "ATYPE", "AFONTTYPE", "IFONTSIZE", "AFIELDNO"},
+                  {"IDNAME", "IKEY", "ACOMNAME", "ACAPTION", "ITOP", "ILEFT", "ATRANSPARENT", "AFONTCOLOUR", "AFONTSTYLE", "ATRANCOLOUR", "ATYPE",
+                   "AFONTTYPE", "IFONTSIZE", "AFIELDNO"},
                   {}};
     for (const Element &element : defaultElements) {
-        seed.rows.push_back({QStringLiteral("Main"), element.key, QString::fromUtf8(element.name),
-                             QString::fromUtf8(element.caption), element.top, element.left,
-                             QString::fromUtf8(element.transparent), QStringLiteral("clWindowText"),
-                             element.fontStyle ? QVariant(QString::fromUtf8(element.fontStyle)) : null, null,
-                             QStringLiteral("LABEL"), QString::fromUtf8(element.fontName), element.fontSize, null});
+        seed.rows.push_back({QStringLiteral("Main"), element.key, QString::fromUtf8(element.name), QString::fromUtf8(element.caption), element.top,
+                             element.left, QString::fromUtf8(element.transparent), QStringLiteral("clWindowText"),
+                             element.fontStyle ? QVariant(QString::fromUtf8(element.fontStyle)) : null, null, QStringLiteral("LABEL"),
+                             QString::fromUtf8(element.fontName), element.fontSize, null});
     }
     return seed;
 }
@@ -404,15 +396,11 @@ SeedRows defaultTemplateElements()
 // Counters: each holds the last number given out. Row keys continue after
 // the default template's element keys; generated staff numbers start at 1.
 
-SeedRows counters()
-{
-    return {SiteDatabase::System, "SYSNO", {"iUnique", "StaffNo"}, {{lastDefaultTemplateKey, 0}}};
-}
+SeedRows counters() { return {SiteDatabase::System, "SYSNO", {"iUnique", "StaffNo"}, {{lastDefaultTemplateKey, 0}}}; }
 
 std::vector<SeedRows> buildReferenceData()
 {
-    return {messageTable(), captionTables(), captionLabels(),           paperTypes(),
-            labelSheets(),  counters(),      defaultTemplate(), defaultTemplateElements()};
+    return {messageTable(), captionTables(), captionLabels(), paperTypes(), labelSheets(), counters(), defaultTemplate(), defaultTemplateElements()};
 }
 
 } // namespace

@@ -72,10 +72,7 @@ private:
     // pass looks for the installation's own one.
     QString employeeFolder() const { return firebird() ? m_layout.system + QStringLiteral("tables/employee/") : m_layout.employee; }
 
-    QString serverLocation(const QString &path) const
-    {
-        return m_options.server.isEmpty() ? path : m_options.server + QStringLiteral(" - ") + path;
-    }
+    QString serverLocation(const QString &path) const { return m_options.server.isEmpty() ? path : m_options.server + QStringLiteral(" - ") + path; }
 
     Status refuseExistingSite() const
     {
@@ -85,10 +82,9 @@ private:
             if (QFileInfo::exists(path))
                 return makeError(QStringLiteral("A site already exists: %1 is there").arg(path));
         }
-        const QStringList databaseFiles{m_layout.system + kLocalTablesFileName, m_layout.system + QStringLiteral("system.fdb"),
-                                        m_layout.central + kLocalTablesFileName, m_layout.central + QStringLiteral("central.fdb"),
-                                        m_layout.employee + kLocalTablesFileName,
-                                        m_layout.system + QStringLiteral("tables/employee/employee.gdb"),
+        const QStringList databaseFiles{m_layout.system + kLocalTablesFileName,   m_layout.system + QStringLiteral("system.fdb"),
+                                        m_layout.central + kLocalTablesFileName,  m_layout.central + QStringLiteral("central.fdb"),
+                                        m_layout.employee + kLocalTablesFileName, m_layout.system + QStringLiteral("tables/employee/employee.gdb"),
                                         m_layout.dblist + kLocalTablesFileName};
         for (const QString &path : databaseFiles) {
             if (QFileInfo::exists(path))
@@ -114,8 +110,8 @@ private:
 
     Status build()
     {
-        for (const QString &folder : {m_layout.system, m_layout.central, employeeFolder(), m_layout.local, m_layout.fingerprint,
-                                      m_layout.dblist, m_layout.system + QStringLiteral("access/")}) {
+        for (const QString &folder : {m_layout.system, m_layout.central, employeeFolder(), m_layout.local, m_layout.fingerprint, m_layout.dblist,
+                                      m_layout.system + QStringLiteral("access/")}) {
             if (Status made = makeFolder(folder); !made)
                 return made;
         }
@@ -163,9 +159,9 @@ private:
             m_created << path;
             spec.driverName = QStringLiteral("INTRBASE");
             spec.kind = BackendKind::InterBase;
-            spec.parameters = QStringList{QStringLiteral("Server Name=") + m_options.server, QStringLiteral("Database Name=") + path,
-                                          QStringLiteral("User Name=") + m_options.serverUser,
-                                          QStringLiteral("PASSWORD=") + m_options.serverPassword};
+            spec.parameters =
+                QStringList{QStringLiteral("Server Name=") + m_options.server, QStringLiteral("Database Name=") + path,
+                            QStringLiteral("User Name=") + m_options.serverUser, QStringLiteral("PASSWORD=") + m_options.serverPassword};
         }
         if (Status opened = physical.db->open(spec, OpenMode::CreateFiles); !opened)
             return makeError(QStringLiteral("Cannot open the new database %1: %2").arg(physical.location, opened.error()));
@@ -235,8 +231,8 @@ private:
         if (!hash)
             return makeError(hash.error());
         return insertRows(databaseFor(SiteDatabase::Central), QStringLiteral("users"),
-                          {QStringLiteral("Asystem"), QStringLiteral("cUserCode"), QStringLiteral("lAdministrator"),
-                           QStringLiteral("aSecurityCode"), QStringLiteral("aPasswordHash")},
+                          {QStringLiteral("Asystem"), QStringLiteral("cUserCode"), QStringLiteral("lAdministrator"), QStringLiteral("aSecurityCode"),
+                           QStringLiteral("aPasswordHash")},
                           {{QStringLiteral("QorID"), m_options.adminUser, QStringLiteral("True"), QStringLiteral("ADMIN"), *hash}});
     }
 

@@ -12,14 +12,14 @@
 namespace qorid {
 
 struct SiteOptions {
-    QString configDir;      // where QorID.Ini, QorCent.INI and QorWork.ini go
-    QString dataDir;        // the site's folders and databases go below this
+    QString configDir; // where QorID.Ini, QorCent.INI and QorWork.ini go
+    QString dataDir;   // the site's folders and databases go below this
     QString adminUser;
     QString adminPassword;
-    bool demo = false;      // add sample card-holders, controllers and cards
+    bool demo = false;                           // add sample card-holders, controllers and cards
     BackendKind backend = BackendKind::Standard; // Standard (SQLite) or InterBase (Firebird)
-    QString server;         // Firebird server host; empty for the embedded engine
-    QString serverUser;     // Firebird server log-in, kept in the credentials store
+    QString server;                              // Firebird server host; empty for the embedded engine
+    QString serverUser;                          // Firebird server log-in, kept in the credentials store
     QString serverPassword;
 };
 

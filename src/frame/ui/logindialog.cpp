@@ -12,8 +12,8 @@
 namespace qorid {
 
 LoginDialog::LoginDialog(const Settings &settings, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_userEdit(new QLineEdit(this)), m_passwordEdit(new QLineEdit(this)),
-      m_problem(new QLabel(this)), m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
+    : QDialog(parent), m_settings(settings), m_userEdit(new QLineEdit(this)), m_passwordEdit(new QLineEdit(this)), m_problem(new QLabel(this)),
+      m_buttons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setWindowTitle(QStringLiteral("QorID - Log in"));
     setObjectName(QStringLiteral("frmLogin"));

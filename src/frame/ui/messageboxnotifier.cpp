@@ -5,20 +5,13 @@
 
 namespace qorid {
 
-void MessageBoxNotifier::inform(const QString &text)
-{
-    QMessageBox::information(QApplication::activeWindow(), QStringLiteral("QorID"), text);
-}
+void MessageBoxNotifier::inform(const QString &text) { QMessageBox::information(QApplication::activeWindow(), QStringLiteral("QorID"), text); }
 
 bool MessageBoxNotifier::ask(const QString &text)
 {
-    return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("QorID"), text, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("QorID"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void MessageBoxNotifier::reportError(const QString &text)
-{
-    QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("QorID"), text);
-}
+void MessageBoxNotifier::reportError(const QString &text) { QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("QorID"), text); }
 
 } // namespace qorid

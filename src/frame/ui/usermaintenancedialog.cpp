@@ -20,12 +20,12 @@ namespace qorid {
 
 UserMaintenanceDialog::UserMaintenanceDialog(UserMaintenance &users, Notifier &notifier, const QStringList &viewFields, QWidget *parent)
     : QDialog(parent), m_users(users), m_notifier(notifier), m_table(new QTableWidget(0, 3, this)), m_code(new QLineEdit(this)),
-      m_administrator(new QCheckBox(QStringLiteral("&Administrator"), this)), m_securityCode(new QLineEdit(this)),
-      m_viewField(new QComboBox(this)), m_viewValue(new QLineEdit(this)), m_password(new QLineEdit(this)),
-      m_new(new QPushButton(QStringLiteral("&New"), this)), m_save(new QPushButton(QStringLiteral("&Save"), this)),
-      m_delete(new QPushButton(QStringLiteral("&Delete"), this)), m_setPassword(new QPushButton(QStringLiteral("Set &Password"), this)),
-      m_hiddenCode(new QComboBox(this)), m_hiddenStaff(new QLineEdit(this)), m_hidden(new QListWidget(this)),
-      m_hide(new QPushButton(QStringLiteral("&Hide"), this)), m_unhide(new QPushButton(QStringLiteral("&Show again"), this))
+      m_administrator(new QCheckBox(QStringLiteral("&Administrator"), this)), m_securityCode(new QLineEdit(this)), m_viewField(new QComboBox(this)),
+      m_viewValue(new QLineEdit(this)), m_password(new QLineEdit(this)), m_new(new QPushButton(QStringLiteral("&New"), this)),
+      m_save(new QPushButton(QStringLiteral("&Save"), this)), m_delete(new QPushButton(QStringLiteral("&Delete"), this)),
+      m_setPassword(new QPushButton(QStringLiteral("Set &Password"), this)), m_hiddenCode(new QComboBox(this)), m_hiddenStaff(new QLineEdit(this)),
+      m_hidden(new QListWidget(this)), m_hide(new QPushButton(QStringLiteral("&Hide"), this)),
+      m_unhide(new QPushButton(QStringLiteral("&Show again"), this))
 {
     setWindowTitle(QStringLiteral("User Maintenance"));
     setObjectName(QStringLiteral("frmUserMaintenance"));

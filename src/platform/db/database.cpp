@@ -42,10 +42,7 @@ QString sqlErrorText(const QSqlError &error)
     return text;
 }
 
-Database::Database(QString name)
-    : m_name(std::move(name)), m_dialect(Dialect::create(BackendKind::Standard))
-{
-}
+Database::Database(QString name) : m_name(std::move(name)), m_dialect(Dialect::create(BackendKind::Standard)) {}
 
 Database::~Database() { close(); }
 
@@ -127,8 +124,7 @@ Status Database::openMsSql()
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_qtConnectionName);
     const auto braced = [](QString value) { return QLatin1Char('{') + value.replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}'); };
     db.setDatabaseName(QStringLiteral("DRIVER={FreeTDS};SERVER=%1;UID=%2;PWD=%3;")
-                           .arg(braced(m_spec.parameter(QStringLiteral("Server Name"))),
-                                braced(m_spec.parameter(QStringLiteral("User Name"))),
+                           .arg(braced(m_spec.parameter(QStringLiteral("Server Name"))), braced(m_spec.parameter(QStringLiteral("User Name"))),
                                 braced(m_spec.parameter(QStringLiteral("PASSWORD")))));
     if (!db.open())
         return makeError(sqlErrorText(db.lastError()));

@@ -22,8 +22,7 @@ public:
 
     SqlQuery tableExistsQuery(const QString &table) const override
     {
-        return {QStringLiteral("select count(*) from sqlite_master where type in ('table', 'view') and upper(name) = ?"),
-                {table.toUpper()}};
+        return {QStringLiteral("select count(*) from sqlite_master where type in ('table', 'view') and upper(name) = ?"), {table.toUpper()}};
     }
 
     SqlQuery columnExistsQuery(const QString &table, const QString &column) const override
@@ -60,8 +59,7 @@ public:
 
     SqlQuery tableExistsQuery(const QString &table) const override
     {
-        return {QStringLiteral("SELECT count(RDB$RELATION_NAME) FROM RDB$RELATIONS where UPPER(rdb$relation_name) = ?"),
-                {table.toUpper()}};
+        return {QStringLiteral("SELECT count(RDB$RELATION_NAME) FROM RDB$RELATIONS where UPPER(rdb$relation_name) = ?"), {table.toUpper()}};
     }
 
     SqlQuery columnExistsQuery(const QString &table, const QString &column) const override

@@ -23,10 +23,7 @@ QString statusText(const ISC_STATUS *status)
 
 QString quoted(QString value) { return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
 
-QString connectionString(const QString &server, const QString &path)
-{
-    return server.isEmpty() ? path : server + QLatin1Char(':') + path;
-}
+QString connectionString(const QString &server, const QString &path) { return server.isEmpty() ? path : server + QLatin1Char(':') + path; }
 
 // A database parameter block naming the user and password.
 QByteArray parameterBlock(const QString &user, const QString &password)

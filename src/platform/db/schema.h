@@ -10,7 +10,7 @@
 namespace qorid {
 
 enum class ColumnType {
-    Text,      // varchar(size)
+    Text, // varchar(size)
     Integer,
     Float,     // double precision
     Timestamp, // date and time

@@ -22,8 +22,7 @@ class Notifier;
 class IssuePreferencesDialog : public QDialog {
     Q_OBJECT
 public:
-    IssuePreferencesDialog(Settings settings, Notifier &notifier, QString idName, QDate today = QDate::currentDate(),
-                  QWidget *parent = nullptr);
+    IssuePreferencesDialog(Settings settings, Notifier &notifier, QString idName, QDate today = QDate::currentDate(), QWidget *parent = nullptr);
 
     QLineEdit *edtIssueFormat() const { return m_edtIssueFormat; }
     QLineEdit *edtExpireFormat() const { return m_edtExpireFormat; }

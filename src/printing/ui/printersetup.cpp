@@ -36,7 +36,7 @@ void applyPrinterConfig(QPrinter &printer, const PrinterConfig &config)
     if (width > 0 && height > 0)
         printer.setPageSize(QPageSize(QSizeF(width, height), QPageSize::Millimeter));
     printer.setPageOrientation(config.settings.value(QStringLiteral("Orientation")) == QLatin1String("Landscape") ? QPageLayout::Landscape
-                                                                                                                 : QPageLayout::Portrait);
+                                                                                                                  : QPageLayout::Portrait);
     if (const int dpi = config.settings.value(QStringLiteral("Resolution")).toInt(); dpi > 0)
         printer.setResolution(dpi);
     printer.setColorMode(config.settings.value(QStringLiteral("Colour")) == QLatin1String("0") ? QPrinter::GrayScale : QPrinter::Color);
