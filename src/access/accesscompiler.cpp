@@ -387,8 +387,15 @@ CompileOutcome AccessCompiler::run(ProgressSink &progress)
         return {CompileStatus::ReadFailed, {}, grids.error()};
     const TemplateIndex index(*grids);
 
+    // The tables are written on a connection of their own. The transaction
+    // stays open while the progress window lets events through, and a
+    // statement another window runs meanwhile on Global-Prod (a door
+    // override, say) must neither commit nor roll back with the compilation.
+    Database writing(m_globalProd.name());
+    if (Status opened = writing.open(m_globalProd.spec()); !opened)
+        return {CompileStatus::WriteFailed, {}, opened.error()};
     CompileOutcome outcome;
-    const auto writer = createCompiledTablesWriter(m_globalProd, m_options.writer, m_options.writerOptions);
+    const auto writer = createCompiledTablesWriter(writing, m_options.writer, m_options.writerOptions);
     if (Status written = writeTables(*writer, index, progress, outcome.counts); !written) {
         writer->rollback();
         return {CompileStatus::WriteFailed, {}, written.error()};

@@ -7,8 +7,9 @@
 // Reading (unit-group members, single units, unit groups, multi-access sums)
 // fills three intermediate tables, the grids. Writing indexes their rows by
 // upper-cased template name, streams the cards and inserts the rows in one
-// transaction; the IKEY values and the rows are those of scanning every grid
-// row for every card.
+// transaction, on a connection of its own to the controller database; the
+// IKEY values and the rows are those of scanning every grid row for every
+// card.
 
 #include "access/compiledtables.h"
 #include "access/progresssink.h"

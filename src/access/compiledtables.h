@@ -7,6 +7,9 @@
 // the connection's handle: SQLite for speed, Firebird because only its native
 // transaction options can reserve both tables against a second compilation.
 // The portable writer goes through Qt's SQL layer (the MSSQL driver).
+//
+// A writer's transaction takes in every statement of its connection, so the
+// connection it is given must be one nobody else uses during the run.
 
 #include "platform/db/database.h"
 #include "platform/result.h"

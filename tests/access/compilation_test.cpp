@@ -8,6 +8,7 @@
 #include "access/compiledtables.h"
 #include "access/syntheticsite.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -268,6 +269,58 @@ TEST_P(CompilationTest, BadValuesRollBackAndLeaveThePreviousContentWhole)
 
         AccessCompiler::report(outcome, site->notifier());
         EXPECT_EQ(site->notifier().informed, QStringList{outcome.error});
+    }
+}
+
+// The console's door override, issued from another window while the
+// progress window lets events through, must not ride on the compilation's
+// transaction: it is committed on its own, or, where the database has one
+// writer at a time, refused until the run has ended.
+TEST_P(CompilationTest, AStatementOnTheControllerConnectionDuringARunStaysOutOfTheCompilation)
+{
+    // The good card's rows are written first, then a bad rule line fails the
+    // run and rolls it back.
+    addOfficeExample();
+    site->addRuleLine(9, kMonday, QVariant(QMetaType::fromType<QDateTime>()), QDateTime(QDate(1899, 12, 30), QTime(9, 0)));
+    site->addEntry(QStringLiteral("Broken"), QStringLiteral("Unit"), QStringLiteral("8"), 9, 0, 1);
+    site->addCard(QStringLiteral("00000099"), QStringLiteral("S99"), QStringLiteral("Broken"));
+    const SqlQuery doorOverride(QStringLiteral("insert into DOOR_EMER (IEMER) values (?)"), {1});
+    const auto overrides = [this] { return prod().scalar(SqlQuery(QStringLiteral("select count(*) from DOOR_EMER"))).value().toInt(); };
+
+    // An SQLite file takes one writer at a time: the override waits for the
+    // run's lock, here briefly.
+    const bool oneWriter = GetParam() == TestBackend::Sqlite;
+    if (oneWriter)
+        site->execute(QStringLiteral("pragma busy_timeout = 300"));
+    const auto restoreWait = qScopeGuard([&] {
+        if (oneWriter)
+            site->execute(QStringLiteral("pragma busy_timeout = 15000"));
+    });
+
+    for (const WriterKind writer : {WriterKind::Native, WriterKind::Portable}) {
+        SCOPED_TRACE(writer == WriterKind::Native ? "native" : "portable");
+        site->execute(QStringLiteral("delete from DOOR_EMER"));
+        std::optional<Status> overridden;
+        WritingPhaseProgress progress([&] {
+            if (!overridden)
+                overridden = prod().execute(doorOverride);
+        });
+        CompileOptions options;
+        options.writer = writer;
+        AccessCompiler compiler(prod(), options);
+        const CompileOutcome outcome = compiler.compile(progress);
+        EXPECT_EQ(outcome.status, CompileStatus::WriteFailed);
+        EXPECT_EQ(readCompiledTables(prod()), CompiledTables{});
+        ASSERT_TRUE(overridden.has_value());
+        if (oneWriter) {
+            EXPECT_FALSE(overridden->ok());
+            EXPECT_EQ(overrides(), 0);
+            // Once the run has ended the override goes through.
+            EXPECT_TRUE(prod().execute(doorOverride).ok());
+        } else {
+            EXPECT_TRUE(overridden->ok()) << overridden->error().toStdString();
+        }
+        EXPECT_EQ(overrides(), 1);
     }
 }
 
@@ -590,9 +643,11 @@ TEST_P(CompilationFailureTest, ADatabaseThatGoesAwayMidRunLeavesNothingPartial)
     } else {
         compiling = openSecondConnection(site.prod(), QStringLiteral("compiling"));
         monitor = openSecondConnection(site.prod(), QStringLiteral("monitor"));
-        const QVariant attachment = compiling->scalar(SqlQuery(QStringLiteral("select current_connection from rdb$database"))).value();
-        breakLink = [&, attachment] {
-            const Status ended = monitor->execute(SqlQuery(QStringLiteral("delete from mon$attachments where mon$attachment_id = ?"), {attachment}));
+        // The compilation writes on an attachment it opens itself, after the
+        // monitor's.
+        breakLink = [&] {
+            const Status ended = monitor->execute(SqlQuery(QStringLiteral("delete from mon$attachments where mon$attachment_id > current_connection "
+                                                                          "and mon$system_flag = 0")));
             ASSERT_TRUE(ended.ok()) << ended.error().toStdString();
         };
     }
