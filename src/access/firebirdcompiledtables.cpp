@@ -15,6 +15,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -108,12 +109,15 @@ public:
         }
     }
 
+    // Prepares `text`; a statement prepared before gives way to it.
     Status prepare(isc_tr_handle *transaction, const QString &text)
     {
         FbStatus status;
-        isc_dsql_allocate_statement(status.vector(), m_db, &m_handle);
-        if (status.failed())
-            return checked(status);
+        if (!m_handle) {
+            isc_dsql_allocate_statement(status.vector(), m_db, &m_handle);
+            if (status.failed())
+                return checked(status);
+        }
         const QByteArray utf8 = text.toUtf8();
         isc_dsql_prepare(status.vector(), transaction, &m_handle, 0, utf8.constData(), kDialect, m_output.get());
         if (status.failed())
@@ -156,16 +160,23 @@ public:
         return true;
     }
 
+    // Whether the last failure was a limit of the server's on one statement:
+    // a message too large, or too many tables named in it.
+    bool exceededLimit() const { return m_exceededLimit; }
+
 private:
     Status checked(const FbStatus &status)
     {
         if (status.failed() && status.connectionLost())
             *m_connectionLost = true;
+        m_exceededLimit =
+            status.failed() && (status.contains(isc_imp_exc) || status.contains(isc_blktoobig) || status.contains(isc_too_many_contexts));
         return status.status();
     }
 
     isc_db_handle *m_db;
     bool *m_connectionLost;
+    bool m_exceededLimit = false;
     isc_stmt_handle m_handle = 0;
     Sqlda m_input;
     Sqlda m_output;
@@ -359,7 +370,53 @@ QString blockStatement(const char *table, const std::array<const char *, N> &col
     return QStringLiteral("EXECUTE BLOCK (%1) AS BEGIN\n%2END").arg(parameters.join(QStringLiteral(", ")), inserts);
 }
 
+// The server builds one message of all a statement's parameters, each value
+// in the size its column declares (four bytes a character for UTF8 text),
+// aligned for its type and followed by its NULL flag. Servers that limit a
+// message to 64 KiB refuse a block of many wide rows, so a block stays
+// within that size wherever it runs.
+constexpr qint64 kMessageLimit = 65535;
+
+qint64 alignedTo(qint64 offset, qint64 alignment) { return (offset + alignment - 1) / alignment * alignment; }
+
+// The bytes one row's parameters take in that message, described by the
+// prepared single-row statement.
+qint64 rowMessageBytes(Sqlda &input)
+{
+    qint64 offset = 0;
+    for (int i = 0; i < input.get()->sqld; ++i) {
+        const XSQLVAR &var = input[i];
+        qint64 length = var.sqllen;
+        qint64 alignment = 8;
+        switch (var.sqltype & ~1) {
+        case SQL_TEXT: alignment = 1; break;
+        case SQL_VARYING:
+            length += 2;
+            alignment = 2;
+            break;
+        case SQL_SHORT: alignment = 2; break;
+        case SQL_LONG:
+        case SQL_FLOAT:
+        case SQL_TYPE_DATE:
+        case SQL_TYPE_TIME:
+        case SQL_TIMESTAMP: alignment = 4; break;
+        }
+        offset = alignedTo(offset, alignment) + length;
+        offset = alignedTo(offset, 2) + 2;
+    }
+    return alignedTo(offset, 8);
+}
+
+// As many rows as fit in one message, at most `wanted`, at least one.
+int rowsPerMessage(Sqlda &singleRowInput, int wanted)
+{
+    const qint64 perRow = std::max<qint64>(1, rowMessageBytes(singleRowInput));
+    return int(std::clamp<qint64>(kMessageLimit / perRow, 1, wanted));
+}
+
 // The rows of one table: full batches go as one block, the rest one by one.
+// A batch holds as many rows as the columns' declared sizes let into one
+// message, at most the rows asked for.
 template <typename Row>
 class BatchedInsert {
 public:
@@ -374,8 +431,15 @@ public:
     {
         if (Status prepared = m_single.prepare(transaction, single); !prepared)
             return prepared;
-        if (m_batchRows > 1)
-            return m_block.prepare(transaction, blockStatement(table, columns, m_batchRows));
+        m_batchRows = rowsPerMessage(m_single.input(), m_batchRows);
+        // Should the server count differently, smaller blocks are tried,
+        // down to the single-row statement.
+        while (m_batchRows > 1) {
+            const Status prepared = m_block.prepare(transaction, blockStatement(table, columns, m_batchRows));
+            if (prepared || !m_block.exceededLimit())
+                return prepared;
+            m_batchRows /= 2;
+        }
         return Status::success();
     }
 

@@ -583,6 +583,47 @@ TEST_P(CompilationTest, SyntheticSiteCompilesToItsExpectedRowCounts)
 INSTANTIATE_TEST_SUITE_P(Backends, CompilationTest, ::testing::ValuesIn(availableBackends()),
                          [](const auto &info) { return backendName(info.param); });
 
+// --- compiled tables the controller service declared otherwise ------------
+
+class CompiledTableShapeTest : public ::testing::TestWithParam<TestBackend> {};
+
+TEST_P(CompiledTableShapeTest, WiderTextColumnsReceiveTheSameRows)
+{
+    AccessSite site(GetParam());
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    addMixedConfiguration(site);
+    const CompiledTables expected = referenceCompilation(site.prod());
+    ASSERT_GT(expected.accCtl.size(), 100); // several batches of rows
+
+    // Every text column as wide as the service may declare it. On Firebird a
+    // batch of such rows can be larger than one statement's parameters may
+    // be, and a batch of many rows has more inserts than one block may hold:
+    // the batches are made to fit, whatever number of rows is asked for.
+    for (const int width : {100, 2000}) {
+        SCOPED_TRACE(width);
+        const QString text = QStringLiteral("varchar(%1)").arg(width);
+        site.execute(QStringLiteral("drop table CLKEMP"));
+        site.execute(QStringLiteral("drop table ACCCTL"));
+        site.execute(QStringLiteral("create table CLKEMP (EMP_NUM %1, STAFFNO %1, IKEY integer, CONTROLLER_NUM integer, "
+                                    "READER_SIDE_RIGHTS %1, IACCESSLEVEL integer, AACCESSLEVEL %1)")
+                         .arg(text));
+        site.execute(QStringLiteral("create table ACCCTL (EMP_NUM %1, STAFFNO %1, IKEY integer, CONTROLLER_NUM integer, "
+                                    "READER_SIDE_RIGHTS %1, ADAYOFWEEK %1, LALLDAY %1, TSTART timestamp, TEND timestamp, LPINREQ %1)")
+                         .arg(text));
+        for (const int batchRows : {32, 400}) {
+            SCOPED_TRACE(testing::Message() << "batch " << batchRows);
+            CompileOptions options;
+            options.writerOptions.batchRows = batchRows;
+            const CompileOutcome outcome = compile(site.prod(), options);
+            ASSERT_TRUE(outcome.done()) << outcome.error.toStdString();
+            EXPECT_EQ(readCompiledTables(site.prod()), expected);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CompiledTableShapeTest, ::testing::ValuesIn(availableBackends()),
+                         [](const auto &info) { return backendName(info.param); });
+
 // --- failures that need a site of their own --------------------------------
 
 class CompilationFailureTest : public ::testing::TestWithParam<TestBackend> {};
