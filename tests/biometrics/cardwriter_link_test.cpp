@@ -107,6 +107,35 @@ TEST_F(CardWriterLinkTest, ALineNobodyWaitsForIsOnlyReported)
     EXPECT_TRUE(finished.isEmpty());
 }
 
+TEST_F(CardWriterLinkTest, AnAnswerAfterTheTimeOutIsTheLateAnswerOfATimedOutWriteOnly)
+{
+    writer.behaviour().answerDelayMs = test::kQuickPeriodMs + 400;
+    QSignalSpy lines(&link, &CardWriterLink::lineReceived);
+    QSignalSpy late(&link, &CardWriterLink::lateWriteAnswered);
+
+    // A write: its answer comes after the time-out and still answers it.
+    EXPECT_EQ(link.write(kCommand).kind, ExchangeResult::Kind::TimedOut);
+    ASSERT_TRUE(test::waitUntil([&] { return !lines.isEmpty(); }));
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late.front().at(0).toString(), QStringLiteral("OK\r\n"));
+    // Only the first line does; the next answers nothing.
+    writer.announce("READY");
+    ASSERT_TRUE(test::waitUntil([&] { return lines.size() == 2; }));
+    EXPECT_EQ(late.size(), 1);
+
+    // A read that timed out has no late answer.
+    EXPECT_EQ(link.read().kind, ExchangeResult::Kind::TimedOut);
+    ASSERT_TRUE(test::waitUntil([&] { return lines.size() == 3; }));
+    EXPECT_EQ(late.size(), 1);
+
+    // Nor has a write whose port was closed and opened again meanwhile.
+    EXPECT_EQ(link.write(kCommand).kind, ExchangeResult::Kind::TimedOut);
+    link.closePort();
+    ASSERT_TRUE(link.openPort(writer.portName()).ok());
+    ASSERT_TRUE(test::waitUntil([&] { return lines.size() == 4; }));
+    EXPECT_EQ(late.size(), 1);
+}
+
 TEST_F(CardWriterLinkTest, APortThatDisappearsMidWriteEndsTheWriteWithItsError)
 {
     writer.behaviour().silent = true;

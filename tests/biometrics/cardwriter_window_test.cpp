@@ -204,6 +204,25 @@ TEST_F(CardWriterWindowTest, ASilentWriterEndsWithUnableToWriteCardWhileTheWindo
     EXPECT_TRUE(window->button(QStringLiteral("cmdWriteCard"))->isEnabled());
 }
 
+TEST_F(CardWriterWindowTest, AWriterAnsweringAfterThePeriodIsReportedAsHavingWrittenTheCard)
+{
+    writer.behaviour().answerDelayMs = test::kQuickPeriodMs + 600;
+    openWindow();
+    window->setCardValue(QStringLiteral("12345"));
+    click("cmdWriteCard");
+    ASSERT_TRUE(test::waitUntil([&] { return told(kUnableToWriteCard); }));
+    ASSERT_TRUE(test::waitUntil([&] { return told(kSuccessfullyWroteCard); }));
+    EXPECT_EQ(notifier.informed, (QStringList{kUnableToWriteCard, kSuccessfullyWroteCard}));
+    EXPECT_EQ(logLines(), QStringList{QStringLiteral("OK")});
+    // The time-out has already kept the window open for the operator.
+    EXPECT_TRUE(window->isVisible());
+
+    // A line after that answers no write.
+    writer.announce("READY");
+    ASSERT_TRUE(test::waitUntil([&] { return logLines().size() == 2; }));
+    EXPECT_EQ(notifier.informed.size(), 2);
+}
+
 TEST_F(CardWriterWindowTest, AGarbageAnswerCountsAsWritten)
 {
     writer.behaviour().garbage = true;

@@ -52,6 +52,7 @@ Status CardWriterLink::openPort(const QString &portName)
     }
     m_failing = false;
     m_partialLine.clear();
+    m_lateWriteAwaited = false;
     emit portOpenChanged(true);
     return Status::success();
 }
@@ -63,6 +64,7 @@ void CardWriterLink::closePort()
     if (wasOpen)
         m_port.close();
     m_partialLine.clear();
+    m_lateWriteAwaited = false;
     if (isBusy())
         finish(ExchangeResult::Kind::PortFailed, {}, QStringLiteral("The port %1 was closed").arg(m_portName));
     if (wasOpen)
@@ -77,6 +79,8 @@ Status CardWriterLink::sendText(const QByteArray &text)
 {
     if (isBusy())
         return makeError(QStringLiteral("The card writer is busy"));
+    // A line that comes back now may answer the text rather than a late write.
+    m_lateWriteAwaited = false;
     return send(text);
 }
 
@@ -108,8 +112,10 @@ Status CardWriterLink::startExchange(Exchange exchange, const QByteArray &comman
 {
     if (isBusy())
         return makeError(QStringLiteral("The card writer is busy"));
-    // Bytes of an earlier answer that never ended belong to nobody now.
+    // Bytes of an earlier answer that never ended belong to nobody now, and
+    // the next line answers this command.
     m_partialLine.clear();
+    m_lateWriteAwaited = false;
     if (Status sent = send(command); !sent)
         return sent;
     m_pending = exchange;
@@ -154,15 +160,23 @@ void CardWriterLink::onReadyRead()
         const QString line = QString::fromLatin1(m_partialLine.left(end + kLineEnd.size()));
         m_partialLine.remove(0, end + kLineEnd.size());
         emit lineReceived(line);
-        if (isBusy())
+        if (isBusy()) {
             finish(ExchangeResult::Kind::Answered, line, {});
+        } else if (m_lateWriteAwaited) {
+            m_lateWriteAwaited = false;
+            emit lateWriteAnswered(line);
+        }
     }
 }
 
 void CardWriterLink::onTimeOut()
 {
-    if (isBusy())
-        finish(ExchangeResult::Kind::TimedOut, {}, {});
+    if (!isBusy())
+        return;
+    // Set before the exchange ends: the operator may still be reading the
+    // time-out message when the answer comes.
+    m_lateWriteAwaited = *m_pending == Exchange::Write;
+    finish(ExchangeResult::Kind::TimedOut, {}, {});
 }
 
 void CardWriterLink::onPortError(QSerialPort::SerialPortError error)
@@ -184,6 +198,7 @@ void CardWriterLink::onPortError(QSerialPort::SerialPortError error)
 void CardWriterLink::failPort(const QString &error)
 {
     m_failing = true;
+    m_lateWriteAwaited = false;
     emit portError(error);
     if (isBusy())
         finish(ExchangeResult::Kind::PortFailed, {}, error);

@@ -6,9 +6,11 @@
 // Waiting is event-driven: a write or read starts the exchange and returns;
 // the answer line, the time-out (Period of [timeout] in QorID.Ini, read at
 // each start) or a failing port ends it with exchangeFinished. While an
-// exchange is under way the link is busy and refuses a second one. The
-// blocking forms (write, read) run a local event loop for callers without
-// a window of their own (qoridctl).
+// exchange is under way the link is busy and refuses a second one. A writer
+// may answer a write after the time-out: that late line still tells that
+// the card was written (lateWriteAnswered). The blocking forms (write,
+// read) run a local event loop for callers without a window of their own
+// (qoridctl).
 
 #include "frame/settings.h"
 #include "platform/result.h"
@@ -91,6 +93,9 @@ signals:
     // Every line received, terminator included, whether awaited or not.
     void lineReceived(const QString &line);
     void exchangeFinished(const qorid::cardwriter::ExchangeResult &result);
+    // The first line after a write timed out, before anything else was sent
+    // or the port closed: the writer's answer to that write, only late.
+    void lateWriteAnswered(const QString &line);
     void busyChanged(bool busy);
     void portOpenChanged(bool open);
     // A port error, with the port's own text (the Error lamp).
@@ -112,7 +117,8 @@ private:
     QTimer m_answerTimer;
     QByteArray m_partialLine;
     std::optional<Exchange> m_pending;
-    bool m_failing = false; // a failed port is being closed
+    bool m_lateWriteAwaited = false; // the last exchange was a write that timed out
+    bool m_failing = false;          // a failed port is being closed
 };
 
 } // namespace qorid::cardwriter

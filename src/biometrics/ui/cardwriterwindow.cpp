@@ -72,6 +72,7 @@ CardWriterWindow::CardWriterWindow(const Settings &settings, Notifier &notifier,
     connect(&m_lampTimer, &QTimer::timeout, this, &CardWriterWindow::updateLamps);
     connect(&m_link, &CardWriterLink::lineReceived, this, &CardWriterWindow::onLineReceived);
     connect(&m_link, &CardWriterLink::exchangeFinished, this, &CardWriterWindow::onExchangeFinished);
+    connect(&m_link, &CardWriterLink::lateWriteAnswered, this, &CardWriterWindow::onLateWriteAnswered);
     connect(&m_link, &CardWriterLink::portError, this, &CardWriterWindow::onPortError);
     connect(&m_link, &CardWriterLink::portOpenChanged, this, &CardWriterWindow::onPortOpenChanged);
     connect(&m_link, &CardWriterLink::busyChanged, this, &CardWriterWindow::updateControls);
@@ -290,6 +291,11 @@ void CardWriterWindow::onExchangeFinished(const ExchangeResult &result)
     m_closeAfterWrite = false;
     m_notifier.inform(writing ? kUnableToWriteCard : kUnableToReadCard);
 }
+
+// The writer answered the write that timed out: the card was written after
+// all, though "Unable to write card" has been shown. The window stays open,
+// as the time-out left it.
+void CardWriterWindow::onLateWriteAnswered() { m_notifier.inform(kSuccessfullyWroteCard); }
 
 void CardWriterWindow::showCardReading(const QString &answer)
 {

@@ -95,6 +95,7 @@ private:
     void startWrite(const Result<QByteArray> &command, AfterWrite after);
     void onLineReceived(const QString &line);
     void onExchangeFinished(const cardwriter::ExchangeResult &result);
+    void onLateWriteAnswered();
     void onPortError(const QString &text);
     void onPortOpenChanged(bool open);
     void showCardReading(const QString &answer);
