@@ -15,6 +15,7 @@
 #include "printing/cardprintcommand.h"
 #include "printing/cardprintdevice.h"
 #include "printing/issuecaptions.h"
+#include "printing/printeracquisition.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +83,7 @@ int printCardCommand(Session &session, Arguments &args)
         const QSize cardPixels(tmpl.row.integer(tid::ILENGTH), tmpl.row.integer(tid::IHEIGHT));
         printed = printToPdf(*pdf, cardPixels, print);
     } else {
-        auto printer = installedCardPrinter(*printerName);
+        auto printer = acquireCardPrinter(context.settings(), *printerName);
         if (!printer)
             return session.fail(printer.error());
         PrinterCardDevice device(**printer);

@@ -6,7 +6,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -42,15 +41,6 @@ Status PrinterCardDevice::end(QPainter &painter)
     if (!ended || m_printer.printerState() == QPrinter::Error)
         return makeError(QStringLiteral("%1 could not finish the print job.").arg(printerText()));
     return Status::success();
-}
-
-Result<std::unique_ptr<QPrinter>> installedCardPrinter(const QString &name)
-{
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (info.isNull())
-        return makeError(QStringLiteral("There is no printer named \"%1\".").arg(name));
-    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    return printer;
 }
 
 std::unique_ptr<QPrinter> pdfCardPrinter(const QString &path, QSize cardPixels, DotsPerInch density)

@@ -1,6 +1,6 @@
 #pragma once
-// Qt's printers as card print devices: an installed printer, or a PDF file
-// whose page is the card.
+// Qt's printers as card print devices: an installed printer (see
+// printeracquisition.h), or a PDF file whose page is the card.
 
 #include "printing/cardprint.h"
 
@@ -30,9 +30,6 @@ private:
 
 // The resolution card pictures are printed to PDF at.
 inline constexpr DotsPerInch kPdfCardDensity{300.0};
-
-// The installed printer `name`; an error when there is none by that name.
-Result<std::unique_ptr<QPrinter>> installedCardPrinter(const QString &name);
 
 // A PDF file `path` whose one page has the size of a card of `cardPixels`
 // (edge to edge, no margins), drawn at `density`.

@@ -28,6 +28,8 @@ QString readNameField(const QByteArray &bytes, int offset)
 
 } // namespace
 
+QString storedPrinterName(const QString &name) { return readNameField(nameField(name), 0); }
+
 QByteArray encodePrinterConfig(const PrinterConfig &config)
 {
     QByteArray bytes = nameField(config.deviceName) + nameField(config.driverName) + nameField(config.port) + QByteArray(5, '\0');

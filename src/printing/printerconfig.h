@@ -22,6 +22,9 @@ struct PrinterConfig {
     QMap<QString, QString> settings;
 };
 
+// A printer name as the file keeps it: its first 32 bytes.
+QString storedPrinterName(const QString &name);
+
 QByteArray encodePrinterConfig(const PrinterConfig &config);
 Result<PrinterConfig> decodePrinterConfig(const QByteArray &bytes);
 

@@ -5,11 +5,9 @@
 #include "printing/cardprintcommand.h"
 #include "printing/cardprintdevice.h"
 #include "printing/issuecaptions.h"
-#include "printing/ui/printersetup.h"
 
 #include <QApplication>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace qorid {
 
@@ -26,25 +24,10 @@ public:
 
 } // namespace
 
-Result<std::unique_ptr<QPrinter>> defaultCardPrinter(const Settings &settings)
-{
-    const auto saved = readPrinterConfig(settings.printerConfigFile());
-    if (saved && !saved->deviceName.isEmpty() && !QPrinterInfo::printerInfo(saved->deviceName).isNull()) {
-        auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(saved->deviceName), QPrinter::HighResolution);
-        applyPrinterConfig(*printer, *saved);
-        return printer;
-    }
-    const QPrinterInfo fallback = QPrinterInfo::defaultPrinter();
-    if (fallback.isNull())
-        return makeError(kNoDefaultPrinter);
-    auto printer = std::make_unique<QPrinter>(fallback, QPrinter::HighResolution);
-    return printer;
-}
-
 void runMainWindowPrint(AppContext &context, QWidget *parent, const QString &idName, const CardRecord &record)
 {
     Notifier &notifier = context.notifier();
-    auto printer = defaultCardPrinter(context.settings());
+    auto printer = acquireCardPrinter(context.settings());
     if (!printer) {
         notifier.inform(printer.error());
         return;
@@ -64,7 +47,7 @@ void runMainWindowPrint(AppContext &context, QWidget *parent, const QString &idN
 
 void runTemplateTestPrint(AppContext &context, const CardModel &editorCanvas)
 {
-    auto printer = defaultCardPrinter(context.settings());
+    auto printer = acquireCardPrinter(context.settings());
     if (!printer) {
         context.notifier().inform(printer.error());
         return;
@@ -81,7 +64,7 @@ void runTemplateTestPrint(AppContext &context, const CardModel &editorCanvas)
 
 Status runPrintWithIssueRecord(AppContext &context, PrintCanvas &canvas)
 {
-    auto printer = defaultCardPrinter(context.settings());
+    auto printer = acquireCardPrinter(context.settings());
     if (!printer) {
         context.notifier().inform(printer.error());
         return makeError(printer.error());

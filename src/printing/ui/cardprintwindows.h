@@ -5,20 +5,11 @@
 
 #include "design/composer.h"
 #include "printing/cardprint.h"
+#include "printing/printeracquisition.h"
 
-#include <memory>
-
-class QPrinter;
 class QWidget;
 
 namespace qorid {
-
-inline const QString kNoDefaultPrinter = QStringLiteral("There is no default printer. Choose a printer with Print Setup and print again.");
-
-// The printer cards are printed on: the one Print Setup saved, with its
-// saved settings, while it is installed; otherwise the system's default
-// printer. An error (kNoDefaultPrinter) when there is neither.
-Result<std::unique_ptr<QPrinter>> defaultCardPrinter(const Settings &settings);
 
 // The main window's print command for the card-holder of `record` with the
 // template `idName`. Without a printer it says so before asking anything.
