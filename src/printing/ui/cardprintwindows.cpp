@@ -2,29 +2,16 @@
 
 #include "biometrics/ui/proxcardwindows.h"
 #include "design/templatestore.h"
+#include "frame/ui/waitcursor.h"
 #include "printing/cardprintcommand.h"
 #include "printing/cardprintdevice.h"
 #include "printing/issuecaptions.h"
 #include "printing/ui/printersetup.h"
 
-#include <QApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace qorid {
-
-namespace {
-
-// The hourglass while a job runs; the default cursor comes back whatever happens.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 Result<std::unique_ptr<QPrinter>> defaultCardPrinter(const Settings &settings)
 {
