@@ -2,15 +2,6 @@
 
 namespace qorid {
 
-QString flagText(bool value, FlagSpelling spelling)
-{
-    if (spelling == FlagSpelling::Upper)
-        return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    return value ? QStringLiteral("True") : QStringLiteral("False");
-}
-
-bool readFlag(const QVariant &stored) { return stored.toString().trimmed().toUpper().startsWith(QLatin1Char('T')); }
-
 QDate zeroDate() { return QDate(1899, 12, 30); }
 
 QDateTime timeOfDay(const QTime &time) { return QDateTime(zeroDate(), time); }

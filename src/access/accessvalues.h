@@ -3,6 +3,8 @@
 // times of day on the zero date, reader sides and their rights, access
 // types, and how names are compared.
 
+#include "platform/textflag.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -11,15 +13,8 @@
 
 namespace qorid {
 
-// Flags are stored as text and compared after upper-casing. Rules and
-// templates write "TRUE"/"FALSE", installed sides "True"/"False".
-enum class FlagSpelling {
-    Upper,
-    Capitalised
-};
-QString flagText(bool value, FlagSpelling spelling);
-// "TRUE", "True", "T", "true"... read true; anything else false.
-bool readFlag(const QVariant &stored);
+// Flags (platform/textflag.h): rules and templates write "TRUE"/"FALSE",
+// installed sides "True"/"False"; all are read after upper-casing.
 
 // Times of day are stored as date-times on the zero date 30 Dec 1899; the
 // end of day (24:00) is 31 Dec 1899 00:00.

@@ -10,10 +10,7 @@
 // saves a round trip to the server per row.
 
 #include "access/compiledtables_p.h"
-
-#include <QSqlDriver>
-
-#include <ibase.h>
+#include "platform/db/firebirdapi.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,240 +20,7 @@ namespace qorid::compiled {
 
 namespace {
 
-constexpr unsigned short kDialect = SQL_DIALECT_V6;
-constexpr short kUtf8CharacterSet = 4;
-
-class FbStatus {
-public:
-    ISC_STATUS *vector() { return m_vector; }
-    bool failed() const { return m_vector[0] == 1 && m_vector[1] != 0; }
-
-    bool contains(ISC_STATUS code) const
-    {
-        const ISC_STATUS *at = m_vector;
-        while (*at != isc_arg_end) {
-            const ISC_STATUS type = *at++;
-            if (type == isc_arg_cstring) {
-                at += 2;
-                continue;
-            }
-            const ISC_STATUS value = *at++;
-            if (type == isc_arg_gds && value == code)
-                return true;
-        }
-        return false;
-    }
-
-    QString text() const
-    {
-        QStringList lines;
-        const ISC_STATUS *at = m_vector;
-        char buffer[1024];
-        while (fb_interpret(buffer, sizeof buffer, &at) > 0)
-            lines << QString::fromUtf8(buffer);
-        return lines.join(QLatin1Char('\n'));
-    }
-
-    Status status() const { return failed() ? Status(makeError(text())) : Status::success(); }
-
-    // The attachment is gone (ended by the server or its administrator, or
-    // the network failed): the server drops the transaction by itself.
-    bool connectionLost() const
-    {
-        for (const ISC_STATUS code : {isc_att_shutdown, isc_shutdown, isc_conn_lost, isc_network_error, isc_net_read_err, isc_net_write_err,
-                                      isc_lost_db_connection, isc_bad_db_handle}) {
-            if (contains(code))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    ISC_STATUS_ARRAY m_vector{};
-};
-
-// An XSQLDA for `count` values.
-class Sqlda {
-public:
-    explicit Sqlda(short count = 1) { resize(count); }
-
-    void resize(short count)
-    {
-        const size_t bytes = XSQLDA_LENGTH(count);
-        m_storage.assign((bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t), std::max_align_t{});
-        std::memset(m_storage.data(), 0, bytes);
-        get()->version = SQLDA_VERSION1;
-        get()->sqln = count;
-    }
-    XSQLDA *get() { return reinterpret_cast<XSQLDA *>(m_storage.data()); }
-    XSQLVAR &operator[](int at) { return get()->sqlvar[at]; }
-
-private:
-    std::vector<std::max_align_t> m_storage;
-};
-
-class FbStatement {
-public:
-    FbStatement(isc_db_handle *db, bool *connectionLost) : m_db(db), m_connectionLost(connectionLost) {}
-    FbStatement(const FbStatement &) = delete;
-    FbStatement &operator=(const FbStatement &) = delete;
-    ~FbStatement()
-    {
-        // Nothing more is sent on an attachment that has gone.
-        if (m_handle && !*m_connectionLost) {
-            FbStatus status;
-            isc_dsql_free_statement(status.vector(), &m_handle, DSQL_drop);
-        }
-    }
-
-    // Prepares `text`; a statement prepared before gives way to it.
-    Status prepare(isc_tr_handle *transaction, const QString &text)
-    {
-        FbStatus status;
-        if (!m_handle) {
-            isc_dsql_allocate_statement(status.vector(), m_db, &m_handle);
-            if (status.failed())
-                return checked(status);
-        }
-        const QByteArray utf8 = text.toUtf8();
-        isc_dsql_prepare(status.vector(), transaction, &m_handle, 0, utf8.constData(), kDialect, m_output.get());
-        if (status.failed())
-            return checked(status);
-        if (m_output.get()->sqld > m_output.get()->sqln) {
-            m_output.resize(m_output.get()->sqld);
-            isc_dsql_describe(status.vector(), &m_handle, 1, m_output.get());
-            if (status.failed())
-                return checked(status);
-        }
-        isc_dsql_describe_bind(status.vector(), &m_handle, 1, m_input.get());
-        if (status.failed())
-            return checked(status);
-        if (m_input.get()->sqld > m_input.get()->sqln) {
-            m_input.resize(m_input.get()->sqld);
-            isc_dsql_describe_bind(status.vector(), &m_handle, 1, m_input.get());
-        }
-        return checked(status);
-    }
-
-    Sqlda &input() { return m_input; }
-    Sqlda &output() { return m_output; }
-
-    Status execute(isc_tr_handle *transaction)
-    {
-        FbStatus status;
-        isc_dsql_execute(status.vector(), transaction, &m_handle, 1, m_input.get()->sqld > 0 ? m_input.get() : nullptr);
-        return checked(status);
-    }
-
-    // True for a row, false at the end.
-    Result<bool> fetch()
-    {
-        FbStatus status;
-        const ISC_STATUS fetched = isc_dsql_fetch(status.vector(), &m_handle, 1, m_output.get());
-        if (fetched == 100)
-            return false;
-        if (fetched != 0)
-            return makeError(checked(status).error());
-        return true;
-    }
-
-    // Whether the last failure was a limit of the server's on one statement:
-    // a message too large, or too many tables named in it.
-    bool exceededLimit() const { return m_exceededLimit; }
-
-private:
-    Status checked(const FbStatus &status)
-    {
-        if (status.failed() && status.connectionLost())
-            *m_connectionLost = true;
-        m_exceededLimit =
-            status.failed() && (status.contains(isc_imp_exc) || status.contains(isc_blktoobig) || status.contains(isc_too_many_contexts));
-        return status.status();
-    }
-
-    isc_db_handle *m_db;
-    bool *m_connectionLost;
-    bool m_exceededLimit = false;
-    isc_stmt_handle m_handle = 0;
-    Sqlda m_input;
-    Sqlda m_output;
-};
-
-// Buffers for the columns of a select, read as text.
-class OutputRow {
-public:
-    Status bind(Sqlda &output)
-    {
-        const int count = output.get()->sqld;
-        m_buffers.assign(size_t(count), {});
-        m_indicators.assign(size_t(count), 0);
-        for (int i = 0; i < count; ++i) {
-            XSQLVAR &var = output[i];
-            switch (var.sqltype & ~1) {
-            case SQL_VARYING: m_buffers[size_t(i)].resize(var.sqllen + 2); break;
-            case SQL_TEXT: m_buffers[size_t(i)].resize(var.sqllen); break;
-            case SQL_SHORT:
-            case SQL_LONG:
-            case SQL_INT64: m_buffers[size_t(i)].resize(8); break;
-            default:
-                return makeError(
-                    QStringLiteral("The column %1 has a type the compilation does not read").arg(QLatin1String(var.sqlname, var.sqlname_length)));
-            }
-            var.sqldata = m_buffers[size_t(i)].data();
-            var.sqlind = &m_indicators[size_t(i)];
-        }
-        return Status::success();
-    }
-
-    // The value as text; NULL is the empty text.
-    QString text(Sqlda &output, int at) const
-    {
-        const XSQLVAR &var = output[at];
-        if ((var.sqltype & 1) && m_indicators[size_t(at)] == -1)
-            return QStringLiteral("");
-        const char *data = var.sqldata;
-        switch (var.sqltype & ~1) {
-        case SQL_VARYING: {
-            short length = 0;
-            std::memcpy(&length, data, sizeof length);
-            return QString::fromUtf8(data + 2, length);
-        }
-        case SQL_TEXT: {
-            int length = var.sqllen;
-            while (length > 0 && data[length - 1] == ' ')
-                --length; // the padding of a fixed-length column
-            return QString::fromUtf8(data, length);
-        }
-        case SQL_SHORT: return integerText(*reinterpret_cast<const ISC_SHORT *>(data), var.sqlscale);
-        case SQL_LONG: return integerText(*reinterpret_cast<const ISC_LONG *>(data), var.sqlscale);
-        case SQL_INT64: return integerText(*reinterpret_cast<const ISC_INT64 *>(data), var.sqlscale);
-        }
-        return QStringLiteral("");
-    }
-
-private:
-    static QString integerText(qint64 value, short scale)
-    {
-        if (scale >= 0)
-            return QString::number(value);
-        qint64 divisor = 1;
-        for (short i = scale; i < 0; ++i)
-            divisor *= 10;
-        return QString::number(double(value) / double(divisor), 'f', -scale);
-    }
-
-    std::vector<QByteArray> m_buffers;
-    std::vector<short> m_indicators;
-};
-
-ISC_TIMESTAMP toTimestamp(const QDateTime &value)
-{
-    // Days since 17 November 1858, and ten-thousandths of a second.
-    ISC_TIMESTAMP timestamp;
-    timestamp.timestamp_date = ISC_DATE(value.date().toJulianDay() - 2400001);
-    timestamp.timestamp_time = ISC_TIME(value.time().msecsSinceStartOfDay()) * 10;
-    return timestamp;
-}
+using namespace firebird;
 
 // Rows waiting to be sent, with their values where the XSQLDA can point.
 struct PendingUnitRight {
@@ -280,45 +44,6 @@ struct PendingTimeWindow {
     ISC_TIMESTAMP start;
     ISC_TIMESTAMP end;
     QByteArray pinRequired;
-};
-
-// Sets the values of one statement's parameters, in order.
-class ParameterWriter {
-public:
-    ParameterWriter(Sqlda &input, int first) : m_input(input), m_at(first) {}
-
-    void text(const QByteArray &utf8)
-    {
-        XSQLVAR &var = next();
-        var.sqltype = SQL_TEXT + 1;
-        var.sqlsubtype = kUtf8CharacterSet;
-        var.sqlscale = 0;
-        var.sqllen = ISC_SHORT(utf8.size());
-        var.sqldata = const_cast<char *>(utf8.constData());
-    }
-    void integer(ISC_INT64 &value) { fixed(SQL_INT64, &value, sizeof value); }
-    void timestamp(ISC_TIMESTAMP &value) { fixed(SQL_TIMESTAMP, &value, sizeof value); }
-
-private:
-    XSQLVAR &next()
-    {
-        XSQLVAR &var = m_input[m_at++];
-        var.sqlind = &m_notNull;
-        return var;
-    }
-    void fixed(short type, void *data, size_t size)
-    {
-        XSQLVAR &var = next();
-        var.sqltype = short(type + 1);
-        var.sqlsubtype = 0;
-        var.sqlscale = 0;
-        var.sqllen = ISC_SHORT(size);
-        var.sqldata = static_cast<char *>(data);
-    }
-
-    Sqlda &m_input;
-    int m_at;
-    static inline ISC_SHORT m_notNull = 0;
 };
 
 void writeParameters(ParameterWriter &out, PendingUnitRight &row)
@@ -643,15 +368,12 @@ private:
 
 std::unique_ptr<CompiledTablesWriter> createFirebirdWriter(const Database &database, const WriterOptions &options)
 {
-    const QVariant handle = database.handle().driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-        return createFailedWriter(QStringLiteral("The connection %1 gives no Firebird attachment").arg(database.name()));
-    const isc_db_handle db = *static_cast<const isc_db_handle *>(handle.constData());
+    const auto db = firebird::attachmentOf(database);
     if (!db)
-        return createFailedWriter(QStringLiteral("The database connection %1 is not open").arg(database.name()));
+        return createFailedWriter(db.error());
     WriterOptions checked = options;
     checked.batchRows = std::max(1, options.batchRows);
-    return std::make_unique<FirebirdWriter>(db, checked);
+    return std::make_unique<FirebirdWriter>(*db, checked);
 }
 
 } // namespace qorid::compiled

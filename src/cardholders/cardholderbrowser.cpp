@@ -67,6 +67,15 @@ void CardHolderBrowser::close()
 
 QString CardHolderBrowser::currentStaffNumber() const { return m_position < 0 ? QString() : m_keys.at(m_position); }
 
+CardRecord CardHolderBrowser::currentCardRecord() const
+{
+    CardRecord record;
+    record.values = m_record;
+    record.staffNumber = currentStaffNumber();
+    record.name = m_record.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + m_record.value(QStringLiteral("Surname")).toString();
+    return record;
+}
+
 Status CardHolderBrowser::loadCurrentRecord()
 {
     m_record = QSqlRecord();
@@ -149,8 +158,21 @@ Status CardHolderBrowser::sortBy(SortColumn column)
         if (Status reopened = reopen(); !reopened)
             return reopened;
     }
+    return rememberOrder(column);
+}
+
+SortColumn CardHolderBrowser::savedOrder() const
+{
+    return sortColumnFromSetting(
+        m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
+}
+
+Status CardHolderBrowser::rememberOrder(SortColumn column) const
+{
     return m_context.settings().qoridIni().writeString(QStringLiteral("General"), QStringLiteral("Sort"), sortColumnName(column));
 }
+
+bool CardHolderBrowser::databaseIsOpen() const { return cardHolderDatabase(m_context).isOpen(); }
 
 Status CardHolderBrowser::applyFilter()
 {
@@ -184,8 +206,12 @@ Result<QStringList> CardHolderBrowser::classifications() const
     if (!rows)
         return makeError(rows.error());
     QStringList values;
-    while (rows->next())
-        values << rows->value(0).toString();
+    while (rows->next()) {
+        const QString value = rows->value(0).toString();
+        const QString entry = value.trimmed().isEmpty() ? kNoClassification : value;
+        if (!values.contains(entry))
+            values << entry;
+    }
     return values;
 }
 

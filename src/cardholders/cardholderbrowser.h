@@ -9,6 +9,7 @@
 
 #include "cardholders/cardholderdata.h"
 #include "cardholders/cardholderquery.h"
+#include "design/composer.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -46,6 +47,8 @@ public:
     QString currentStaffNumber() const;
     // The current card-holder's row (empty when there is none).
     const QSqlRecord &currentRecord() const { return m_record; }
+    // The current card-holder as the composer fills a card with it.
+    CardRecord currentCardRecord() const;
 
     Status first();
     Status prior();
@@ -65,6 +68,10 @@ public:
     // or writing anything.
     void setOrder(SortColumn column);
     SortColumn sortColumn() const { return m_sort; }
+    // The order of Sort of [General] in QorID.Ini (default "staffno"), and
+    // writing it there.
+    SortColumn savedOrder() const;
+    Status rememberOrder(SortColumn column) const;
 
     // The filters; each reapplies the card-holder filter and reopens.
     Status showAll();
@@ -72,7 +79,11 @@ public:
     Status selectClassification(const QString &classification);
     const QString &currentGroup() const { return m_group; }
 
-    // The distinct classifications of the card-holder database.
+    // Whether the card-holder database is connected at all.
+    bool databaseIsOpen() const;
+
+    // The distinct classifications of the card-holder database, in order;
+    // card-holders without one (NULL or blank) appear as kNoClassification.
     Result<QStringList> classifications() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "cardholders/cardholderdata.h"
 
 #include "frame/cachedupdates.h"
+#include "platform/textflag.h"
 
 #include <QSqlField>
 #include <QSqlRecord>
@@ -8,8 +9,6 @@
 namespace qorid {
 
 namespace {
-
-bool flagValue(const QVariant &value) { return value.toString().trimmed().toUpper().startsWith(QLatin1Char('T')); }
 
 // The fields of one new row of `table`, in the table's column order, with
 // the values given by name (others null); byte columns are pictures.
@@ -127,7 +126,7 @@ Result<std::vector<PictureRow>> CardHolderData::pictureRows(const SqlQuery &quer
         row.key = rows->value(QStringLiteral("IKey")).toLongLong();
         row.picture = rows->value(QStringLiteral("GImage")).toByteArray();
         row.description = rows->value(QStringLiteral("ADescription")).toString();
-        row.current = flagValue(rows->value(currentColumn));
+        row.current = readFlag(rows->value(currentColumn));
         pictures.push_back(std::move(row));
     }
     return pictures;
@@ -200,15 +199,14 @@ Result<qint64> CardHolderData::storePhotograph(const QString &staffNumber, const
                                   {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
                                   {{QStringLiteral("StaffNo"), FieldKind::Plain, row.staffNumber, row.staffNumber},
                                    {QStringLiteral("IKey"), FieldKind::Plain, row.key, row.key},
-                                   {QStringLiteral("Stretch"), FieldKind::Plain, row.current ? QStringLiteral("True") : QStringLiteral("False"),
-                                    QStringLiteral("False")}}});
+                                   {QStringLiteral("Stretch"), FieldKind::Plain, flagText(row.current), flagText(false)}}});
     }
     const QMap<QString, QVariant> values{
         {QStringLiteral("StaffNo"), staffNumber},
         {QStringLiteral("IKey"), *key},
         {QStringLiteral("GImage"), stored},
         {QStringLiteral("ADescription"), QStringLiteral("Imported from QorID at ") + when.toString(QStringLiteral("hh:mm dd/MM/yyyy"))},
-        {QStringLiteral("Stretch"), QStringLiteral("True")}};
+        {QStringLiteral("Stretch"), flagText(true)}};
     CachedDataSet insert{kOwner, kPhotographs, true, {}};
     insert.changes.push_back({ChangeKind::Insert, QStringLiteral("images"), {}, rowInTableOrder(cardHolders(), QStringLiteral("images"), values)});
 

@@ -23,6 +23,8 @@ QString baseText(const QString &text)
 
 } // namespace
 
+bool isNoClassification(const QString &classification) { return classification.compare(kNoClassification, Qt::CaseInsensitive) == 0; }
+
 CardHolderQuery CardHolderQuery::initial() { return CardHolderQuery(kInitialText); }
 
 CardHolderQuery::CardHolderQuery(QString text, QVariantList bindings) : m_text(std::move(text)), m_bindings(std::move(bindings)) {}
@@ -57,8 +59,13 @@ Result<CardHolderQuery> CardHolderQuery::composed(const CardHolderFilter &filter
         conditions << QStringLiteral("Upper(%1) = Upper(?)").arg(filter.view.field);
         bindings << filter.view.value;
     }
-    conditions << QStringLiteral("upper(aBSClass) = upper(?)");
-    bindings << filter.classification;
+    if (isNoClassification(filter.classification)) {
+        conditions << QStringLiteral("(aBSClass is null or trim(aBSClass) = ?)");
+        bindings << QStringLiteral(""); // a blank text, not NULL
+    } else {
+        conditions << QStringLiteral("upper(aBSClass) = upper(?)");
+        bindings << filter.classification;
+    }
 
     QString text = baseText(m_text) + QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     const QString order = orderClause();

@@ -22,12 +22,19 @@ struct ViewRestriction {
     QString value;
 };
 
+// The classification that lists the card-holders without one (absClass NULL
+// or blank). A NULL absClass equals no classification, so without this entry
+// such card-holders (an import leaves absClass unset unless it is mapped)
+// could never be listed.
+inline const QString kNoClassification = QStringLiteral("(No Class)");
+bool isNoClassification(const QString &classification);
+
 // What the conditions are made of.
 struct CardHolderFilter {
     QStringList hiddenStaffNumbers; // from TSecRec for the user's security code
     QString group;                  // empty: no group filter
     ViewRestriction view;           // field empty: no restriction
-    QString classification;         // always applied
+    QString classification;         // always applied; kNoClassification for none
 };
 
 class CardHolderQuery {

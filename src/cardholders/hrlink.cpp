@@ -1,5 +1,7 @@
 #include "cardholders/hrlink.h"
 
+#include "platform/textflag.h"
+
 namespace qorid {
 
 Status linkCardHolder(const Database &system, const QString &staffNumber, const QString &forenames, const QString &surname)
@@ -51,7 +53,7 @@ Status registerVisitorCaptions(const Database &system)
     if (tableRows->toLongLong() == 0) {
         if (Status added = system.execute(
                 SqlQuery(QStringLiteral("insert into tables (TABLENAME, TABLEDISPLAYNAME, ATYPE, ALLOWQUERY) values (?, ?, ?, ?)"),
-                         {QStringLiteral("Visitors"), QStringLiteral("Visitor information"), QStringLiteral("Employee"), QStringLiteral("True")}));
+                         {QStringLiteral("Visitors"), QStringLiteral("Visitor information"), QStringLiteral("Employee"), flagText(true)}));
             !added)
             return added;
     }
@@ -61,11 +63,11 @@ Status registerVisitorCaptions(const Database &system)
             return makeError(known.error());
         if (known->toLongLong() > 0)
             continue;
-        if (Status added = system.execute(
-                SqlQuery(QStringLiteral("insert into label (AFIELD, TABLENAME, FIELDNAME, CAPTION, ATYPE, IFIELDSIZE, "
-                                        "ALLOWQUERY, LMANDATORY) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {caption.field, QStringLiteral("Visitors"), QString::fromUtf8(caption.name), QString::fromUtf8(caption.caption),
-                          QString::fromUtf8(caption.type), 20, QStringLiteral("True"), QStringLiteral("False")}));
+        if (Status added =
+                system.execute(SqlQuery(QStringLiteral("insert into label (AFIELD, TABLENAME, FIELDNAME, CAPTION, ATYPE, IFIELDSIZE, "
+                                                       "ALLOWQUERY, LMANDATORY) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                                        {caption.field, QStringLiteral("Visitors"), QString::fromUtf8(caption.name),
+                                         QString::fromUtf8(caption.caption), QString::fromUtf8(caption.type), 20, flagText(true), flagText(false)}));
             !added)
             return added;
     }

@@ -2,6 +2,7 @@
 
 #include "cardholders/cardholderbrowser.h"
 #include "cardholders/cardholderdata.h"
+#include "cardholders/workstationtemplate.h"
 
 namespace qorid::cli {
 
@@ -15,17 +16,12 @@ Result<QString> chooseCardTemplate(const TemplateStore &store, const Settings &s
             return makeError(QStringLiteral("There is no template named \"%1\"").arg(*named));
         return **found;
     }
-    const auto current = store.locate(settings.qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current")));
+    const auto current = workstationTemplate(store, settings);
     if (!current)
         return makeError(current.error());
-    if (current->has_value())
-        return **current;
-    const auto names = store.templateNames();
-    if (!names)
-        return makeError(names.error());
-    if (names->isEmpty())
+    if (!current->has_value())
         return makeError(QStringLiteral("There is no template to draw the card with"));
-    return names->front();
+    return **current;
 }
 
 Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNumber)
@@ -36,12 +32,7 @@ Result<CardRecord> visibleCardHolder(AppContext &context, const QString &staffNu
         return makeError(listed.error());
     if (Status found = browser.moveToStaffNumber(staffNumber); !found)
         return makeError(found.error());
-    CardRecord record;
-    record.values = browser.currentRecord();
-    record.staffNumber = staffNumber;
-    record.name =
-        record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
-    return record;
+    return browser.currentCardRecord();
 }
 
 Result<CardSubject> cardSubject(AppContext &context, const QString &staffNumber, const std::optional<QString> &templateName)

@@ -10,8 +10,8 @@
 
 namespace qorid::cli {
 
-// The template named, else the workstation's current one (Current of
-// [template]), else the first.
+// The template named, else the workstation's template (as the main window
+// starts with it).
 Result<QString> chooseCardTemplate(const TemplateStore &store, const Settings &settings, const std::optional<QString> &named);
 
 // The card-holder's record, found in the list this user may see.

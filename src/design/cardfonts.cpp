@@ -17,7 +17,7 @@ struct StandIn {
     const char *standIn;
 };
 
-// Faces of the original platform that fontconfig does not map to a
+// Windows faces that fontconfig does not map to a
 // look-alike. Liberation Sans keeps their width close enough for labels
 // placed by pixel to keep their places.
 constexpr std::array kStandIns = {

@@ -1,7 +1,7 @@
 #pragma once
 // The fonts templates name, on this system.
 //
-// Templates name fonts of the original platform ("Times New Roman",
+// Templates name Windows fonts ("Times New Roman",
 // "Courier New", "MS Sans Serif", "Tahoma"). fontconfig maps the first two
 // to metric-compatible faces; the sans-serif faces it does not know are
 // given a stand-in here, so that a card looks the same on every workstation.

@@ -44,8 +44,8 @@ private:
 constexpr double dotsPerCardPixel(DotsPerInch density) { return density.value() / kCardDesignDensity.value(); }
 
 // The character height in card pixels of a font of `points` points, as the
-// original platform worked it out: points x 96 / 72, rounded to the nearest
-// whole pixel (8 pt gives 11 pixels).
+// stored templates were laid out with it: points x 96 / 72, rounded to the
+// nearest whole pixel (8 pt gives 11 pixels).
 int fontPixelHeight(int points);
 // The character height in dots of a font of `points` points on a device of
 // `density` (a printer's font at its own resolution), rounded the same way.

@@ -6,6 +6,7 @@
 #include "frame/dateformat.h"
 #include "frame/site/catalogue.h"
 #include "platform/pathutil.h"
+#include "platform/textflag.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -52,7 +53,7 @@ Result<std::vector<StoredPicture>> storedPicturesOf(const Database &cardHolders,
         StoredPicture picture;
         picture.key = rows->value(QStringLiteral("IKey")).toLongLong();
         picture.bytes = rows->value(QStringLiteral("GImage")).toByteArray();
-        picture.current = rows->value(currentColumn).toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        picture.current = readFlagWord(rows->value(currentColumn));
         pictures.push_back(std::move(picture));
     }
     return pictures;

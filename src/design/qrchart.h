@@ -50,8 +50,8 @@ struct HttpAnswer {
 // chunks, or up to the end of the connection.
 Result<HttpAnswer> parseHttpAnswer(const QByteArray &raw);
 
-// Asks the service for the picture. The answer's body whatever its status,
-// as the original's internet library gave it; empty when no connection could
+// Asks the service for the picture. The answer's body whatever its HTTP
+// status (the caller decides whether it is a picture); empty when no connection could
 // be made or nothing came back within `timeoutMs`. Redirections are followed
 // a few times. Window messages are processed while waiting.
 QByteArray fetchQrChart(const QrChartService &service, int width, int height, const QString &value, int timeoutMs = 30000);

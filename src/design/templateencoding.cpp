@@ -1,5 +1,7 @@
 #include "design/templateencoding.h"
 
+#include "platform/textflag.h"
+
 #include <array>
 
 namespace qorid {
@@ -18,9 +20,9 @@ bool readTemplateFlag(const QVariant &value)
     return first == QLatin1Char('T') || first == QLatin1Char('t') || first == QLatin1Char('Y') || first == QLatin1Char('y');
 }
 
-QString templateFlagText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString templateFlagText(bool value) { return flagText(value); }
 
-QString barcodeFlagText(bool value) { return value ? QStringLiteral("T") : QStringLiteral("F"); }
+QString barcodeFlagText(bool value) { return flagText(value, FlagSpelling::Letter); }
 
 // ---------------------------------------------------------------------------
 // Colours

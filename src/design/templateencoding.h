@@ -48,8 +48,9 @@ public:
     // upper-case hexadecimal digits.
     QString text() const;
     // The colour on screen and on cards. System colours resolve to fixed
-    // values (the usual desktop scheme of the original platform), so that a
-    // card looks the same on every workstation whatever its desktop theme.
+    // values (the standard Windows desktop scheme, against which stored
+    // templates were designed), so that a card looks the same on every
+    // workstation whatever its desktop theme.
     QColor toColor() const;
 
     bool operator==(const TemplateColour &other) const = default;

@@ -1,6 +1,7 @@
 #include "frame/auditlog.h"
 
 #include "frame/settings.h"
+#include "platform/textflag.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -179,7 +180,7 @@ QString auditValueText(const QVariant &value)
     switch (value.typeId()) {
     case QMetaType::QString: return value.toString();
     case QMetaType::QByteArray: return QString::fromUtf8(value.toByteArray());
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Bool: return flagText(value.toBool());
     case QMetaType::QDate: return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case QMetaType::QTime: return value.toTime().toString(QStringLiteral("hh:mm:ss"));
     case QMetaType::QDateTime: {

@@ -23,8 +23,8 @@ QStringList localTableParameters(const QString &folder, bool withDriverLines)
     return lines;
 }
 
-// The SQL Server log-in used by every MSSQL connection. It was built into the
-// program; it is a setting now, with the same default.
+// The SQL Server log-in used by every MSSQL connection: [MSSQL] of QorID.Ini,
+// whose defaults are the log-in the sites' SQL Servers are set up with.
 QStringList msSqlParameters(const Settings &settings, const QString &server)
 {
     const IniFile ini = settings.qoridIni();

@@ -2,7 +2,7 @@
 // Date formats as operators write them in settings ("dd/mm/yyyy",
 // "mmmm yyyy", "ddd d mmm yy", "hh:nn") and the process-wide short date.
 //
-// The letters are those of the original user-interface library: "m" is the
+// The letters are those the settings files are written with: "m" is the
 // month (the minute only right after an hour), "n" the minute, letters are
 // read without regard to case, and text in single or double quotes is shown
 // as it is. Qt's own format strings use other letters, so every format

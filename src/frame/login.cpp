@@ -3,6 +3,7 @@
 #include "frame/connections.h"
 #include "platform/db/database.h"
 #include "platform/passwordhash.h"
+#include "platform/textflag.h"
 
 namespace qorid {
 
@@ -26,7 +27,7 @@ Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCod
         return makeError(kLoginRefused);
     LoggedInUser user;
     user.code = rows->value(0).toString();
-    user.administrator = rows->value(1).toString().trimmed().toUpper().startsWith(QLatin1Char('T'));
+    user.administrator = readFlag(rows->value(1));
     user.securityCode = rows->value(2).toString();
     return user;
 }

@@ -1,5 +1,7 @@
 #include "frame/recordservices.h"
 
+#include "frame/userrights.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
@@ -82,23 +84,18 @@ Result<QString> RecordServices::generateStaffNumber(const QString &counter)
 
 Result<bool> RecordServices::isAdministrator() const
 {
-    const auto flag =
-        m_global.connection(ConnectionId::CentralGlobalID)
-            .scalar(SqlQuery(QStringLiteral("select lAdministrator from users where upper(Asystem) = ? and upper(cUserCode) = upper(?)"),
-                             {kProductName.toUpper(), m_user.code}));
-    if (!flag)
-        return makeError(flag.error());
-    return flag->toString().trimmed().toUpper().startsWith(QLatin1Char('T'));
+    const auto rights = readUserRights(m_global.connection(ConnectionId::CentralGlobalID), m_user.code);
+    if (!rights)
+        return makeError(rights.error());
+    return rights->has_value() && (*rights)->administrator;
 }
 
 Result<QString> RecordServices::currentSecurityCode() const
 {
-    const auto code =
-        m_global.connection(ConnectionId::CentralGlobalID)
-            .scalar(SqlQuery(QStringLiteral("select aSecurityCode from users where Asystem = ? and cUserCode = ?"), {kProductName, m_user.code}));
-    if (!code)
-        return makeError(code.error());
-    return code->toString();
+    const auto rights = readUserRights(m_global.connection(ConnectionId::CentralGlobalID), m_user.code);
+    if (!rights)
+        return makeError(rights.error());
+    return rights->has_value() ? (*rights)->securityCode : QString();
 }
 
 QString randomPin() { return padWithZeros(QString::number(QRandomGenerator::system()->bounded(9999)), 4); }

@@ -1,5 +1,6 @@
 #include "frame/sitedatabases.h"
 
+#include "frame/classificationdefault.h"
 #include "platform/pathutil.h"
 
 #include <QDir>
@@ -204,6 +205,13 @@ Status SiteDatabases::upgradeSchema()
             if (Status written = m_settings.qoridIni().writeBool(QStringLiteral("Program"), QStringLiteral("CreateSignature"), false); !written)
                 return written;
         }
+    }
+    // Recorded, not fatal: the list still opens without the default.
+    if (connection(ConnectionId::EmployeeID).isOpen()) {
+        if (const auto given = giveClassificationDefault(connection(ConnectionId::EmployeeID)); given)
+            m_upgradeLog.executed << *given;
+        else
+            m_upgradeLog.failed << given.error();
     }
 
     if (Status created = createMissingControllerTables(); !created)

@@ -1,13 +1,12 @@
 #include "frame/usermaintenance.h"
 
+#include "frame/userrights.h"
 #include "platform/passwordhash.h"
+#include "platform/textflag.h"
 
 namespace qorid {
 
 namespace {
-
-QString flagText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-bool flagValue(const QVariant &value) { return value.toString().trimmed().toUpper().startsWith(QLatin1Char('T')); }
 
 constexpr int kMaxCodeLength = 20;
 
@@ -39,11 +38,10 @@ const QString &UserMaintenance::administratorRequired()
 
 Status UserMaintenance::checkAdministrator() const
 {
-    const auto flag = m_central.scalar(SqlQuery(QStringLiteral("select lAdministrator from users where upper(Asystem) = ? and cUserCode = ?"),
-                                                {kProductName.toUpper(), m_actingUser.code}));
-    if (!flag)
-        return makeError(flag.error());
-    if (!flagValue(*flag))
+    const auto rights = readUserRights(m_central, m_actingUser.code);
+    if (!rights)
+        return makeError(rights.error());
+    if (!*rights || !(*rights)->administrator)
         return makeError(administratorRequired());
     return Status::success();
 }
@@ -60,7 +58,7 @@ Result<std::vector<UserRecord>> UserMaintenance::users() const
     std::vector<UserRecord> list;
     while (rows->next()) {
         list.push_back(
-            {rows->value(0).toString(), flagValue(rows->value(1)), rows->value(2).toString(), rows->value(3).toString(), rows->value(4).toString()});
+            {rows->value(0).toString(), readFlag(rows->value(1)), rows->value(2).toString(), rows->value(3).toString(), rows->value(4).toString()});
     }
     return list;
 }
@@ -77,7 +75,8 @@ Result<bool> UserMaintenance::userExists(const QString &userCode) const
 Result<int> UserMaintenance::otherAdministrators(const QString &userCode) const
 {
     const auto count = m_central.scalar(SqlQuery(QStringLiteral("select count(*) from users where upper(Asystem) = ? and cUserCode <> ? "
-                                                                "and upper(lAdministrator) like 'T%'"),
+                                                                "and ")
+                                                     + kAdministratorCondition,
                                                  {kProductName.toUpper(), userCode}));
     if (!count)
         return makeError(count.error());
@@ -160,7 +159,7 @@ Status UserMaintenance::deleteUser(const QString &userCode)
                                                       {kProductName.toUpper(), userCode}));
         if (!target)
             return makeError(target.error());
-        if (flagValue(*target) && *others == 0)
+        if (readFlag(*target) && *others == 0)
             return makeError(QStringLiteral("%1 is the last administrator and cannot be deleted").arg(userCode));
         return m_central.execute(
             SqlQuery(QStringLiteral("delete from users where upper(Asystem) = ? and cUserCode = ?"), {kProductName.toUpper(), userCode}));

@@ -16,7 +16,7 @@ QString toNativeSeparators(const QString &path);
 QString resolveCaseInsensitive(const QString &path);
 
 // Appends "/" unless the text already ends with a separator. An empty value
-// becomes "/", as the original form made it the root of the drive.
+// becomes "/": a folder setting left empty names the root folder.
 QString withTrailingSeparator(const QString &folder);
 
 } // namespace qorid

@@ -8,21 +8,7 @@
 
 namespace qorid::test::compilation {
 
-AccessSite::AccessSite(TestBackend backend) : m_site(backend)
-{
-    if (!m_site.ok()) {
-        m_error = m_site.error();
-        return;
-    }
-    auto user = checkLogin(m_site.settings(), kTestAdmin, kTestPassword);
-    if (!user) {
-        m_error = user.error();
-        return;
-    }
-    m_context = std::make_unique<AppContext>(m_site.settings(), m_notifier, *user);
-    if (Status created = m_context->createDataModules(); !created)
-        m_error = created.error();
-}
+AccessSite::AccessSite(TestBackend backend) : m_site(backend) {}
 
 void AccessSite::execute(const QString &statement, const QVariantList &values) const
 {

@@ -4,8 +4,7 @@
 
 #include "access/accesscompiler.h"
 #include "frame/appcontext.h"
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QStringList>
 #include <QTime>
@@ -20,12 +19,12 @@ class AccessSite {
 public:
     explicit AccessSite(TestBackend backend);
 
-    bool ok() const { return m_error.isEmpty(); }
-    const QString &error() const { return m_error; }
-    TestBackend backend() const { return m_site.backend(); }
-    AppContext &context() { return *m_context; }
-    RecordingNotifier &notifier() { return m_notifier; }
-    const Database &prod() const { return m_context->global().connection(ConnectionId::GlobalProd); }
+    bool ok() const { return m_site.ok(); }
+    const QString &error() const { return m_site.error(); }
+    TestBackend backend() const { return m_site.site.backend(); }
+    AppContext &context() { return *m_site.context; }
+    RecordingNotifier &notifier() { return m_site.notifier; }
+    const Database &prod() const { return m_site.connection(ConnectionId::GlobalProd); }
 
     // Empties the access configuration and both compiled tables.
     void reset() const;
@@ -42,10 +41,7 @@ public:
     void execute(const QString &statement, const QVariantList &values = {}) const;
 
 private:
-    TestSite m_site;
-    RecordingNotifier m_notifier;
-    std::unique_ptr<AppContext> m_context;
-    QString m_error;
+    LoggedInSite m_site;
 };
 
 // The rows of CLKEMP and ACCCTL in IKEY order, one text per row with the

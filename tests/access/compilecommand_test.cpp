@@ -36,9 +36,9 @@ TEST(CompileCommand, PrintsTheRowsOfBothTablesOfTheDemoSite)
     ASSERT_TRUE(lines[1].startsWith(QLatin1String("ACCCTL ")));
 
     RecordingNotifier notifier;
-    AppContext context(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-    ASSERT_TRUE(context.createDataModules().ok());
-    const Database &prod = context.global().connection(ConnectionId::GlobalProd);
+    const auto context = logInAsAdministrator(site, notifier);
+    ASSERT_TRUE(context.ok()) << context.error().toStdString();
+    const Database &prod = (*context)->global().connection(ConnectionId::GlobalProd);
     EXPECT_GT(count(prod, QStringLiteral("CLKEMP")), 0);
     EXPECT_EQ(lines[0], QStringLiteral("CLKEMP %1").arg(count(prod, QStringLiteral("CLKEMP"))));
     EXPECT_EQ(lines[1], QStringLiteral("ACCCTL %1").arg(count(prod, QStringLiteral("ACCCTL"))));
@@ -52,9 +52,9 @@ TEST(CompileCommand, FailsWithOneLineAndChangesNothing)
     QString before;
     {
         RecordingNotifier notifier;
-        AppContext context(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context.createDataModules().ok());
-        const Database &prod = context.global().connection(ConnectionId::GlobalProd);
+        const auto context = logInAsAdministrator(site, notifier);
+        ASSERT_TRUE(context.ok()) << context.error().toStdString();
+        const Database &prod = (*context)->global().connection(ConnectionId::GlobalProd);
         ASSERT_TRUE(prod.execute(SqlQuery(QStringLiteral("update AccRule set TSTART = NULL"))).ok());
         const CompiledTables tables = readCompiledTables(prod);
         before = tables.clkEmp.join(QLatin1Char('\n')) + tables.accCtl.join(QLatin1Char('\n'));
@@ -67,9 +67,9 @@ TEST(CompileCommand, FailsWithOneLineAndChangesNothing)
     EXPECT_TRUE(run.err.contains(QLatin1String("is not a valid date and time"))) << run.err.toStdString();
 
     RecordingNotifier notifier;
-    AppContext context(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-    ASSERT_TRUE(context.createDataModules().ok());
-    const CompiledTables tables = readCompiledTables(context.global().connection(ConnectionId::GlobalProd));
+    const auto context = logInAsAdministrator(site, notifier);
+    ASSERT_TRUE(context.ok()) << context.error().toStdString();
+    const CompiledTables tables = readCompiledTables((*context)->global().connection(ConnectionId::GlobalProd));
     EXPECT_EQ(tables.clkEmp.join(QLatin1Char('\n')) + tables.accCtl.join(QLatin1Char('\n')), before);
 }
 

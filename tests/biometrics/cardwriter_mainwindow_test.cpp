@@ -7,9 +7,7 @@
 #include "cardholders/ui/mainwindow.h"
 #include "cardwriter-sim/cardwritersimulator.h"
 #include "cardwritertestsupport.h"
-#include "frame/appcontext.h"
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,8 +22,7 @@ namespace {
 
 using namespace cardwriter;
 using sim::CardWriterSimulator;
-using test::RecordingNotifier;
-using test::TestSite;
+using test::LoggedInSite;
 
 // What the card writer window was opened with; it is then written from.
 struct WriterSeen {
@@ -33,17 +30,16 @@ struct WriterSeen {
     QString siteCode;
 };
 
-class ProxCardMainWindowTest : public ::testing::Test {
+class ProxCardMainWindowTest : public ::testing::Test, protected LoggedInSite {
 protected:
+    ProxCardMainWindowTest() : LoggedInSite(test::TestBackend::Sqlite, test::SiteContent::Demo) {}
     void SetUp() override
     {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
+        ASSERT_TRUE(ok()) << error().toStdString();
         ASSERT_TRUE(site.settings().globalFile(QStringLiteral("qoridglb.ini")).writeBool(QStringLiteral("prox"), QStringLiteral("prox"), true).ok());
         ASSERT_TRUE(writer.open()) << writer.errorString().toStdString();
         test::writeAnswerPeriod(site.settings(), test::kQuickPeriodMs);
         ASSERT_TRUE(setLastUsedPort(site.settings(), writer.portName()).ok());
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), test::kTestAdmin, test::kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
         window = std::make_unique<MainWindow>(*context);
         window->show();
         SearchRequest request;
@@ -72,10 +68,7 @@ protected:
         return seen;
     }
 
-    TestSite site{test::TestBackend::Sqlite, true};
     CardWriterSimulator writer;
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
 };
 

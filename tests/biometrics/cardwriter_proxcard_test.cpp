@@ -5,9 +5,7 @@
 #include "biometrics/cardwriter/proxcommands.h"
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
-#include "frame/appcontext.h"
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QSqlRecord>
 
@@ -16,8 +14,7 @@
 namespace qorid::cardwriter {
 namespace {
 
-using test::RecordingNotifier;
-using test::TestSite;
+using test::LoggedInSite;
 
 // Answers the questions as a script says and remembers what was asked.
 class ScriptedQuestions final : public ProxCardQuestions {
@@ -46,18 +43,11 @@ struct CardRow {
     QString staffNumber;
 };
 
-class ProxCardTest : public ::testing::Test {
+class ProxCardTest : public ::testing::Test, protected LoggedInSite {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        auto user = checkLogin(site.settings(), test::kTestAdmin, test::kTestPassword);
-        ASSERT_TRUE(user.ok()) << user.error().toStdString();
-        context = std::make_unique<AppContext>(site.settings(), notifier, *user);
-        ASSERT_TRUE(context->createDataModules().ok());
-    }
+    void SetUp() override { ASSERT_TRUE(ok()) << error().toStdString(); }
 
-    const Database &controller() { return context->global().connection(ConnectionId::GlobalProd); }
+    const Database &controller() { return connection(ConnectionId::GlobalProd); }
     void addCard(const QString &cardNumber, const QString &staffNumber)
     {
         ASSERT_TRUE(
@@ -86,9 +76,6 @@ protected:
         return result.ok() ? *result : std::nullopt;
     }
 
-    TestSite site;
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
     ScriptedQuestions questions;
 };
 

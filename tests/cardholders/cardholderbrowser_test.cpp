@@ -2,8 +2,7 @@
 
 #include "cardholders/cardholderbrowser.h"
 
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,20 +11,16 @@ using namespace qorid::test;
 
 namespace {
 
-class BrowserTest : public ::testing::Test {
+class BrowserTest : public ::testing::Test, protected LoggedInSite {
 protected:
+    BrowserTest() : LoggedInSite(TestBackend::Sqlite, SiteContent::Demo) {}
     void SetUp() override
     {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
+        ASSERT_TRUE(ok()) << error().toStdString();
         data = std::make_unique<CardHolderData>(*context);
         browser = std::make_unique<CardHolderBrowser>(*context, *data);
         ASSERT_TRUE(browser->showAll().ok());
     }
-    TestSite site{TestBackend::Sqlite, true};
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<CardHolderData> data;
     std::unique_ptr<CardHolderBrowser> browser;
 };

@@ -8,8 +8,7 @@
 #include "frame/auditlog.h"
 #include "frame/usermaintenance.h"
 #include "support/cliharness.h"
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -33,17 +32,16 @@ QByteArray jpegPicture(QColor colour)
     return bytes;
 }
 
-class CardHolderDataTest : public ::testing::TestWithParam<TestBackend> {
+class CardHolderDataTest : public ::testing::TestWithParam<TestBackend>, protected LoggedInSite {
 protected:
+    CardHolderDataTest() : LoggedInSite(GetParam(), SiteContent::Demo) {}
     void SetUp() override
     {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
+        ASSERT_TRUE(ok()) << error().toStdString();
         data = std::make_unique<CardHolderData>(*context);
     }
-    const Database &cardHolders() { return context->global().connection(ConnectionId::EmployeeID); }
-    const Database &central() { return context->global().connection(ConnectionId::CentralGlobalID); }
+    const Database &cardHolders() { return connection(ConnectionId::EmployeeID); }
+    const Database &central() { return connection(ConnectionId::CentralGlobalID); }
     int count(const SqlQuery &query)
     {
         auto rows = cardHolders().query(query);
@@ -63,9 +61,6 @@ protected:
         return file.ok() ? file->records : QStringList();
     }
 
-    TestSite site{GetParam(), true};
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<CardHolderData> data;
 };
 

@@ -43,6 +43,16 @@ TEST(CardHolderQuery, RestrictedUserGetsAllFourConditionsInOrder)
                             QStringLiteral("Current")}));
 }
 
+TEST(CardHolderQuery, NoClassificationListsTheCardHoldersWithoutOne)
+{
+    for (const QString &chosen : {kNoClassification, kNoClassification.toUpper()}) {
+        const auto query = CardHolderQuery::initial().composed({{}, {}, {}, chosen});
+        ASSERT_TRUE(query.ok());
+        EXPECT_EQ(query->text(), QStringLiteral("select * from master where (aBSClass is null or trim(aBSClass) = ?)"));
+        EXPECT_EQ(query->bindings(), QVariantList{QStringLiteral("")});
+    }
+}
+
 TEST(CardHolderQuery, EmptyTextIsRefusedAndOrderCanBeChanged)
 {
     EXPECT_FALSE(CardHolderQuery().composed({{}, {}, {}, QStringLiteral("Current")}).ok());

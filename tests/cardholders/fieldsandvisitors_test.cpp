@@ -3,8 +3,7 @@
 #include "cardholders/fieldselection.h"
 #include "cardholders/visitordatabase.h"
 
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,9 @@ using namespace qorid::test;
 
 namespace {
 
-class FieldSelectionTest : public ::testing::Test {
+class FieldSelectionTest : public ::testing::Test, protected LoggedInSite {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(site.ok());
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
-    }
+    void SetUp() override { ASSERT_TRUE(ok()) << error().toStdString(); }
     int labelsCaptioned(const QString &caption)
     {
         return system()
@@ -28,11 +22,7 @@ protected:
             .value()
             .toInt();
     }
-    const Database &system() { return context->global().connection(ConnectionId::GlobalIDHR); }
-
-    TestSite site;
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
+    const Database &system() { return connection(ConnectionId::GlobalIDHR); }
 };
 
 TEST_F(FieldSelectionTest, RenamingACaptionCarriesTheTemplatesDataLabels)

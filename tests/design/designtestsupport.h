@@ -3,11 +3,8 @@
 // scripted stand-ins for the dialogs the template commands use.
 
 #include "design/templatecommands.h"
-#include "frame/appcontext.h"
-#include "frame/login.h"
 
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,33 +16,11 @@
 
 namespace qorid::test {
 
-// A site with its data modules created, as the desktop program has it after
-// the log-in.
-class SiteContext {
+// A logged-in site, with the system database at hand.
+class SiteContext : public LoggedInSite {
 public:
-    explicit SiteContext(TestBackend backend = TestBackend::Sqlite) : site(backend)
-    {
-        if (!site.ok()) {
-            problem = site.error();
-            return;
-        }
-        auto user = checkLogin(site.settings(), kTestAdmin, kTestPassword);
-        if (!user) {
-            problem = user.error();
-            return;
-        }
-        context = std::make_unique<AppContext>(site.settings(), notifier, std::move(user).value());
-        if (Status created = context->createDataModules(); !created)
-            problem = created.error();
-    }
-
-    bool ok() const { return problem.isEmpty(); }
-    const Database &system() const { return context->global().connection(ConnectionId::GlobalIDHR); }
-
-    TestSite site;
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
-    QString problem;
+    using LoggedInSite::LoggedInSite;
+    const Database &system() const { return connection(ConnectionId::GlobalIDHR); }
 };
 
 // Answers the input boxes and the name dialog from queues; an empty queue

@@ -1,6 +1,7 @@
 #include "frame/recordservices.h"
 
 #include "frame/appcontext.h"
+#include "support/loggedinsite.h"
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
 
@@ -35,22 +36,16 @@ TEST(TextFunctions, RandomPinIsFourDigitsBelow9999)
     }
 }
 
-class RecordServicesTest : public ::testing::TestWithParam<TestBackend> {
+class RecordServicesTest : public ::testing::TestWithParam<TestBackend>, protected LoggedInSite {
 protected:
+    RecordServicesTest() : LoggedInSite(GetParam()) {}
     void SetUp() override
     {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        user = checkLogin(site.settings(), kTestAdmin, kTestPassword).value();
-        context = std::make_unique<AppContext>(site.settings(), notifier, user);
-        ASSERT_TRUE(context->createDataModules().ok());
+        ASSERT_TRUE(ok()) << error().toStdString();
         services = std::make_unique<RecordServices>(context->global(), notifier, context->user());
     }
-    const Database &system() { return context->global().connection(ConnectionId::GlobalIDHR); }
+    const Database &system() { return connection(ConnectionId::GlobalIDHR); }
 
-    TestSite site{GetParam()};
-    RecordingNotifier notifier;
-    LoggedInUser user;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<RecordServices> services;
 };
 

@@ -4,9 +4,7 @@
 #include "cardholders/ui/mainwindow.h"
 #include "printing/ui/cardprintwindows.h"
 
-#include "frame/appcontext.h"
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QAction>
 #include <QPrinterInfo>
@@ -19,21 +17,17 @@ using namespace qorid::test;
 
 namespace {
 
-class PrintMainWindowTest : public ::testing::Test {
+class PrintMainWindowTest : public ::testing::Test, protected LoggedInSite {
 protected:
+    PrintMainWindowTest() : LoggedInSite(TestBackend::Sqlite, SiteContent::Demo) {}
     void SetUp() override
     {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
+        ASSERT_TRUE(ok()) << error().toStdString();
         if (!QPrinterInfo::defaultPrinter().isNull())
             GTEST_SKIP() << "this computer has a default printer";
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
         window = std::make_unique<MainWindow>(*context);
     }
 
-    TestSite site{TestBackend::Sqlite, true};
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
 };
 

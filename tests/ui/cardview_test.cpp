@@ -167,10 +167,11 @@ TEST_F(CardViewTest, TheFirstRunBuildsTheDefaultTemplatesOnce)
 {
     const IniFile global = site.settings().globalFile(QStringLiteral("qoridglb.ini"));
     ASSERT_TRUE(global.deleteKey(QStringLiteral("default"), QStringLiteral("firsttimerun")).ok());
-    ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("insert into tid (IDNAME) values (?)"), {QStringLiteral("Extra")})).ok());
+    ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("delete from tid"))).ok());
     openWindow();
     EXPECT_EQ(templateNames(), QStringList{"Main"});
     EXPECT_FALSE(global.readBool(QStringLiteral("default"), QStringLiteral("firsttimerun"), true));
+    EXPECT_TRUE(notifier.asked.isEmpty()); // built without the Restore Defaults question
 
     ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("insert into tid (IDNAME) values (?)"), {QStringLiteral("Extra")})).ok());
     openWindow();

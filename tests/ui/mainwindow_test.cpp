@@ -2,13 +2,15 @@
 // demonstration site.
 
 #include "cardholders/ui/mainwindow.h"
+#include "design/templatestore.h"
 #include "frame/appcontext.h"
-#include "support/recordingnotifier.h"
-#include "support/testsite.h"
+#include "support/loggedinsite.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -17,19 +19,15 @@ using namespace qorid::test;
 
 namespace {
 
-class MainWindowBrowsing : public ::testing::Test {
+class MainWindowBrowsing : public ::testing::Test, protected LoggedInSite {
 protected:
+    MainWindowBrowsing() : LoggedInSite(TestBackend::Sqlite, SiteContent::Demo) {}
     void SetUp() override
     {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
+        ASSERT_TRUE(ok()) << error().toStdString();
         window = std::make_unique<MainWindow>(*context);
         window->show();
     }
-    TestSite site{TestBackend::Sqlite, true};
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<MainWindow> window;
 };
 
@@ -83,7 +81,7 @@ TEST_F(MainWindowBrowsing, TheSwitchOffersOnlyDatabasesOfTheCurrentType)
                     ->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
                                        {QStringLiteral("Archive"), QStringLiteral("EMPLOYEE"), site.root() + QStringLiteral("/missing")}))
                     .ok());
-    EXPECT_EQ(window->switchableDatabases(), (QStringList{QStringLiteral("EMPLOYEES"), QStringLiteral("ARCHIVE")}));
+    EXPECT_EQ(window->databases().switchableNames().value(), (QStringList{QStringLiteral("EMPLOYEES"), QStringLiteral("ARCHIVE")}));
 
     // A database that cannot be reached is reported and the window stays usable.
     window->switchDatabase(QStringLiteral("archive"));
@@ -93,6 +91,51 @@ TEST_F(MainWindowBrowsing, TheSwitchOffersOnlyDatabasesOfTheCurrentType)
     window->switchDatabase(QStringLiteral("EMPLOYEES"));
     EXPECT_GT(window->browser().count(), 0);
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlDatabase"))->text(), QStringLiteral("Database :EMPLOYEES"));
+}
+
+TEST_F(MainWindowBrowsing, CardHoldersWithoutAClassificationAreReachableFromTheClassificationMenu)
+{
+    const Database &cardHolders = connection(ConnectionId::EmployeeID);
+    ASSERT_TRUE(cardHolders
+                    .execute(SqlQuery(QStringLiteral("insert into master (StaffNo, Surname, Forenames, absClass) values (?, ?, ?, ?)"),
+                                      {QStringLiteral("7001"), QStringLiteral("Unclassified"), QStringLiteral("Una"), QVariant()}))
+                    .ok());
+    MainWindow reopened(*context);
+    reopened.show();
+    QAction *noClass = nullptr;
+    for (QAction *action : reopened.classificationMenu()->actions()) {
+        EXPECT_FALSE(action->text().isEmpty());
+        if (action->text() == QLatin1String("(No Class)"))
+            noClass = action;
+    }
+    ASSERT_NE(noClass, nullptr);
+    noClass->trigger();
+    EXPECT_EQ(reopened.statusPanel(QStringLiteral("pnlGroup"))->text(), QStringLiteral("Class : (No Class)"));
+    EXPECT_EQ(reopened.browser().count(), 1);
+    EXPECT_EQ(reopened.staffNumberEdit()->text(), QStringLiteral("7001"));
+    EXPECT_TRUE(noClass->isChecked());
+}
+
+// A workstation that cannot write qoridglb.ini (its global system directory
+// is wrong) reads firsttimerun as true at every start: the site's templates
+// must survive that.
+TEST_F(MainWindowBrowsing, AnUnwritableFirstRunKeyIsShownAndTheTemplatesStay)
+{
+    const Database &system = connection(ConnectionId::GlobalIDHR);
+    ASSERT_TRUE(system.execute(SqlQuery(QStringLiteral("insert into tid (IDNAME) values (?)"), {QStringLiteral("Extra")})).ok());
+    // Below a plain file: no folder can be made there.
+    QFile plain(site.root() + QStringLiteral("/plain-file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(site.settings()
+                    .qoridIni()
+                    .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), plain.fileName() + QStringLiteral("/global"))
+                    .ok());
+    notifier.informed.clear();
+    MainWindow restarted(*context);
+    EXPECT_EQ(notifier.informed.size(), 1) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readTemplateNames(system).value(), (QStringList{QStringLiteral("Main"), QStringLiteral("Extra")}));
+    EXPECT_EQ(restarted.currentTemplate(), QStringLiteral("Main"));
 }
 
 } // namespace

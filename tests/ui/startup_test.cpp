@@ -112,14 +112,14 @@ TEST_F(MainWindowTest, AdministratorEntriesFollowTheUsersTable)
         .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"));
 
     MainWindow adminWindow(*adminContext);
-    EXPECT_TRUE(adminWindow.isAdministrator());
-    EXPECT_EQ(adminWindow.securityCode(), QStringLiteral("ADMIN"));
+    EXPECT_TRUE(adminContext->user().administrator);
+    EXPECT_EQ(adminContext->user().securityCode, QStringLiteral("ADMIN"));
     EXPECT_TRUE(adminWindow.menuAction(QStringLiteral("&Field selection"))->isVisible());
 
     auto clerkContext = contextFor(QStringLiteral("CLERK"), QStringLiteral("pw"));
     MainWindow clerkWindow(*clerkContext);
-    EXPECT_FALSE(clerkWindow.isAdministrator());
-    EXPECT_EQ(clerkWindow.securityCode(), QStringLiteral("C1"));
+    EXPECT_FALSE(clerkContext->user().administrator);
+    EXPECT_EQ(clerkContext->user().securityCode, QStringLiteral("C1"));
     EXPECT_FALSE(clerkWindow.menuAction(QStringLiteral("Access Security"))->isVisible());
     EXPECT_FALSE(clerkWindow.menuAction(QStringLiteral("&Field selection"))->isVisible());
     clerkWindow.openUserMaintenance();

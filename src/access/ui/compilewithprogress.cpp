@@ -1,24 +1,9 @@
 #include "access/ui/compilewithprogress.h"
 
 #include "access/ui/progresswindow.h"
-
-#include <QApplication>
-#include <QGuiApplication>
+#include "frame/ui/waitcursor.h"
 
 namespace qorid {
-
-namespace {
-
-// The hourglass for the length of the run, also when it fails.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalog &messages, Notifier &notifier, QWidget *parent)
 {

@@ -5,6 +5,7 @@
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/newvisitordialog.h"
+#include "cardholders/workstationtemplate.h"
 #include "design/templatestore.h"
 #include "design/ui/dialogprompter.h"
 #include "design/ui/namechoicedialog.h"
@@ -12,6 +13,7 @@
 #include "frame/appcontext.h"
 #include "frame/site/catalogue.h"
 #include "frame/ui/usermaintenancedialog.h"
+#include "frame/ui/waitcursor.h"
 #include "frame/usermaintenance.h"
 #include "printing/issuecaptions.h"
 #include "printing/ui/cardprintwindows.h"
@@ -52,21 +54,11 @@ int zoomPercentOf(const QString &choice)
     return ok && percent > 0 ? percent : 100;
 }
 
-bool flagValue(const QVariant &value) { return value.toString().trimmed().toUpper().startsWith(QLatin1Char('T')); }
-
-// Long commands show the hourglass, and the default cursor comes back
-// whatever happens.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_data(std::make_unique<CardHolderData>(context)),
-      m_browser(std::make_unique<CardHolderBrowser>(context, *m_data)), m_mdiArea(new QMdiArea(this))
+      m_browser(std::make_unique<CardHolderBrowser>(context, *m_data)), m_databases(context), m_mdiArea(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmIDNewMain"));
     setMinimumSize(640, 480);
@@ -86,22 +78,22 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::openSite()
 {
-    m_pnlDatabase->setText(QStringLiteral("Database :") + m_context.settings().currentDatabaseName());
-    readUserRights();
-    menuAction(QStringLiteral("Access Security"))->setVisible(m_administrator);
-    menuAction(QStringLiteral("&Field selection"))->setVisible(m_administrator);
+    m_pnlDatabase->setText(QStringLiteral("Database :") + m_databases.currentName());
+    // The rights were read from the users table once, at the log-in.
+    const bool administrator = m_context.user().administrator;
+    menuAction(QStringLiteral("Access Security"))->setVisible(administrator);
+    menuAction(QStringLiteral("&Field selection"))->setVisible(administrator);
     setWindowTitle(QStringLiteral("QorID"));
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
     runFirstTimeSetUp();
     openTemplateList();
-    m_databaseType = m_context.settings().currentDatabaseType();
     // The list opens filtered for this user: hidden card-holders and the
     // view restriction apply from the first moment, and the classification
     // the status bar names is the one listed.
     // It opens once, already in the order the first show applies.
-    m_browser->setOrder(initialSortColumn());
-    if (m_context.global().connection(ConnectionId::EmployeeID).isOpen())
+    m_browser->setOrder(m_browser->savedOrder());
+    if (m_browser->databaseIsOpen())
         report(m_browser->showAll());
     buildClassificationMenu();
     m_pnlGroup->setText(QStringLiteral("Class : ") + m_context.settings().currentClassification());
@@ -109,14 +101,11 @@ void MainWindow::openSite()
     rebuildCardView();
 }
 
-// The first start on a site builds the default template set.
 void MainWindow::runFirstTimeSetUp()
 {
-    const IniFile global = m_context.settings().globalFile(QStringLiteral("qoridglb.ini"));
-    if (!global.readBool(QStringLiteral("default"), QStringLiteral("firsttimerun"), true))
-        return;
-    TemplateStore(m_context).runDefaultTemplateRoutine(Rebuild::Yes);
-    report(global.writeBool(QStringLiteral("default"), QStringLiteral("firsttimerun"), false));
+    TemplateStore store(m_context);
+    if (const auto step = runFirstRunStep(store, m_context.settings()); !step)
+        m_context.notifier().inform(step.error());
 }
 
 // The template list: an empty one is restored (after asking); the current
@@ -124,24 +113,12 @@ void MainWindow::runFirstTimeSetUp()
 void MainWindow::openTemplateList()
 {
     const TemplateStore store(m_context);
-    auto names = store.templateNames();
-    if (names && names->isEmpty()) {
+    if (const auto names = store.templateNames(); names && names->isEmpty())
         restoreDefaultTemplates();
-        names = store.templateNames();
-    }
-    m_currentTemplate.clear();
-    if (!names || names->isEmpty())
-        return;
-    const QString wanted = m_context.settings().qoridIni().readString(QStringLiteral("template"), QStringLiteral("Current"));
-    const auto found =
-        std::find_if(names->begin(), names->end(), [&](const QString &name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
-    m_currentTemplate = found != names->end() ? *found : names->front();
-}
-
-SortColumn MainWindow::initialSortColumn() const
-{
-    return sortColumnFromSetting(
-        m_context.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort"), QStringLiteral("staffno")));
+    const auto current = workstationTemplate(store, m_context.settings());
+    if (!current)
+        m_context.notifier().inform(current.error());
+    m_currentTemplate = current ? current->value_or(QString()) : QString();
 }
 
 void MainWindow::applyStartingSortAndFit()
@@ -149,23 +126,11 @@ void MainWindow::applyStartingSortAndFit()
     fitWindows();
     // The list was opened in this order at creation: the choice is ticked
     // and written back without reading the list again.
-    const SortColumn column = initialSortColumn();
+    const SortColumn column = m_browser->savedOrder();
     for (QAction *action : m_sortGroup->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(column));
-    report(m_context.settings().qoridIni().writeString(QStringLiteral("General"), QStringLiteral("Sort"), sortColumnName(column)));
+    report(m_browser->rememberOrder(column));
     rebuildCardView();
-}
-
-void MainWindow::readUserRights()
-{
-    // The logged-in user, as held in memory since the log-in.
-    const Database &central = m_context.global().connection(ConnectionId::CentralGlobalID);
-    auto rows = central.query(SqlQuery(QStringLiteral("select lAdministrator, ASECURITYCODE from users where upper(Asystem) = ? and cUserCode = ?"),
-                                       {QStringLiteral("QORID"), m_context.user().code}));
-    if (rows && rows->next()) {
-        m_administrator = flagValue(rows->value(0));
-        m_securityCode = rows->value(1).toString();
-    }
 }
 
 QAction *MainWindow::addCommand(QMenu *menu, const QString &caption, void (MainWindow::*handler)())
@@ -325,7 +290,7 @@ void MainWindow::buildClassificationMenu()
 {
     delete m_classificationMenu;
     m_classificationMenu = new QMenu(this);
-    if (!m_context.global().connection(ConnectionId::EmployeeID).isOpen())
+    if (!m_browser->databaseIsOpen())
         return;
     const auto values = m_browser->classifications();
     if (!values)
@@ -373,14 +338,9 @@ void MainWindow::rebuildCardView()
     const auto tmpl = readCardTemplate(TemplateStore(m_context), m_currentTemplate);
     if (!tmpl)
         return;
-    CardRecord record;
-    record.values = m_browser->currentRecord();
-    record.staffNumber = m_browser->currentStaffNumber();
-    record.name =
-        record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.values.value(QStringLiteral("Surname")).toString();
     const TemplateIssueCaptions issues(m_context.settings());
     CardComposer composer(m_context, issues);
-    m_cardView->load(composer, *tmpl, record);
+    m_cardView->load(composer, *tmpl, m_browser->currentCardRecord());
     if (m_zoom != 100)
         m_cardView->zoom(m_zoom / 100.0);
 }
@@ -486,28 +446,13 @@ void MainWindow::selectClassification(const QString &classification)
         action->setChecked(action->text() == classification);
 }
 
-QStringList MainWindow::switchableDatabases() const
-{
-    QStringList names;
-    auto list = openDatabaseList(m_context.settings());
-    if (!list) {
-        m_context.notifier().inform(list.error());
-        return names;
-    }
-    auto rows = list.value()->query(SqlQuery(QStringLiteral("select * from dblist")));
-    if (!rows)
-        return names;
-    while (rows->next()) {
-        if (rows->value(QStringLiteral("Type")).toString().toUpper() == m_databaseType.toUpper())
-            names << rows->value(QStringLiteral("Name")).toString().toUpper();
-    }
-    return names;
-}
-
 void MainWindow::chooseDatabase()
 {
-    const auto chosen = NameChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"), switchableDatabases(),
-                                                 NameOrder::AsGiven, m_context.settings().currentDatabaseName().toUpper());
+    const auto names = m_databases.switchableNames();
+    if (!names)
+        m_context.notifier().inform(names.error());
+    const auto chosen = NameChoiceDialog::choose(this, QStringLiteral("Database"), QStringLiteral("Please select a database"),
+                                                 names.valueOr(QStringList()), NameOrder::AsGiven, m_databases.currentName().toUpper());
     if (chosen)
         switchDatabase(*chosen);
 }
@@ -515,20 +460,10 @@ void MainWindow::chooseDatabase()
 void MainWindow::switchDatabase(const QString &name)
 {
     WaitCursor wait;
-    const Settings &settings = m_context.settings();
-    if (auto list = openDatabaseList(settings)) {
-        auto rows = list.value()->query(SqlQuery(QStringLiteral("select * from dblist where upper(name) = upper(?)"), {name}));
-        if (rows && rows->next()) {
-            const IniFile ini = settings.qoridIni();
-            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Name"), name));
-            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("Type"), m_databaseType));
-            report(ini.writeString(QStringLiteral("CURRENTEmployeeDATABASE"), QStringLiteral("LOCATION"),
-                                   rows->value(QStringLiteral("Location")).toString()));
-        }
-    }
-    m_pnlDatabase->setText(QStringLiteral("Database :") + settings.currentDatabaseName());
+    report(m_databases.makeCurrent(name));
+    m_pnlDatabase->setText(QStringLiteral("Database :") + m_databases.currentName());
     m_browser->close();
-    if (m_context.global().connectCurrentCardHolderDatabase())
+    if (m_databases.connectCurrent())
         report(m_browser->showAll());
     buildClassificationMenu();
     updateCountPanel();
@@ -618,9 +553,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    // The template in use is the one the next start shows; a failed write is ignored.
+    // The template in use is the one the next start shows.
     if (!m_currentTemplate.isEmpty())
-        m_context.settings().qoridIni().writeString(QStringLiteral("template"), QStringLiteral("Current"), m_currentTemplate);
+        report(rememberWorkstationTemplate(m_context.settings(), m_currentTemplate));
 }
 
 void MainWindow::newTemplate() { TemplateCommandRunner(m_context, *this, this).newTemplate(); }
@@ -698,24 +633,15 @@ void MainWindow::assignProximityCard()
     const QString staffNumber = m_browser->currentStaffNumber();
     if (staffNumber.isEmpty())
         return;
-    const QSqlRecord &record = m_browser->currentRecord();
-    const QString name = record.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ') + record.value(QStringLiteral("Surname")).toString();
     DialogProxCardQuestions questions(this);
-    runProxCard(m_context, questions, this, staffNumber, name);
+    runProxCard(m_context, questions, this, staffNumber, m_browser->currentCardRecord().name);
     rebuildCardView();
 }
 
 void MainWindow::printCurrentCard()
 {
-    const QString staffNumber = m_browser->currentStaffNumber();
-    if (!staffNumber.isEmpty()) {
-        CardRecord record;
-        record.values = m_browser->currentRecord();
-        record.staffNumber = staffNumber;
-        record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
-            + record.values.value(QStringLiteral("Surname")).toString();
+    if (const CardRecord record = m_browser->currentCardRecord(); !record.staffNumber.isEmpty())
         runMainWindowPrint(m_context, this, m_currentTemplate, record);
-    }
     // Whatever became of the job, the card view shows the card afresh.
     rebuildCardView();
 }

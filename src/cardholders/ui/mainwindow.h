@@ -5,6 +5,7 @@
 
 #include "cardholders/cardholderbrowser.h"
 #include "cardholders/cardholderdata.h"
+#include "cardholders/cardholderdatabases.h"
 
 #include "design/templatecommands.h"
 
@@ -35,13 +36,14 @@ public:
     CardView *cardView() const { return m_cardView; }
     CardHolderData &cardHolderData() { return *m_data; }
     CardHolderBrowser &browser() { return *m_browser; }
-    bool isAdministrator() const { return m_administrator; }
-    const QString &securityCode() const { return m_securityCode; }
+    CardHolderDatabases &databases() { return m_databases; }
     // A menu entry by its caption, e.g. "&User Maintenance".
     QAction *menuAction(const QString &caption) const;
     QPushButton *sideButton(const QString &caption) const;
     QLabel *statusPanel(const QString &name) const;
     QLineEdit *staffNumberEdit() const { return m_staffNo; }
+    // The pop-up of pnlGroup: one entry per classification.
+    QMenu *classificationMenu() const { return m_classificationMenu; }
 
     // The commands, as the menus and buttons run them.
     void openUserMaintenance();
@@ -85,8 +87,6 @@ public:
     void chooseDatabase();
     // Switches to the database named in the list (the dialogue's answer).
     void switchDatabase(const QString &name);
-    // The databases the switch dialogue offers: those of the current type.
-    QStringList switchableDatabases() const;
     void showAbout();
 
 protected:
@@ -97,8 +97,6 @@ protected:
 private:
     void openSite();
     void applyStartingSortAndFit();
-    SortColumn initialSortColumn() const;
-    void readUserRights();
     void buildMenus();
     void buildTopPanel();
     void buildSidePanel();
@@ -117,11 +115,9 @@ private:
     AppContext &m_context;
     std::unique_ptr<CardHolderData> m_data;
     std::unique_ptr<CardHolderBrowser> m_browser;
+    CardHolderDatabases m_databases;
     QMdiArea *m_mdiArea;
     CardView *m_cardView = nullptr;
-    bool m_administrator = false;
-    QString m_securityCode;
-    QString m_databaseType;
     SearchRequest m_search;
     bool m_shown = false;
     bool m_fitting = false;

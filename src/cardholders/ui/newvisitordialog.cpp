@@ -2,9 +2,9 @@
 
 #include "cardholders/visitordatabase.h"
 #include "frame/notifier.h"
+#include "frame/ui/waitcursor.h"
 #include "platform/db/backend.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -45,9 +45,10 @@ NewVisitorDatabaseDialog::NewVisitorDatabaseDialog(const Settings &settings, Not
 
 void NewVisitorDatabaseDialog::create()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Status created = createVisitorDatabase(m_settings, m_name->text().trimmed(), m_location->text().trimmed());
-    QApplication::restoreOverrideCursor();
+    const Status created = [this] {
+        WaitCursor wait;
+        return createVisitorDatabase(m_settings, m_name->text().trimmed(), m_location->text().trimmed());
+    }();
     if (!created) {
         m_notifier.inform(created.error());
         return;

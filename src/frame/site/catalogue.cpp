@@ -15,6 +15,11 @@ ColumnDef number(const char *name) { return {QString::fromLatin1(name), ColumnTy
 ColumnDef timestamp(const char *name) { return {QString::fromLatin1(name), ColumnType::Timestamp, 0}; }
 ColumnDef picture(const char *name) { return {QString::fromLatin1(name), ColumnType::Blob, 0}; }
 ColumnDef memo(const char *name) { return {QString::fromLatin1(name), ColumnType::Memo, 0}; }
+ColumnDef withDefault(ColumnDef column, const QString &value)
+{
+    column.defaultText = value;
+    return column;
+}
 
 QStringList names(std::initializer_list<const char *> columns)
 {
@@ -188,7 +193,8 @@ void addCardHolderTables(Catalogue &c)
     constexpr auto db = SiteDatabase::CardHolder;
 
     // One row per card-holder, shared with the HR product; the classification
-    // absClass decides which list a card-holder appears in.
+    // absClass decides which list a card-holder appears in. The program never
+    // sets it, so its default decides where a new card-holder is listed.
     c.add(db, "master",
           {staffNo("StaffNo"),
            text("Surname", 50),
@@ -268,7 +274,7 @@ void addCardHolderTables(Catalogue &c)
            flag("LManHol"),
            number("NWTE"),
            number("NServiceDays"),
-           text("absClass", 50),
+           withDefault(text("absClass", 50), kNewCardHolderClassification),
            integer("ikey")},
           names({"StaffNo"}));
 

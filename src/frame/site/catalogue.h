@@ -25,6 +25,11 @@ struct SiteTable {
 
 const std::vector<SiteTable> &siteTables();
 
+// The classification a card-holder gets when a row of master is inserted
+// without one: the default of master.absClass, and the classification the
+// main window lists first.
+inline const QString kNewCardHolderClassification = QStringLiteral("Current");
+
 // The definition of one table of the catalogue, or nullptr.
 const TableDef *findSiteTable(SiteDatabase database, const QString &name);
 

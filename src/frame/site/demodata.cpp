@@ -2,6 +2,7 @@
 
 #include "platform/inifile.h"
 #include "platform/pathutil.h"
+#include "platform/textflag.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -174,8 +175,7 @@ const std::pair<int, int> kPerimeterMembers[] = {{1, 0}, {2, 1}};
 // ---------------------------------------------------------------------------
 // Values in the forms the tables hold
 
-QString flagText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
-QString ruleFlagText(bool value) { return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+QString ruleFlagText(bool value) { return flagText(value, FlagSpelling::Upper); }
 
 QDateTime midnightOf(const Ymd &date) { return QDateTime(QDate(date.year, date.month, date.day), QTime(0, 0)); }
 

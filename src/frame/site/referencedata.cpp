@@ -1,5 +1,7 @@
 #include "frame/site/referencedata.h"
 
+#include "platform/textflag.h"
+
 #include <cmath>
 
 namespace qorid {
@@ -213,8 +215,8 @@ QVariantList captionRow(int field, const QString &table, const Caption &caption,
             QString::fromUtf8(caption.caption),
             QString::fromUtf8(caption.type),
             caption.fieldSize,
-            QStringLiteral("True"),
-            mandatory ? QStringLiteral("True") : QStringLiteral("False")};
+            flagText(true),
+            flagText(mandatory)};
 }
 
 SeedRows captionLabels()

@@ -8,6 +8,7 @@
 #include "platform/db/firebirdadmin.h"
 #include "platform/passwordhash.h"
 #include "platform/pathutil.h"
+#include "platform/textflag.h"
 
 #include <QDir>
 #include <QFile>
@@ -233,7 +234,7 @@ private:
         return insertRows(databaseFor(SiteDatabase::Central), QStringLiteral("users"),
                           {QStringLiteral("Asystem"), QStringLiteral("cUserCode"), QStringLiteral("lAdministrator"), QStringLiteral("aSecurityCode"),
                            QStringLiteral("aPasswordHash")},
-                          {{QStringLiteral("QorID"), m_options.adminUser, QStringLiteral("True"), QStringLiteral("ADMIN"), *hash}});
+                          {{QStringLiteral("QorID"), m_options.adminUser, flagText(true), QStringLiteral("ADMIN"), *hash}});
     }
 
     Status registerCardHolderDatabase()

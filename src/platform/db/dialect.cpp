@@ -7,8 +7,12 @@ namespace qorid {
 QString Dialect::createTableStatement(const TableDef &table) const
 {
     QStringList parts;
-    for (const ColumnDef &column : table.columns)
-        parts << column.name + QLatin1Char(' ') + columnType(column);
+    for (const ColumnDef &column : table.columns) {
+        QString part = column.name + QLatin1Char(' ') + columnType(column);
+        if (!column.defaultText.isEmpty())
+            part += QStringLiteral(" DEFAULT ") + sqlTextLiteral(column.defaultText);
+        parts << part;
+    }
     if (!table.primaryKey.isEmpty())
         parts << QStringLiteral("PRIMARY KEY (%1)").arg(table.primaryKey.join(QStringLiteral(", ")));
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(table.name, parts.join(QStringLiteral(", ")));

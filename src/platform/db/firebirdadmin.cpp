@@ -1,6 +1,6 @@
 #include "platform/db/firebirdadmin.h"
 
-#include <ibase.h>
+#include "platform/db/firebirdapi.h"
 
 #include <QByteArray>
 
@@ -8,17 +8,13 @@ namespace qorid {
 
 namespace {
 
-QString statusText(const ISC_STATUS *status)
+using firebird::FbStatus;
+
+// The engine's explanation, or a plain one when it gives none.
+Status failure(const FbStatus &status)
 {
-    QString text;
-    char buffer[1024];
-    const ISC_STATUS *vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QString::fromLocal8Bit(buffer);
-    }
-    return text.isEmpty() ? QStringLiteral("Firebird error") : text;
+    const QString text = status.text();
+    return makeError(text.isEmpty() ? QStringLiteral("Firebird error") : text);
 }
 
 QString quoted(QString value) { return QLatin1Char('\'') + value.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\''); }
@@ -51,26 +47,26 @@ Status createFirebirdDatabase(const QString &server, const QString &path, const 
         statement += QStringLiteral(" PASSWORD %1").arg(quoted(password));
     statement += QStringLiteral(" PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8");
 
-    ISC_STATUS_ARRAY status{};
+    FbStatus status;
     isc_db_handle db = 0;
     isc_tr_handle transaction = 0;
     const QByteArray sql = statement.toUtf8();
-    if (isc_dsql_execute_immediate(status, &db, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
-        return makeError(statusText(status));
-    isc_detach_database(status, &db);
+    if (isc_dsql_execute_immediate(status.vector(), &db, &transaction, 0, sql.constData(), firebird::kDialect, nullptr))
+        return failure(status);
+    isc_detach_database(status.vector(), &db);
     return Status::success();
 }
 
 Status dropFirebirdDatabase(const QString &server, const QString &path, const QString &user, const QString &password)
 {
-    ISC_STATUS_ARRAY status{};
+    FbStatus status;
     isc_db_handle db = 0;
     const QByteArray name = connectionString(server, path).toUtf8();
     const QByteArray dpb = parameterBlock(user.isEmpty() ? QStringLiteral("SYSDBA") : user, password);
-    if (isc_attach_database(status, 0, name.constData(), &db, static_cast<short>(dpb.size()), dpb.constData()))
-        return makeError(statusText(status));
-    if (isc_drop_database(status, &db))
-        return makeError(statusText(status));
+    if (isc_attach_database(status.vector(), 0, name.constData(), &db, static_cast<short>(dpb.size()), dpb.constData()))
+        return failure(status);
+    if (isc_drop_database(status.vector(), &db))
+        return failure(status);
     return Status::success();
 }
 

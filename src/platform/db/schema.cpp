@@ -11,4 +11,11 @@ const ColumnDef *TableDef::column(const QString &columnName) const
     return nullptr;
 }
 
+QString sqlTextLiteral(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + escaped + QLatin1Char('\'');
+}
+
 } // namespace qorid

@@ -21,7 +21,8 @@ enum class ColumnType {
 struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Text;
-    int size = 0; // characters, for Text
+    int size = 0;          // characters, for Text
+    QString defaultText{}; // a text column's default for rows inserted without it; empty: none
 };
 
 struct TableDef {
@@ -31,5 +32,9 @@ struct TableDef {
 
     const ColumnDef *column(const QString &columnName) const;
 };
+
+// A text constant as a table definition writes it ('it''s'): a default is
+// part of the definition, where no value can be bound.
+QString sqlTextLiteral(const QString &text);
 
 } // namespace qorid

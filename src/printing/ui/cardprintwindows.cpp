@@ -2,27 +2,14 @@
 
 #include "biometrics/ui/proxcardwindows.h"
 #include "design/templatestore.h"
+#include "frame/ui/waitcursor.h"
 #include "printing/cardprintcommand.h"
 #include "printing/cardprintdevice.h"
 #include "printing/issuecaptions.h"
 
-#include <QApplication>
 #include <QPrinter>
 
 namespace qorid {
-
-namespace {
-
-// The hourglass while a job runs; the default cursor comes back whatever happens.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
-
-} // namespace
 
 void runMainWindowPrint(AppContext &context, QWidget *parent, const QString &idName, const CardRecord &record)
 {

@@ -1,0 +1,68 @@
+#include "cardholders/workstationtemplate.h"
+
+#include <algorithm>
+
+namespace qorid {
+
+namespace {
+
+const QString kTemplateSection = QStringLiteral("template");
+const QString kCurrentKey = QStringLiteral("Current");
+
+IniFile globalSettingsFile(const Settings &settings) { return settings.globalFile(QStringLiteral("qoridglb.ini")); }
+
+// True when the template table is missing or holds no template.
+Result<bool> templateTableIsEmpty(const TemplateStore &store)
+{
+    const auto exists = store.database().tableExists(QStringLiteral("tid"));
+    if (!exists)
+        return makeError(exists.error());
+    if (!*exists)
+        return true;
+    const auto count = store.database().scalar(SqlQuery(QStringLiteral("select count(*) from tid")));
+    if (!count)
+        return makeError(count.error());
+    return count->toLongLong() == 0;
+}
+
+} // namespace
+
+Result<std::optional<QString>> workstationTemplate(const TemplateStore &store, const Settings &settings)
+{
+    const QString wanted = settings.qoridIni().readString(kTemplateSection, kCurrentKey);
+    const auto names = store.templateNames();
+    if (!names)
+        return makeError(names.error());
+    if (names->isEmpty())
+        return std::optional<QString>();
+    const auto found =
+        std::find_if(names->begin(), names->end(), [&wanted](const QString &name) { return name.compare(wanted, Qt::CaseInsensitive) == 0; });
+    return std::optional<QString>(found != names->end() ? *found : names->front());
+}
+
+Status rememberWorkstationTemplate(const Settings &settings, const QString &idName)
+{
+    return settings.qoridIni().writeString(kTemplateSection, kCurrentKey, idName);
+}
+
+Result<FirstRunStep> runFirstRunStep(TemplateStore &store, const Settings &settings)
+{
+    const IniFile global = globalSettingsFile(settings);
+    const QString section = QStringLiteral("default");
+    const QString key = QStringLiteral("firsttimerun");
+    if (!global.readBool(section, key, true))
+        return FirstRunStep::NotFirstRun;
+    if (Status written = global.writeBool(section, key, false); !written)
+        return makeError(written.error());
+    const auto empty = templateTableIsEmpty(store);
+    if (!empty)
+        return makeError(empty.error());
+    if (!*empty)
+        return FirstRunStep::TemplatesKept;
+    // The routine goes on past its own failures, as the template commands
+    // expect; what it left behind is read by the template list afterwards.
+    store.runDefaultTemplateRoutine(Rebuild::Yes);
+    return FirstRunStep::DefaultsBuilt;
+}
+
+} // namespace qorid
