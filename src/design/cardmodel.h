@@ -124,12 +124,10 @@ struct QrMark {
     QImage chart;         // or the chart service's picture, when it drew it
 };
 
-// The codes painted into the background's bitmap. Painting a code turns the
-// background into a bitmap of `bitmapSize` (the picture at its own size from
-// the top-left corner, white elsewhere), which is then placed like the
-// picture itself.
+// The codes painted into the background. A background with a code is a
+// card-sized picture: white, the background picture placed on it by its
+// own placement, then the codes on top at their card positions.
 struct BackgroundCodes {
-    QSize bitmapSize;
     std::optional<LinearBarcodeMark> barcode;
     std::optional<QrMark> qr;
 

@@ -244,18 +244,48 @@ QPoint textCornerOnPage(QPoint onCard, const PrinterPage &page)
 // ---------------------------------------------------------------------------
 // Background
 
-// The background's bitmap at its own size: the picture, and, once a code
-// was painted into it, white around the picture and the codes on top.
-void paintBackgroundBitmap(QPainter &painter, const CardModel &card, QSize bitmap)
+// The background picture placed on the card's area, drawn from the area's
+// corner and cut at its edges. The screen places it as the picture frame
+// does (tile repeats it); a printer by its own drawing modes.
+void paintPlacedBackground(QPainter &painter, const CardModel &card, QSize area, bool onPrinter)
 {
-    const bool flattened = card.codes.bitmapSize.isValid();
+    const QImage &picture = card.background.picture;
+    if (picture.isNull() || area.width() <= 0 || area.height() <= 0)
+        return;
     painter.save();
-    if (flattened) {
-        painter.setClipRect(QRect(QPoint(0, 0), bitmap), Qt::IntersectClip);
-        painter.fillRect(QRect(QPoint(0, 0), bitmap), Qt::white);
+    painter.setClipRect(QRect(QPoint(0, 0), area), Qt::IntersectClip);
+    if (onPrinter) {
+        painter.drawImage(pictureRectOnCard(QRect(QPoint(0, 0), area), picture.size(), drawingModeOf(card.backgroundPlacement)), picture);
+        painter.restore();
+        return;
     }
-    if (!card.background.picture.isNull())
-        painter.drawImage(QPoint(0, 0), card.background.picture);
+    switch (card.backgroundPlacement) {
+    case Placement::Normal: painter.drawImage(QPoint(0, 0), picture); break;
+    case Placement::Centre: painter.drawImage(QPoint((area.width() - picture.width()) / 2, (area.height() - picture.height()) / 2), picture); break;
+    case Placement::Stretch: painter.drawImage(QRect(QPoint(0, 0), area), picture); break;
+    case Placement::Proportional: {
+        const double scale = std::min(double(area.width()) / picture.width(), double(area.height()) / picture.height());
+        painter.scale(scale, scale);
+        painter.drawImage(QPoint(0, 0), picture);
+        break;
+    }
+    case Placement::Tile:
+        painter.setBrushOrigin(0, 0);
+        painter.fillRect(QRect(QPoint(0, 0), area), QBrush(picture));
+        break;
+    }
+    painter.restore();
+}
+
+// The card-sized background with codes: white, the picture by its own
+// placement, then the codes on top, as the background's bitmap has them
+// once a code was painted into it.
+void paintBackgroundWithCodes(QPainter &painter, const CardModel &card, QSize area, bool onPrinter)
+{
+    painter.save();
+    painter.setClipRect(QRect(QPoint(0, 0), area), Qt::IntersectClip);
+    painter.fillRect(QRect(QPoint(0, 0), area), Qt::white);
+    paintPlacedBackground(painter, card, area, onPrinter);
     if (card.codes.barcode)
         paintLinearBarcode(painter, *card.codes.barcode);
     if (card.codes.qr)
@@ -268,40 +298,31 @@ void paintBackground(QPainter &painter, const CardModel &card, const RenderConte
     const QRect area = card.background.geometry;
     if (area.width() <= 0 || area.height() <= 0 || !card.background.visible)
         return;
-    const QSize bitmap = card.codes.bitmapSize.isValid() ? card.codes.bitmapSize : card.background.picture.size();
-    if (bitmap.width() <= 0 || bitmap.height() <= 0)
-        return;
-    if (context.printer) {
-        // The bitmap with its codes, drawn in vectors so that they stay sharp.
-        paintPictureOnPage(painter, area, bitmap, drawingModeOf(card.backgroundPlacement), *context.printer,
-                           [&](QPainter &onPage) { paintBackgroundBitmap(onPage, card, bitmap); });
-        return;
-    }
-    painter.save();
-    painter.setClipRect(area, Qt::IntersectClip);
-    painter.translate(area.topLeft());
-    switch (card.backgroundPlacement) {
-    case Placement::Normal: break;
-    case Placement::Centre: painter.translate((area.width() - bitmap.width()) / 2, (area.height() - bitmap.height()) / 2); break;
-    case Placement::Stretch: painter.scale(double(area.width()) / bitmap.width(), double(area.height()) / bitmap.height()); break;
-    case Placement::Proportional: {
-        const double scale = std::min(double(area.width()) / bitmap.width(), double(area.height()) / bitmap.height());
-        painter.scale(scale, scale);
-        break;
-    }
-    case Placement::Tile: {
-        QImage tile(bitmap, QImage::Format_ARGB32_Premultiplied);
-        tile.fill(Qt::transparent);
-        QPainter tilePainter(&tile);
-        paintBackgroundBitmap(tilePainter, card, bitmap);
-        tilePainter.end();
-        painter.setBrushOrigin(0, 0);
-        painter.fillRect(QRect(QPoint(0, 0), area.size()), QBrush(tile));
+    const bool onPrinter = context.printer.has_value();
+    if (!card.codes.empty()) {
+        if (onPrinter) {
+            // Drawn as a card-sized picture, the codes in vectors so that they stay sharp.
+            paintPictureOnPage(painter, area, area.size(), DrawingMode::Normal, *context.printer,
+                               [&](QPainter &onPage) { paintBackgroundWithCodes(onPage, card, area.size(), true); });
+            return;
+        }
+        painter.save();
+        painter.translate(area.topLeft());
+        paintBackgroundWithCodes(painter, card, area.size(), false);
         painter.restore();
         return;
     }
+    const QImage &picture = card.background.picture;
+    if (picture.isNull())
+        return;
+    if (onPrinter) {
+        paintPictureOnPage(painter, area, picture.size(), drawingModeOf(card.backgroundPlacement), *context.printer,
+                           [&](QPainter &onPage) { onPage.drawImage(QPoint(0, 0), picture); });
+        return;
     }
-    paintBackgroundBitmap(painter, card, bitmap);
+    painter.save();
+    painter.translate(area.topLeft());
+    paintPlacedBackground(painter, card, area.size(), false);
     painter.restore();
 }
 

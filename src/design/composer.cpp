@@ -4,7 +4,6 @@
 
 #include "access/cardnumbers.h"
 #include "design/cardfonts.h"
-#include "design/templatepictures.h"
 #include "design/templatetables.h"
 
 #include <QBuffer>
@@ -102,9 +101,16 @@ void CardComposer::tell(const QString &text)
     m_context.notifier().inform(text);
 }
 
+bool CardComposer::asksChartService(const CardTemplate &tmpl) const { return m_chart.enabled() && barcodeModeOf(tmpl.row) == BarcodeMode::Qr; }
+
 QString CardComposer::cardNumberOf(const QString &staffNumber) const
 {
     return qorid::cardNumberOf(m_context.global().connection(ConnectionId::GlobalProd), staffNumber);
+}
+
+TemplatePictureStore CardComposer::templatePictures() const
+{
+    return TemplatePictureStore(m_context.global().connection(ConnectionId::EmployeeID).kind(), m_context.settings().globalSystemDirectory());
 }
 
 const CaptionTable *CardComposer::captions()
@@ -261,16 +267,12 @@ void CardComposer::loadTemplate(CardModel &card, const CardTemplate &tmpl, const
             createLabel(card, element, font);
     }
 
-    const TemplatePictureStore pictures(m_context.global().connection(ConnectionId::EmployeeID).kind(), m_context.settings().globalSystemDirectory());
+    const TemplatePictureStore pictures = templatePictures();
     card.background.picture = QImage();
     card.codes = BackgroundCodes{};
-    if (tmpl.present) {
-        const QVariant stored = row.value(tid::GBACKIMAGE);
-        card.background.picture = pictures.read(stored);
-        if (card.background.picture.isNull() && !stored.isNull() && !stored.toByteArray().isEmpty()
-            && m_context.global().connection(ConnectionId::EmployeeID).kind() != BackendKind::MsSql)
-            tell(QStringLiteral("The background picture of the template %1 is not a picture").arg(tmpl.idName()));
-    }
+    if (tmpl.present)
+        card.background.picture =
+            toldPicture(pictures.read(row.value(tid::GBACKIMAGE), QStringLiteral("The background picture of the template %1").arg(tmpl.idName())));
 
     LinearBarcodeSettings settings = linearBarcodeSettingsOf(row);
     switch (barcodeModeOf(row)) {
@@ -286,7 +288,9 @@ void CardComposer::loadTemplate(CardModel &card, const CardTemplate &tmpl, const
     if (card.linearBarcode)
         card.linearBarcode->font = settings.font;
 
-    card.logo.picture = tmpl.present ? pictures.read(row.value(tid::GLOGOIMAGE)) : QImage();
+    card.logo.picture = QImage();
+    if (tmpl.present)
+        card.logo.picture = toldPicture(pictures.read(row.value(tid::GLOGOIMAGE), QStringLiteral("The logo of the template %1").arg(tmpl.idName())));
 
     // A sample until the record fill puts the card-holder's value in.
     if (card.linearBarcode)
@@ -314,10 +318,8 @@ void CardComposer::paintLinearBarcode(CardModel &card, const CardTemplate &tmpl,
     if (!card.linearBarcode)
         return;
     const QString value = codeValue(record, tmpl.row.text(tid::ABARFIELD), literal);
-    // The background is drawn afresh (removing an earlier code) as a bitmap
-    // of the card's size.
+    // The background is drawn afresh, removing an earlier code.
     card.codes = BackgroundCodes{};
-    card.codes.bitmapSize = QSize(std::max(0, tmpl.row.integer(tid::ILENGTH)), std::max(0, tmpl.row.integer(tid::IHEIGHT)));
     if (value.isEmpty())
         return;
     const LinearBarcodeSettings &settings = *card.linearBarcode;
@@ -336,7 +338,10 @@ QImage CardComposer::chartPicture(int width, int height, const QString &value)
     const QByteArray url = qrChartUrl(m_chart, width, height, value);
     if (m_lastChart && m_lastChart->url == url)
         return m_lastChart->picture;
-    const QByteArray answer = fetchQrChart(m_chart, width, height, value);
+    const auto fetched = fetchQrChart(m_chart, width, height, value);
+    if (!fetched)
+        tell(fetched.error());
+    const QByteArray answer = fetched ? *fetched : QByteArray();
     QImage picture;
     if (!answer.isEmpty()) {
         QBuffer buffer;
@@ -382,8 +387,6 @@ void CardComposer::paintQrCode(CardModel &card, const CardTemplate &tmpl, const 
         }
         mark.symbol = std::move(symbol).value();
     }
-    const QSize pictureSize = card.background.picture.isNull() ? QSize(0, 0) : card.background.picture.size();
-    card.codes.bitmapSize = QSize(std::max(pictureSize.width(), left + width), std::max(pictureSize.height(), top + height));
     card.codes.qr = std::move(mark);
 }
 

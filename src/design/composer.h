@@ -7,13 +7,16 @@
 // portable card folder instead of the database.
 //
 // Problems are told to the operator through the notifier as the program
-// always worded them; each distinct message is told once by one composer,
-// and the card is still composed with what could be composed.
+// always worded them; each distinct message is told once by one composer
+// (the card view carries that memory from record to record), and the card
+// is still composed with what could be composed.
 
 #include "design/captiontable.h"
+#include "design/cardholderpictures.h"
 #include "design/cardmodel.h"
 #include "design/qrchart.h"
 #include "design/templateelement.h"
+#include "design/templatepictures.h"
 #include "design/templaterow.h"
 #include "design/templatestore.h"
 
@@ -36,6 +39,7 @@ struct CardTemplate {
     std::vector<TemplateElement> elements;
 
     QString idName() const { return row.idName(); }
+    bool operator==(const CardTemplate &other) const = default;
 };
 
 // The template stored as `idName` with its elements; an absent template
@@ -90,6 +94,9 @@ QString captionMissingText(const QString &caption);
 QString captionErrorText(const QString &caption, const QString &error);
 QString missingPhotoQuestion(const QString &name);
 
+// The problems a composer has told the operator, each told once.
+using ToldProblems = QSet<QString>;
+
 // The card view's outline shape, and so the card, starts here on the view.
 inline constexpr QPoint kCardViewOrigin{4, 4};
 
@@ -115,6 +122,15 @@ public:
 
     // The chart service for QR codes (read from the settings at creation).
     void setQrChartService(const QrChartService &service) { m_chart = service; }
+    // Whether composing `tmpl` asks the chart service, and so waits for it.
+    bool asksChartService(const CardTemplate &tmpl) const;
+
+    // What this composer has told so far. A composer tells each problem
+    // once; the card view hands what was told from one composer to the next
+    // while its template stays the same, so that a record move does not
+    // tell the template's problems again.
+    const ToldProblems &toldProblems() const { return m_told; }
+    void setToldProblems(ToldProblems told) { m_told = std::move(told); }
 
 private:
     void tell(const QString &text);
@@ -132,12 +148,15 @@ private:
     FillOutcome fillPhoto(CardModel &card, const CardRecord &record, FillForm form);
     void fillSignature(CardModel &card, const CardRecord &record);
     const CaptionTable *captions();
-    QImage storedPicture(const QByteArray &stored, const QString &staffNumber, const QString &what);
+    CardHolderPictures cardHolderPictures() const;
+    TemplatePictureStore templatePictures() const;
+    // The picture, or a null one when it could not be had (told).
+    QImage toldPicture(const Result<QImage> &picture);
 
     AppContext &m_context;
     const IssueCaptionValues &m_issues;
     QrChartService m_chart;
-    QSet<QString> m_told;
+    ToldProblems m_told;
     std::optional<Result<CaptionTable>> m_captions;
     struct ChartAnswer {
         QByteArray url;
@@ -156,7 +175,8 @@ QImage placeholderPhoto();
 // "LBLDATA..." and "EDTDATA..." names); the fixed components stay.
 void removeCardViewElements(CardModel &card);
 // Loads `tmpl` onto the card view's model (which keeps labels of earlier
-// loads that were not removed) and fills it with `record`.
+// loads that were not removed) and fills it with `record`. The outline goes
+// back to kCardViewOrigin, where the unzoomed card starts.
 void loadCardView(CardComposer &composer, CardModel &card, const CardTemplate &tmpl, const CardRecord &record);
 // Scales the card view's frames, outline, labels and edit boxes by
 // `factor`, every product rounded to the nearest whole number, halves to

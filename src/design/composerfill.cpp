@@ -5,10 +5,8 @@
 #include "design/templatetables.h"
 #include "frame/dateformat.h"
 #include "frame/site/catalogue.h"
-#include "platform/pathutil.h"
 #include "platform/textflag.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -74,12 +72,6 @@ const StoredPicture *currentPictureOf(const std::vector<StoredPicture> &rows)
     return current ? current : newest;
 }
 
-bool isPlainFileName(const QString &name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\'));
-}
-
 } // namespace
 
 QString recordFieldText(const QSqlRecord &record, const QString &fieldName)
@@ -127,28 +119,18 @@ QImage placeholderPhoto()
     return image;
 }
 
-QImage CardComposer::storedPicture(const QByteArray &stored, const QString &staffNumber, const QString &what)
+CardHolderPictures CardComposer::cardHolderPictures() const
 {
-    if (m_context.global().connection(ConnectionId::EmployeeID).kind() != BackendKind::MsSql) {
-        QImage picture = QImage::fromData(stored);
-        if (picture.isNull())
-            tell(QStringLiteral("The %1 of card-holder %2 is not a picture").arg(what, staffNumber));
-        return picture;
-    }
-    // "MSSQL" sites keep the file in the card-holder's own folder; only the
-    // file name of the stored value is used, so it cannot point elsewhere.
-    const QString fileName = QFileInfo(QString::fromUtf8(stored).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
-    const QString path =
-        withTrailingSeparator(m_context.settings().globalSystemDirectory()) + QStringLiteral("qorid/") + staffNumber + QLatin1Char('/') + fileName;
-    const QString resolved = resolveCaseInsensitive(path);
-    if (!isPlainFileName(staffNumber) || !isPlainFileName(fileName) || !QFileInfo(resolved).isFile()) {
-        tell(QStringLiteral("The %1 file %2 does not exist").arg(what, path));
+    return CardHolderPictures(m_context.global().connection(ConnectionId::EmployeeID).kind(), m_context.settings().globalSystemDirectory());
+}
+
+QImage CardComposer::toldPicture(const Result<QImage> &picture)
+{
+    if (!picture) {
+        tell(picture.error());
         return {};
     }
-    QImage picture(resolved);
-    if (picture.isNull())
-        tell(QStringLiteral("The %1 file %2 is not a picture").arg(what, resolved));
-    return picture;
+    return *picture;
 }
 
 bool CardComposer::fillDataLabel(CardModel &card, CardText &label, const CardTemplate &tmpl, const CardRecord &record, FillForm form)
@@ -208,7 +190,7 @@ FillOutcome CardComposer::fillPhoto(CardModel &card, const CardRecord &record, F
     }
     card.photo.picture = QImage();
     if (found) {
-        card.photo.picture = storedPicture(found->bytes, record.staffNumber, QStringLiteral("photograph"));
+        card.photo.picture = toldPicture(cardHolderPictures().photograph(found->bytes, record.staffNumber));
         return FillOutcome::Filled;
     }
     switch (form) {
@@ -235,7 +217,7 @@ void CardComposer::fillSignature(CardModel &card, const CardRecord &record)
         return;
     }
     if (const StoredPicture *found = currentPictureOf(*rows))
-        card.signature.picture = storedPicture(found->bytes, record.staffNumber, QStringLiteral("signature"));
+        card.signature.picture = toldPicture(cardHolderPictures().signature(found->bytes, record.staffNumber));
 }
 
 FillOutcome CardComposer::fillRecord(CardModel &card, const CardTemplate &tmpl, const CardRecord &record, FillForm form)

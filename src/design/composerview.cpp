@@ -54,6 +54,9 @@ void removeCardViewElements(CardModel &card)
 
 void loadCardView(CardComposer &composer, CardModel &card, const CardTemplate &tmpl, const CardRecord &record)
 {
+    // The zoom moves the outline; every load starts from the unzoomed card,
+    // so the outline goes back to its place too.
+    card.origin = kCardViewOrigin;
     composer.loadTemplate(card, tmpl, &record.values);
     card.outlineSize = QSize(tmpl.row.integer(tid::ILENGTH), tmpl.row.integer(tid::IHEIGHT));
     composer.fillRecord(card, tmpl, record, FillForm::CardView);

@@ -6,7 +6,6 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
 
 #include <memory>
 
@@ -151,18 +150,30 @@ Endpoint endpointOf(const QUrl &url)
     return endpoint;
 }
 
+struct Exchanged {
+    QByteArray raw;
+    bool tooLarge = false; // reading stopped past kLargestChartAnswer
+};
+
 // Sends the request and reads until the server closes the connection.
 // Empty when no connection could be made or the time ran out with nothing.
-QByteArray exchange(const QString &host, quint16 port, bool secure, const QNetworkProxy &proxy, const QByteArray &request, int timeoutMs)
+Exchanged exchange(const QString &host, quint16 port, bool secure, const QNetworkProxy &proxy, const QByteArray &request, int timeoutMs)
 {
     std::unique_ptr<QTcpSocket> socket = secure ? std::make_unique<QSslSocket>() : std::make_unique<QTcpSocket>();
     socket->setProxy(proxy);
-    QByteArray received;
+    Exchanged exchanged;
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    const auto readSome = [&] {
+        exchanged.raw += socket->read(kLargestChartAnswer + 1 - exchanged.raw.size());
+        if (exchanged.raw.size() > kLargestChartAnswer) {
+            exchanged.tooLarge = true;
+            loop.quit();
+        }
+    };
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, [&] { received += socket->readAll(); });
+    QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, readSome);
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
     if (secure) {
@@ -175,9 +186,10 @@ QByteArray exchange(const QString &host, quint16 port, bool secure, const QNetwo
     }
     timer.start(timeoutMs);
     loop.exec();
-    received += socket->readAll();
+    if (!exchanged.tooLarge)
+        readSome();
     socket->abort();
-    return received;
+    return exchanged;
 }
 
 QNetworkProxy systemProxyFor(const QUrl &url)
@@ -190,38 +202,54 @@ constexpr int kMostRedirections = 5;
 
 } // namespace
 
-QByteArray fetchQrChart(const QrChartService &service, int width, int height, const QString &value, int timeoutMs)
+bool mayFollowRedirection(const QUrl &from, const QUrl &to)
+{
+    const QString scheme = to.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return false;
+    const bool fromSecure = from.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    return !(fromSecure && scheme == QLatin1String("http")) && !to.host().isEmpty();
+}
+
+Result<QByteArray> fetchQrChart(const QrChartService &service, int width, int height, const QString &value, int timeoutMs)
 {
     if (!service.enabled())
-        return {};
+        return QByteArray();
     QUrl url = QUrl::fromEncoded(qrChartUrl(service, width, height, value), QUrl::TolerantMode);
     QByteArray target = qrChartTarget(width, height, value);
     QByteArray absolute = qrChartUrl(service, width, height, value);
     for (int redirections = 0; url.isValid() && !url.host().isEmpty(); ++redirections) {
         const Endpoint endpoint = endpointOf(url);
         const QNetworkProxy proxy = systemProxyFor(url);
-        QByteArray raw;
+        Exchanged exchanged;
         if (proxy.type() == QNetworkProxy::HttpProxy && !endpoint.secure) {
             // A plain request goes to the proxy with the whole address.
-            raw = exchange(proxy.hostName(), proxy.port(), false, QNetworkProxy(QNetworkProxy::NoProxy),
-                           qrChartRequest(endpoint.hostHeader, absolute), timeoutMs);
+            exchanged = exchange(proxy.hostName(), proxy.port(), false, QNetworkProxy(QNetworkProxy::NoProxy),
+                                 qrChartRequest(endpoint.hostHeader, absolute), timeoutMs);
         } else {
             const QNetworkProxy socketProxy = proxy.type() == QNetworkProxy::DefaultProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : proxy;
-            raw = exchange(endpoint.host, endpoint.port, endpoint.secure, socketProxy, qrChartRequest(endpoint.hostHeader, target), timeoutMs);
+            exchanged = exchange(endpoint.host, endpoint.port, endpoint.secure, socketProxy, qrChartRequest(endpoint.hostHeader, target), timeoutMs);
         }
-        const auto answer = parseHttpAnswer(raw);
+        if (exchanged.tooLarge)
+            return makeError(QStringLiteral("The answer of the QR chart service %1 is larger than %2 MiB")
+                                 .arg(url.toDisplayString(QUrl::RemoveQuery))
+                                 .arg(kLargestChartAnswer / (1024 * 1024)));
+        const auto answer = parseHttpAnswer(exchanged.raw);
         if (!answer)
-            return {};
+            return QByteArray();
         const bool redirected = answer->status >= 300 && answer->status < 400 && !answer->location.isEmpty();
         if (!redirected || redirections >= kMostRedirections)
             return answer->body;
-        url = url.resolved(QUrl::fromEncoded(answer->location, QUrl::TolerantMode));
+        const QUrl next = url.resolved(QUrl::fromEncoded(answer->location, QUrl::TolerantMode));
+        if (!mayFollowRedirection(url, next))
+            return QByteArray();
+        url = next;
         absolute = url.toEncoded();
         target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
         if (target.isEmpty())
             target = "/";
     }
-    return {};
+    return QByteArray();
 }
 
 } // namespace qorid

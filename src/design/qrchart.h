@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 namespace qorid {
 
@@ -50,10 +51,20 @@ struct HttpAnswer {
 // chunks, or up to the end of the connection.
 Result<HttpAnswer> parseHttpAnswer(const QByteArray &raw);
 
-// Asks the service for the picture. The answer's body whatever its HTTP
-// status (the caller decides whether it is a picture); empty when no connection could
-// be made or nothing came back within `timeoutMs`. Redirections are followed
-// a few times. Window messages are processed while waiting.
-QByteArray fetchQrChart(const QrChartService &service, int width, int height, const QString &value, int timeoutMs = 30000);
+// The most an answer of the service may hold, headers and body: a chart is
+// a small picture, and anything larger is not read on.
+inline constexpr qsizetype kLargestChartAnswer = 4 * 1024 * 1024;
+
+// Whether a redirection from `from` to `to` is followed: only to http or
+// https addresses, and never from https down to plain http.
+bool mayFollowRedirection(const QUrl &from, const QUrl &to);
+
+// Asks the service for the picture. The answer's body whatever its status;
+// empty when no connection could be made, nothing came back within
+// `timeoutMs`, or a redirection leads where it is not followed.
+// Redirections are followed a few times. An answer larger than
+// kLargestChartAnswer is an error. Window messages are processed while
+// waiting.
+Result<QByteArray> fetchQrChart(const QrChartService &service, int width, int height, const QString &value, int timeoutMs = 30000);
 
 } // namespace qorid

@@ -37,6 +37,8 @@ struct TemplateElement {
 
     // The insert of this element, every column in table order.
     RowChange insertChange() const;
+
+    bool operator==(const TemplateElement &other) const = default;
 };
 
 } // namespace qorid

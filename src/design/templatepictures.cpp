@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 
 namespace qorid {
 
@@ -25,10 +26,19 @@ Result<QImage> loadPictureFile(const QString &path)
 
 QByteArray bitmapBytes(const QImage &image)
 {
+    QImage opaque = image;
+    if (image.hasAlphaChannel()) {
+        opaque = QImage(image.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::white);
+        QPainter painter(&opaque);
+        painter.drawImage(QPoint(0, 0), image);
+    } else {
+        opaque = image.convertToFormat(QImage::Format_RGB32);
+    }
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
+    opaque.save(&buffer, "BMP");
     return bytes;
 }
 
@@ -60,7 +70,13 @@ Result<QVariant> TemplatePictureStore::storeLoadedFile(const QString &path, cons
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return makeError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return QVariant(file.readAll());
+    const QByteArray bytes = file.readAll();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    const QByteArray format = QImageReader(&buffer).format().toLower();
+    if (format == "bmp" || format == "jpeg")
+        return QVariant(bytes);
+    return QVariant(bitmapBytes(held));
 }
 
 Result<QVariant> TemplatePictureStore::storeHeld(const QImage &held) const
@@ -70,15 +86,38 @@ Result<QVariant> TemplatePictureStore::storeHeld(const QImage &held) const
     return QVariant(bitmapBytes(held));
 }
 
-QImage TemplatePictureStore::read(const QVariant &columnValue) const
+Result<QImage> TemplatePictureStore::read(const QVariant &columnValue, const QString &what) const
 {
     if (columnValue.isNull())
-        return {};
-    if (m_driver == BackendKind::MsSql) {
-        const QString path = resolveCaseInsensitive(pictureFolder() + columnValue.toString());
-        return QFileInfo(path).isFile() ? QImage(path) : QImage();
-    }
-    return QImage::fromData(columnValue.toByteArray());
+        return QImage();
+    if (m_driver == BackendKind::MsSql)
+        return readNamedFile(columnValue.toString().trimmed(), what);
+    const QByteArray bytes = columnValue.toByteArray();
+    if (bytes.isEmpty())
+        return QImage();
+    QImage picture = QImage::fromData(bytes);
+    if (picture.isNull())
+        return makeError(what + QStringLiteral(" is not a picture"));
+    return picture;
+}
+
+Result<QImage> TemplatePictureStore::readNamedFile(const QString &name, const QString &what) const
+{
+    if (name.isEmpty())
+        return QImage();
+    // Names may come in the Windows form, with backslashes; wherever they
+    // lead, the file must lie inside the picture folder.
+    const QString folder = QDir::cleanPath(pictureFolder());
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    if (!path.startsWith(folder + QLatin1Char('/')))
+        return makeError(QStringLiteral("%1 names the file %2, which is outside the folder %3").arg(what, name, QDir::toNativeSeparators(folder)));
+    const QString resolved = resolveCaseInsensitive(path);
+    if (!QFileInfo(resolved).isFile())
+        return QImage();
+    QImage picture(resolved);
+    if (picture.isNull())
+        return makeError(QStringLiteral("%1, the file %2, is not a picture").arg(what, QDir::toNativeSeparators(resolved)));
+    return picture;
 }
 
 } // namespace qorid

@@ -63,11 +63,16 @@ public:
     // The held values become the row as read (after a successful save).
     void markSaved();
 
+    // The same columns with the same values, as read and as held.
+    bool operator==(const TemplateRow &other) const = default;
+
 private:
     struct Field {
         QString name;
         QVariant original;
         QVariant current;
+
+        bool operator==(const Field &other) const = default;
     };
     Field *find(const QString &column);
     const Field *find(const QString &column) const;

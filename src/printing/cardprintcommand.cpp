@@ -1,6 +1,6 @@
 #include "printing/cardprintcommand.h"
 
-#include "biometrics/cardwriter/cardlookup.h"
+#include "access/cardnumbers.h"
 #include "biometrics/cardwriter/writercommands.h"
 
 namespace qorid {
@@ -32,7 +32,7 @@ bool fillPrintCanvas(CardComposer &composer, PrintCanvas &canvas, const CardTemp
 
 QString controllerCardData(AppContext &context, const QString &staffNumber)
 {
-    return cardwriter::proximityCardNumber(context.global().connection(ConnectionId::GlobalProd), staffNumber);
+    return cardNumberOf(context.global().connection(ConnectionId::GlobalProd), staffNumber);
 }
 
 MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl,

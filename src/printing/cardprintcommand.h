@@ -29,9 +29,9 @@ PrintCanvas loadPrintCanvas(CardComposer &composer, const CardTemplate &tmpl, co
 // The record fill of a single card. True unless the card is to be skipped.
 bool fillPrintCanvas(CardComposer &composer, PrintCanvas &canvas, const CardTemplate &tmpl, const CardRecord &record);
 
-// The card-holder's controller card number (the first in card-number order,
-// staff number compared without regard to case); the staff number when
-// there is none or the lookup fails.
+// The card-holder's controller card number, by the lookup the card face and
+// the card writer use (cardNumberOf); the staff number when there is none or
+// the lookup fails.
 QString controllerCardData(AppContext &context, const QString &staffNumber);
 
 struct MainPrintOutcome {

@@ -5,8 +5,10 @@
 #include "design/templatepictures.h"
 #include "platform/inifile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -206,16 +208,13 @@ TEST(TemplatePictures, ColumnsHoldTheFileBytesOrNumberedFilesUnderTheMsSqlDriver
     const QImage picture = filled(40, 30, Qt::red);
     const QString file = dir.path() + "/back.png";
     ASSERT_TRUE(picture.save(file, "PNG"));
-    QFile source(file);
-    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-    const QByteArray bytes = source.readAll();
 
     const TemplatePictureStore local(BackendKind::Standard, dir.path() + "/");
-    EXPECT_EQ(local.storeLoadedFile(file, picture).value().toByteArray(), bytes);
     const QByteArray bitmap = local.storeHeld(picture).value().toByteArray();
     EXPECT_TRUE(bitmap.startsWith("BM"));
-    EXPECT_EQ(local.read(bitmap).size(), QSize(40, 30));
-    EXPECT_TRUE(local.read(QVariant()).isNull());
+    EXPECT_EQ(local.read(bitmap, QStringLiteral("The logo")).value().size(), QSize(40, 30));
+    EXPECT_TRUE(local.read(QVariant(), QStringLiteral("The logo")).value().isNull());
+    EXPECT_EQ(local.read(QByteArray("no picture"), QStringLiteral("The logo")).error(), "The logo is not a picture");
 
     // Every store writes the next free number; the column names the file.
     const TemplatePictureStore msSql(BackendKind::MsSql, dir.path() + "/");
@@ -223,10 +222,68 @@ TEST(TemplatePictures, ColumnsHoldTheFileBytesOrNumberedFilesUnderTheMsSqlDriver
     EXPECT_EQ(msSql.storeHeld(picture).value().toString(), "1.bmp");
     EXPECT_TRUE(QFile::exists(dir.path() + "/qorid/0.bmp"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/qorid/1.bmp"));
-    EXPECT_EQ(msSql.read(QStringLiteral("1.bmp")).pixelColor(0, 0), QColor(Qt::red));
-    EXPECT_TRUE(msSql.read(QStringLiteral("7.bmp")).isNull());
+    EXPECT_EQ(msSql.read(QStringLiteral("1.bmp"), QStringLiteral("The logo")).value().pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_TRUE(msSql.read(QStringLiteral("7.bmp"), QStringLiteral("The logo")).value().isNull());
     QFile::remove(dir.path() + "/qorid/0.bmp");
     EXPECT_EQ(msSql.storeHeld(picture).value().toString(), "0.bmp");
+}
+
+TEST(TemplatePictures, LoadedFilesAreStoredAsBitmapOrJpegBytes)
+{
+    // The other programs that read the template table take bitmaps and JPEG
+    // pictures only: a PNG file is stored as a bitmap, the others as they are.
+    QTemporaryDir dir;
+    QImage picture = filled(40, 30, Qt::red);
+    picture.setPixelColor(0, 0, Qt::blue);
+    const TemplatePictureStore local(BackendKind::Standard, dir.path() + "/");
+    const struct {
+        const char *format;
+        const char *storedFormat;
+        bool unchanged;
+    } cases[] = {{"PNG", "BMP", false}, {"JPEG", "JPEG", true}, {"BMP", "BMP", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString file = dir.path() + "/picture." + QString::fromLatin1(c.format).toLower();
+        ASSERT_TRUE(picture.save(file, c.format));
+        QFile source(file);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+
+        const auto stored = local.storeLoadedFile(file, picture);
+        ASSERT_TRUE(stored.ok()) << stored.error().toStdString();
+        const QByteArray storedBytes = stored->toByteArray();
+        if (c.unchanged) {
+            EXPECT_EQ(storedBytes, bytes);
+        }
+        QBuffer buffer;
+        buffer.setData(storedBytes);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format().toUpper(), QByteArray(c.storedFormat));
+        const QImage back = reader.read();
+        EXPECT_EQ(back.size(), QSize(40, 30));
+        if (QByteArray(c.storedFormat) == "BMP") {
+            EXPECT_EQ(back.pixelColor(0, 0), QColor(Qt::blue));
+            EXPECT_EQ(back.pixelColor(39, 29), QColor(Qt::red));
+        }
+    }
+}
+
+TEST(TemplatePictures, UnderTheMsSqlDriverANameLeavingThePictureFolderIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/qorid/logos"));
+    ASSERT_TRUE(filled(10, 10, Qt::red).save(dir.path() + "/outside.bmp", "BMP"));
+    ASSERT_TRUE(filled(12, 12, Qt::green).save(dir.path() + "/qorid/logos/inside.bmp", "BMP"));
+    const TemplatePictureStore msSql(BackendKind::MsSql, dir.path() + "/");
+
+    const QString what = QStringLiteral("The logo of the template Main");
+    for (const char *name : {"logos/inside.bmp", "logos\\inside.bmp", "logos/../logos/inside.bmp"})
+        EXPECT_EQ(msSql.read(QString::fromLatin1(name), what).value().size(), QSize(12, 12)) << name;
+    for (const char *name : {"../outside.bmp", "..\\outside.bmp", "logos/../../outside.bmp"}) {
+        const auto refused = msSql.read(QString::fromLatin1(name), what);
+        ASSERT_FALSE(refused.ok()) << name;
+        EXPECT_TRUE(refused.error().startsWith(what + QStringLiteral(" names the file "))) << refused.error().toStdString();
+    }
 }
 
 } // namespace

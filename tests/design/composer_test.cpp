@@ -6,6 +6,7 @@
 #include "design/cardpainter.h"
 
 #include "design/composersupport.h"
+#include "design/fakechartserver.h"
 
 #include <QTemporaryDir>
 
@@ -204,7 +205,6 @@ TEST_F(ComposerTest, WithTheBarcodeSwitchedOffNothingIsPaintedIntoTheBackground)
     ASSERT_TRUE(site.setTemplate(tid::ABARTYPE, QStringLiteral("-1")).ok());
     const CardModel card = site.cardView(QStringLiteral("1001"));
     EXPECT_TRUE(card.codes.empty());
-    EXPECT_FALSE(card.codes.bitmapSize.isValid());
     EXPECT_FALSE(card.linearBarcode.has_value());
 }
 
@@ -224,8 +224,6 @@ TEST_F(ComposerTest, ALinearBarcodeCarriesTheCardHoldersValue)
     EXPECT_EQ(card.codes.barcode->value, "1001");
     EXPECT_EQ(card.codes.barcode->settings.moduleWidth, 2);
     EXPECT_EQ(card.codes.barcode->settings.position, QPoint(10, 165));
-    // The background became a bitmap of the card's size.
-    EXPECT_EQ(card.codes.bitmapSize, QSize(321, 202));
 
     // Only the loader's sample shows when the template is loaded without a fill.
     CardComposer composer(site.context(), site.issues);
@@ -322,6 +320,153 @@ TEST_F(QrComposerTest, TwoCardHoldersOfABatchGetTwoDifferentCodes)
         codes.push_back(card.codes.qr->symbol.bars);
     }
     EXPECT_NE(codes[0], codes[1]);
+}
+
+// Pixels of `a` and `b` (of one size) that differ by more than a shade
+// outside `spared`.
+int differingPixels(const QImage &a, const QImage &b, const QRect &spared)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (spared.contains(x, y))
+                continue;
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            differing += std::abs(p.red() - q.red()) > 24 || std::abs(p.green() - q.green()) > 24 || std::abs(p.blue() - q.blue()) > 24;
+        }
+    }
+    return differing;
+}
+
+int blackPixels(const QImage &image, const QRect &area)
+{
+    int black = 0;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y) {
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x)
+            black += image.pixelColor(x, y).lightness() < 40;
+    }
+    return black;
+}
+
+TEST_F(ComposerTest, CodesArePaintedOverTheBackgroundInItsOwnPlacement)
+{
+    // A small background of four coloured quarters, so that every placement
+    // puts it somewhere else.
+    QImage quarters(100, 60, QImage::Format_RGB32);
+    quarters.fill(QColor(200, 40, 40));
+    QPainter painter(&quarters);
+    painter.fillRect(50, 0, 50, 30, QColor(40, 200, 40));
+    painter.fillRect(0, 30, 50, 30, QColor(40, 40, 200));
+    painter.fillRect(50, 30, 50, 30, QColor(200, 200, 40));
+    painter.end();
+    ASSERT_TRUE(site.setTemplate(tid::GBACKIMAGE, pngBytes(quarters)).ok());
+    ASSERT_TRUE(site.setTemplate(tid::ABARFIELD, QStringLiteral("Employee Number")).ok());
+
+    const struct {
+        const char *name;
+        const char *type;
+        int width, height, left, top;
+    } codes[] = {
+        {"linear", "3", 1, 30, 10, 160},
+        {"QR", "-1", 60, 60, 240, 130},
+    };
+    const struct {
+        const char *name;
+        RenderContext context;
+    } canvases[] = {
+        {"screen", {CanvasKind::Print}},
+        {"printer", {CanvasKind::Print, kCardDesignDensity, HiddenLabels::Skip, PrinterPage{}}},
+    };
+    for (const char *placement : {"Normal", "Stretch", "Centre", "Proportional", "Tile"}) {
+        ASSERT_TRUE(site.setTemplate(tid::APLACEMENT, QString::fromLatin1(placement)).ok());
+        for (const auto &code : codes) {
+            ASSERT_TRUE(site.setTemplate(tid::ABARTYPE, QString::fromLatin1(code.type)).ok());
+            ASSERT_TRUE(site.setTemplate(tid::IBARWIDTH, code.width).ok());
+            ASSERT_TRUE(site.setTemplate(tid::IBARHEIGHT, code.height).ok());
+            ASSERT_TRUE(site.setTemplate(tid::IBARLEFT, code.left).ok());
+            ASSERT_TRUE(site.setTemplate(tid::IBARTOP, code.top).ok());
+            ASSERT_TRUE(site.setTemplate(tid::LBARVIS, QStringLiteral("True")).ok());
+            const CardModel withCode = site.printCanvas(QStringLiteral("1001"));
+            ASSERT_TRUE(site.setTemplate(tid::LBARVIS, QStringLiteral("False")).ok());
+            const CardModel withoutCode = site.printCanvas(QStringLiteral("1001"));
+
+            QRect codeArea;
+            if (withCode.codes.barcode) {
+                const LinearBarcodeMark &bar = *withCode.codes.barcode;
+                codeArea = QRect(bar.settings.position, QSize(bar.symbol.size.width() * bar.settings.moduleWidth, bar.settings.height));
+            } else if (withCode.codes.qr) {
+                codeArea = withCode.codes.qr->box;
+            }
+            ASSERT_FALSE(codeArea.isEmpty()) << placement << " " << code.name;
+            for (const auto &canvas : canvases) {
+                SCOPED_TRACE(std::string(placement) + " " + code.name + " " + canvas.name);
+                const auto drawnWith = renderCard(withCode, canvas.context);
+                const auto drawnWithout = renderCard(withoutCode, canvas.context);
+                ASSERT_TRUE(drawnWith.ok() && drawnWithout.ok());
+                ASSERT_EQ(drawnWith->size(), drawnWithout->size());
+                // Outside the code the card looks as it does without one.
+                EXPECT_EQ(differingPixels(*drawnWith, *drawnWithout, codeArea), 0);
+                EXPECT_GT(blackPixels(*drawnWith, codeArea), 100);
+            }
+        }
+    }
+    EXPECT_TRUE(site.notifier().informed.isEmpty()) << site.notifier().informed.join('\n').toStdString();
+}
+
+class QrChartComposerTest : public QrComposerTest {
+protected:
+    void useChartService(const FakeChartServer &chart)
+    {
+        ASSERT_TRUE(chart.listening());
+        ASSERT_TRUE(site.context().settings().qoridIni().writeString(QStringLiteral("QRChart"), QStringLiteral("Host"), chart.host()).ok());
+    }
+};
+
+TEST_F(QrChartComposerTest, TheServicesPictureIsDrawnIntoTheBox)
+{
+    FakeChartServer chart([](const QByteArray &) { return FakeChartServer::okAnswer(FakeChartServer::chartPng()); });
+    useChartService(chart);
+    const CardModel card = site.printCanvas(QStringLiteral("1001"));
+    ASSERT_TRUE(card.codes.qr.has_value()) << site.notifier().informed.join('\n').toStdString();
+    EXPECT_EQ(card.codes.qr->chart.size(), QSize(80, 80));
+    EXPECT_GE(chart.requests(), 1);
+}
+
+TEST_F(QrChartComposerTest, AnOversizedAnswerIsToldOnceAndNothingIsDrawn)
+{
+    // A real picture, padded far beyond what a chart can need.
+    FakeChartServer chart(
+        [](const QByteArray &) { return FakeChartServer::okAnswer(FakeChartServer::chartPng() + QByteArray(6 * 1024 * 1024, '\0')); });
+    useChartService(chart);
+    CardComposer composer(site.context(), site.issues);
+    const CardTemplate tmpl = site.mainTemplate();
+    for (const QString &staff : {QStringLiteral("1001"), QStringLiteral("1002")}) {
+        CardModel card = newCardCanvas(CanvasKind::Print);
+        const CardRecord record = site.recordOf(staff);
+        composer.loadTemplate(card, tmpl, &record.values);
+        composer.fillRecord(card, tmpl, record, FillForm::SinglePrint);
+        EXPECT_FALSE(card.codes.qr.has_value());
+    }
+    ASSERT_EQ(site.notifier().informed.size(), 1) << site.notifier().informed.join('\n').toStdString();
+    EXPECT_TRUE(site.notifier().informed.front().contains(QStringLiteral("larger than"))) << site.notifier().informed.front().toStdString();
+}
+
+TEST_F(QrChartComposerTest, RedirectionsAreFollowedOnlyToWebAddresses)
+{
+    FakeChartServer elsewhere([](const QByteArray &) { return FakeChartServer::okAnswer(FakeChartServer::chartPng()); });
+    ASSERT_TRUE(elsewhere.listening());
+    const QByteArray elsewherePort = QByteArray::number(elsewhere.port());
+
+    FakeChartServer toFtp([&](const QByteArray &) { return FakeChartServer::redirection("ftp://127.0.0.1:" + elsewherePort + "/chart.png"); });
+    useChartService(toFtp);
+    EXPECT_FALSE(site.printCanvas(QStringLiteral("1001")).codes.qr.has_value());
+    EXPECT_EQ(elsewhere.requests(), 0);
+
+    FakeChartServer toHttp([&](const QByteArray &) { return FakeChartServer::redirection("http://127.0.0.1:" + elsewherePort + "/chart"); });
+    useChartService(toHttp);
+    EXPECT_TRUE(site.printCanvas(QStringLiteral("1001")).codes.qr.has_value());
+    EXPECT_GE(elsewhere.requests(), 1);
 }
 
 TEST_F(ComposerTest, BadTemplateValuesAreToldOnceAndTheCardIsStillDrawn)

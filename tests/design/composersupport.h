@@ -41,7 +41,7 @@ inline QByteArray pngBytes(const QImage &image)
 
 class ComposerSite {
 public:
-    ComposerSite() : issues(site.site.settings(), fixedNow) {}
+    explicit ComposerSite(TestBackend backend = TestBackend::Sqlite) : site(backend), issues(site.site.settings(), fixedNow) {}
 
     bool ok() const { return site.ok(); }
     AppContext &context() { return *site.context; }

@@ -50,7 +50,7 @@ TEST(QrChart, TheServiceIsOffUntilAHostIsSet)
     test::TestSite site;
     ASSERT_TRUE(site.ok());
     EXPECT_FALSE(readQrChartService(site.settings()).enabled());
-    EXPECT_TRUE(fetchQrChart(readQrChartService(site.settings()), 80, 80, QStringLiteral("1001")).isEmpty());
+    EXPECT_TRUE(fetchQrChart(readQrChartService(site.settings()), 80, 80, QStringLiteral("1001")).value().isEmpty());
     ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("qrchart"), QStringLiteral("HOST"), QStringLiteral(" qr.example.net ")).ok());
     ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("QRChart"), QStringLiteral("Scheme"), QStringLiteral("HTTPS")).ok());
     const QrChartService service = readQrChartService(site.settings());
@@ -77,6 +77,23 @@ TEST(QrChart, AnswersAreReadByLengthInChunksOrToTheEnd)
 
     EXPECT_FALSE(parseHttpAnswer("garbage").ok());
     EXPECT_FALSE(parseHttpAnswer("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nff\r\nshort").ok());
+}
+
+TEST(QrChart, RedirectionsLeadOnlyToWebAddressesAndNeverDownToPlainHttp)
+{
+    const struct {
+        const char *from;
+        const char *to;
+        bool followed;
+    } cases[] = {
+        {"http://a.example/chart", "http://b.example/chart", true},        {"http://a.example/chart", "https://b.example/chart", true},
+        {"https://a.example/chart", "https://b.example:8443/chart", true}, {"https://a.example/chart", "HTTPS://b.example/chart", true},
+        {"https://a.example/chart", "http://a.example/chart", false},      {"https://a.example/chart", "HTTP://b.example/chart", false},
+        {"http://a.example/chart", "ftp://b.example/chart.png", false},    {"http://a.example/chart", "file:///etc/passwd", false},
+        {"http://a.example/chart", "data:image/png;base64,AAAA", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mayFollowRedirection(QUrl(QString::fromLatin1(c.from)), QUrl(QString::fromLatin1(c.to))), c.followed) << c.from << " -> " << c.to;
 }
 
 } // namespace

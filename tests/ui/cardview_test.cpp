@@ -7,12 +7,16 @@
 #include "design/ui/namechoicedialog.h"
 
 #include "design/designtestsupport.h"
+#include "design/fakechartserver.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,18 @@ protected:
     const Database &system() { return context->global().connection(ConnectionId::GlobalIDHR); }
     QStringList templateNames() { return TemplateStore(*context).templateNames().value(); }
     static const CardText *text(const MainWindow &window, const char *name) { return window.cardView()->card().findText(QString::fromLatin1(name)); }
+    // The navigator's button of the move named `name` ("navNext", "navPrior" ...).
+    static QWidget *navigatorButton(const MainWindow &window, const char *name)
+    {
+        auto *action = window.findChild<QAction *>(QString::fromLatin1(name));
+        if (!action)
+            return nullptr;
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            if (QWidget *button = bar->widgetForAction(action))
+                return button;
+        }
+        return nullptr;
+    }
 
     TestSite site{TestBackend::Sqlite, true};
     RecordingNotifier notifier;
@@ -78,6 +94,122 @@ TEST_F(CardViewTest, ZoomScalesTheCardAndTheViewFromTheCurrentZoom)
     window->navigate(1);
     EXPECT_EQ(window->cardView()->card().background.geometry.size(), QSize(642, 404));
     EXPECT_EQ(text(*window, "LblData2")->font.pointSize, 16);
+}
+
+TEST_F(CardViewTest, AZoomedCardStaysInPlaceFromRecordToRecord)
+{
+    auto window = openWindow();
+    window->applyZoom(150);
+    QWidget *next = navigatorButton(*window, "navNext");
+    QWidget *prior = navigatorButton(*window, "navPrior");
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(prior, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton);
+    const CardView &view = *window->cardView();
+    const QPoint firstOrigin = view.card().origin;
+    EXPECT_EQ(firstOrigin.x(), 6);
+    EXPECT_EQ(firstOrigin.y(), 4);
+    EXPECT_EQ(view.size(), QSize(490, 330));
+
+    for (int move = 1; move < 20; ++move) {
+        QTest::mouseClick(move % 2 ? prior : next, Qt::LeftButton);
+        EXPECT_EQ(view.card().origin.x(), firstOrigin.x()) << "move " << move;
+        EXPECT_EQ(view.card().origin.y(), firstOrigin.y()) << "move " << move;
+        EXPECT_EQ(view.card().background.geometry, QRect(0, 0, 482, 303)) << "move " << move;
+        // The whole card fits in the view.
+        EXPECT_LE(view.card().origin.x() + view.card().outlineSize.width(), view.width()) << "move " << move;
+    }
+    EXPECT_EQ(view.size(), QSize(490, 330));
+}
+
+TEST_F(CardViewTest, TemplateProblemsAreToldOncePerTemplateNotOnEveryMove)
+{
+    // A font that is not installed, a colour that cannot be read and a
+    // background that is no picture.
+    ASSERT_TRUE(
+        system()
+            .execute(SqlQuery(QStringLiteral("insert into tidlabels (IDNAME, IKEY, ACOMNAME, ACAPTION, ITOP, ILEFT, ATRANSPARENT, "
+                                             "AFONTCOLOUR, ATYPE, AFONTTYPE, IFONTSIZE) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                              {QStringLiteral("Main"), 990001, QStringLiteral("Label90"), QStringLiteral("Odd"), 60, 10, QStringLiteral("True"),
+                               QStringLiteral("clNoSuchColour"), QStringLiteral("LABEL"), QStringLiteral("Nonexistent Grotesque"), 9}))
+            .ok());
+    ASSERT_TRUE(system()
+                    .execute(SqlQuery(QStringLiteral("update tid set GBACKIMAGE = ? where IDNAME = ?"),
+                                      {QByteArray("this is not a picture"), QStringLiteral("Main")}))
+                    .ok());
+    ASSERT_TRUE(
+        system()
+            .execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT) values (?, ?, ?)"), {QStringLiteral("Visitors"), 300, 180}))
+            .ok());
+    const QStringList problems{QStringLiteral("The font \"Nonexistent Grotesque\" is not installed on this computer"),
+                               QStringLiteral("'clNoSuchColour' is not a valid colour"),
+                               QStringLiteral("The background picture of the template Main is not a picture")};
+    const auto told = [this] { return notifier.informed.join(QLatin1Char('\n')).toStdString(); };
+    const std::string once = problems.join(QLatin1Char('\n')).toStdString();
+    const std::string twice = (problems + problems).join(QLatin1Char('\n')).toStdString();
+    auto window = openWindow();
+    EXPECT_EQ(told(), once);
+
+    QWidget *next = navigatorButton(*window, "navNext");
+    ASSERT_NE(next, nullptr);
+    for (int move = 0; move < 4; ++move)
+        QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(told(), once);
+
+    // Choosing the template again loads it anew, and tells again.
+    window->chooseTemplate(QStringLiteral("Visitors"));
+    window->chooseTemplate(QStringLiteral("Main"));
+    EXPECT_EQ(told(), twice);
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(told(), twice);
+}
+
+TEST_F(CardViewTest, ARecordMoveWhileTheChartServiceIsAskedIsNotTakenAndTheCardMatchesTheRecord)
+{
+    FakeChartServer chart([](const QByteArray &) { return FakeChartServer::okAnswer(FakeChartServer::chartPng()); });
+    ASSERT_TRUE(chart.listening());
+    chart.setDelay(300);
+    ASSERT_TRUE(site.settings().qoridIni().writeString(QStringLiteral("QRChart"), QStringLiteral("Host"), chart.host()).ok());
+    ASSERT_TRUE(system()
+                    .execute(SqlQuery(
+                        QStringLiteral("update tid set LBARVIS = ?, ABARTYPE = ?, ABARFIELD = ?, IBARWIDTH = ?, IBARHEIGHT = ?, "
+                                       "IBARLEFT = ?, IBARTOP = ? where IDNAME = ?"),
+                        {QStringLiteral("True"), QStringLiteral("-1"), QStringLiteral("Employee Number"), 80, 80, 10, 10, QStringLiteral("Main")}))
+                    .ok());
+    auto window = openWindow();
+    QWidget *next = navigatorButton(*window, "navNext");
+    ASSERT_NE(next, nullptr);
+
+    // While the card of the next record waits for its code, the operator
+    // presses ">" again.
+    bool pressedDuringWait = false;
+    bool enabledDuringWait = true;
+    Qt::CursorShape cursorDuringWait = Qt::ArrowCursor;
+    chart.onRequest([&](const QByteArray &) {
+        if (pressedDuringWait)
+            return;
+        pressedDuringWait = true;
+        QTimer::singleShot(50, next, [&] {
+            enabledDuringWait = next->isEnabled();
+            if (const QCursor *cursor = QApplication::overrideCursor())
+                cursorDuringWait = cursor->shape();
+            QTest::mouseClick(next, Qt::LeftButton);
+        });
+    });
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressedDuringWait && window->isEnabled(); }, 5000));
+    QTest::qWait(400); // anything still under way ends
+
+    EXPECT_FALSE(enabledDuringWait);
+    EXPECT_EQ(cursorDuringWait, Qt::WaitCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The card shows the current record, its labels and its code alike.
+    const std::string current = window->browser().currentStaffNumber().toStdString();
+    ASSERT_NE(text(*window, "LblData2"), nullptr);
+    EXPECT_EQ(text(*window, "LblData2")->text.toStdString(), current);
+    const CardModel &card = window->cardView()->card();
+    ASSERT_TRUE(card.codes.qr.has_value()) << notifier.informed.join('\n').toStdString();
+    EXPECT_EQ(card.codes.qr->value.toStdString(), current);
 }
 
 TEST_F(CardViewTest, TheZoomDialogueOffersTheZoomsWithTheCurrentOneChosen)

@@ -1,5 +1,7 @@
 #include "biometrics/cardwriter/cardlookup.h"
 
+#include "access/cardnumbers.h"
+
 namespace qorid::cardwriter {
 
 namespace {
@@ -19,9 +21,7 @@ Result<QString> firstValue(const Database &db, const SqlQuery &statement)
 
 Result<QString> employeeNumberOf(const Database &controller, const QString &cardValue)
 {
-    const auto card =
-        firstValue(controller,
-                   SqlQuery(QStringLiteral("select CONTROLLER_EMP_INFO.EMP_NUM from CONTROLLER_EMP_INFO where staffno = ? order by 1"), {cardValue}));
+    const auto card = findCardNumber(controller, cardValue);
     if (!card)
         return card;
     return card->isEmpty() ? cardValue : *card;
@@ -37,13 +37,6 @@ Result<QString> staffNumberOfCard(const Database &controller, const QString &emp
     return staff->isEmpty() ? employeeNumber : *staff;
 }
 
-QString proximityCardNumber(const Database &controller, const QString &staffNumber)
-{
-    // The value is upper-cased here: not every engine can type a parameter inside upper().
-    const auto card = firstValue(
-        controller,
-        SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where upper(STAFFNO) = ? order by EMP_NUM"), {staffNumber.toUpper()}));
-    return card && !card->isEmpty() ? *card : staffNumber;
-}
+QString proximityCardNumber(const Database &controller, const QString &staffNumber) { return cardNumberOf(controller, staffNumber); }
 
 } // namespace qorid::cardwriter

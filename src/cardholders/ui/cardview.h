@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace qorid {
 
 class CardView : public QWidget {
@@ -22,7 +24,10 @@ public:
     void removeElements();
     // Loads `tmpl` and fills it with `record`, then sizes the view to the
     // card: its minimum raised to the card + 8 each way, its size the
-    // card's width + 8 and height + 27.
+    // card's width + 8 and height + 27. Problems of the template are told
+    // once: loading the same template again for another record does not
+    // tell them again. While the composer waits for the QR chart service
+    // the window takes no input and shows the wait cursor.
     void load(CardComposer &composer, const CardTemplate &tmpl, const CardRecord &record);
     // Scales the card by `factor` and sizes the view to it.
     void zoom(double factor);
@@ -34,6 +39,9 @@ private:
     void setViewSize(QSize size);
 
     CardModel m_card;
+    // What the composers have told about the template last loaded.
+    std::optional<CardTemplate> m_toldTemplate;
+    ToldProblems m_told;
 };
 
 } // namespace qorid
