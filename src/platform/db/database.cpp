@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/filesystem.h"
 #include "platform/pathutil.h"
 
 #include <QDir>
@@ -96,9 +97,23 @@ Status Database::openSqlite(OpenMode mode)
     // rather than at the first query of some window.
     if (const auto check = scalar(SqlQuery(QStringLiteral("select count(*) from sqlite_master"))); !check)
         return makeError(QStringLiteral("%1: %2").arg(file, check.error()));
-    // Readers keep seeing the last committed state while a writer works.
-    if (const auto journal = query(SqlQuery(QStringLiteral("pragma journal_mode=WAL"))); !journal)
-        return makeError(journal.error());
+    return setJournal(sqliteJournalFor(fileSystemType(resolvedFolder)));
+}
+
+Status Database::setJournal(SqliteJournal journal)
+{
+    // WAL lets readers keep seeing the last committed state while a writer
+    // works, but only for processes on one machine: a folder shared over the
+    // network keeps the rollback journal, which also turns back a database
+    // that was left in WAL mode.
+    const bool wal = journal == SqliteJournal::Wal;
+    auto mode = scalar(SqlQuery(wal ? QStringLiteral("pragma journal_mode=WAL") : QStringLiteral("pragma journal_mode=DELETE")));
+    if (!mode)
+        return makeError(mode.error());
+    if (!wal && mode->toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return makeError(QStringLiteral("%1 lies on a network file system, where its journal mode \"%2\" is not safe, and it cannot be switched to "
+                                        "the rollback journal while another workstation has it open")
+                             .arg(location(), mode->toString()));
     return Status::success();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/db/backend.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sqlquery.h"
+#include "platform/filesystem.h"
 #include "platform/result.h"
 
 #include <QSqlDatabase>
@@ -59,6 +60,7 @@ private:
     Status openSqlite(OpenMode mode);
     Status openFirebird();
     Status openMsSql();
+    Status setJournal(SqliteJournal journal);
 
     QString m_name;
     QString m_qtConnectionName;
