@@ -8,7 +8,9 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 namespace qorid {
 
@@ -163,18 +165,27 @@ bool Database::isOpen() const { return !m_qtConnectionName.isEmpty() && handle()
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_qtConnectionName, false); }
 
+Error Database::failure(const QSqlError &error) const
+{
+    m_lastFailure = error;
+    return makeError(sqlErrorText(error));
+}
+
+bool Database::lastFailureWasWriteConflict() const { return isWriteConflict(m_spec.kind, m_lastFailure); }
+
 Result<QSqlQuery> Database::query(const SqlQuery &statement) const
 {
+    m_lastFailure = QSqlError();
     if (!isOpen())
         return makeError(QStringLiteral("The database connection %1 is not open").arg(m_name));
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(withoutClosingSemicolon(statement.text)))
-        return makeError(sqlErrorText(q.lastError()));
+        return failure(q.lastError());
     for (const QVariant &value : statement.bindings)
         q.addBindValue(value);
     if (!q.exec())
-        return makeError(sqlErrorText(q.lastError()));
+        return failure(q.lastError());
     return q;
 }
 
@@ -215,17 +226,21 @@ Result<bool> Database::columnExists(const QString &table, const QString &column)
 
 Status Database::beginTransaction() const
 {
+    m_lastFailure = QSqlError();
+    if (!isOpen())
+        return makeError(QStringLiteral("The database connection %1 is not open").arg(m_name));
     QSqlDatabase db = handle();
     if (!db.transaction())
-        return makeError(sqlErrorText(db.lastError()));
+        return failure(db.lastError());
     return Status::success();
 }
 
 Status Database::commit() const
 {
+    m_lastFailure = QSqlError();
     QSqlDatabase db = handle();
     if (!db.commit())
-        return makeError(sqlErrorText(db.lastError()));
+        return failure(db.lastError());
     return Status::success();
 }
 
@@ -241,6 +256,42 @@ Status Database::inTransaction(const std::function<Status()> &work) const
     if (!status)
         rollback();
     return status;
+}
+
+namespace {
+
+bool mentionsAny(const QString &text, std::initializer_list<QLatin1String> phrases)
+{
+    return std::any_of(phrases.begin(), phrases.end(), [&text](QLatin1String phrase) { return text.contains(phrase, Qt::CaseInsensitive); });
+}
+
+} // namespace
+
+bool isWriteConflict(BackendKind kind, const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    switch (kind) {
+    case BackendKind::Standard: {
+        // SQLITE_BUSY, also in its extended forms (BUSY_RECOVERY, BUSY_SNAPSHOT).
+        bool numeric = false;
+        const int code = error.nativeErrorCode().toInt(&numeric);
+        return numeric && (code & 0xFF) == 5;
+    }
+    case BackendKind::InterBase:
+        // SQLCODE -913 covers deadlocks and update conflicts; a lock conflict
+        // or lock time-out comes as -901, which many other errors share.
+        return error.nativeErrorCode() == QLatin1String("-913")
+            || mentionsAny(text,
+                           {QLatin1String("deadlock"), QLatin1String("update conflicts with concurrent update"), QLatin1String("lock conflict"),
+                            QLatin1String("lock time-out")});
+    case BackendKind::MsSql:
+        // 1205: chosen as deadlock victim; 1222: lock request time-out.
+        return error.nativeErrorCode() == QLatin1String("1205") || error.nativeErrorCode() == QLatin1String("1222")
+            || mentionsAny(text, {QLatin1String("deadlock"), QLatin1String("lock request time out")});
+    }
+    return false;
 }
 
 } // namespace qorid

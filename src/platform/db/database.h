@@ -11,6 +11,7 @@
 #include "platform/result.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
@@ -49,6 +50,13 @@ public:
     Result<bool> tableExists(const QString &table) const;
     Result<bool> columnExists(const QString &table, const QString &column) const;
 
+    // Whether the last statement, transaction start or commit on this
+    // connection failed because another transaction was writing the same rows
+    // (a lock or update conflict, SQLite busy): such a failure may pass when
+    // tried again, unlike a missing row, a read-only database or a lost
+    // connection.
+    bool lastFailureWasWriteConflict() const;
+
     Status beginTransaction() const;
     Status commit() const;
     void rollback() const;
@@ -61,12 +69,18 @@ private:
     Status openFirebird();
     Status openMsSql();
     Status setJournal(SqliteJournal journal);
+    Error failure(const QSqlError &error) const;
 
     QString m_name;
     QString m_qtConnectionName;
     ConnectionSpec m_spec;
     std::unique_ptr<Dialect> m_dialect;
+    mutable QSqlError m_lastFailure;
 };
+
+// Whether `error`, raised by a back end of `kind`, is a conflict with another
+// transaction's write.
+bool isWriteConflict(BackendKind kind, const QSqlError &error);
 
 // The text of a failed Qt SQL operation, for the operator.
 QString sqlErrorText(const class QSqlError &error);
