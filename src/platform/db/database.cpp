@@ -1,5 +1,6 @@
 #include "platform/db/database.h"
 
+#include "platform/db/firebirdadmin.h"
 #include "platform/filesystem.h"
 #include "platform/pathutil.h"
 
@@ -266,6 +267,22 @@ bool mentionsAny(const QString &text, std::initializer_list<QLatin1String> phras
 }
 
 } // namespace
+
+Status Database::executeSchemaChanges(const QStringList &statements) const
+{
+    QStringList adapted;
+    for (const QString &statement : statements)
+        adapted << withoutClosingSemicolon(m_dialect->adaptStatement(statement));
+    if (m_spec.kind == BackendKind::InterBase)
+        return executeSchemaChangesInOwnTransaction(handle(), adapted);
+    return inTransaction([&]() -> Status {
+        for (const QString &statement : std::as_const(adapted)) {
+            if (Status done = execute(SqlQuery(statement)); !done)
+                return done;
+        }
+        return Status::success();
+    });
+}
 
 bool isWriteConflict(BackendKind kind, const QSqlError &error)
 {

@@ -63,6 +63,11 @@ public:
     // Runs `work` in one transaction: committed when it succeeds, rolled back
     // when it fails (the failure is passed on).
     Status inTransaction(const std::function<Status()> &work) const;
+    // Runs schema changes (CREATE, DROP, ALTER) in one transaction of their
+    // own: all of them take effect or none. Statements are adapted to the
+    // back end. On Firebird they take effect only at commit, so a later
+    // statement of another transaction sees them only after this returns.
+    Status executeSchemaChanges(const QStringList &statements) const;
 
 private:
     Status openSqlite(OpenMode mode);
