@@ -11,7 +11,6 @@
 #include <QCommandLineParser>
 #include <QFile>
 #include <QTextStream>
-#include <QThread>
 
 #include <optional>
 
@@ -73,13 +72,11 @@ LoginResult login(const Settings &settings, const StartOptions &options)
         const auto password = readPassword(options);
         if (!password)
             return {LoginOutcome::Refused, {}, QStringLiteral("No password for --user: give --password-file FILE or set QORID_PASSWORD")};
-        const auto user = checkLogin(settings, options.user, *password);
+        const auto user = logInWithoutDialogue(settings, options.user, *password);
         if (user)
             return {LoginOutcome::LoggedIn, *user, {}};
-        if (user.error() == kLoginRefused) {
-            QThread::sleep(1); // a refused log-in costs time, so guessing is slow
+        if (isLoginRefusal(user.error()))
             return {LoginOutcome::Refused, {}, user.error()};
-        }
         return {LoginOutcome::Failed, {}, user.error()};
     }
     LoginDialog dialog(settings);

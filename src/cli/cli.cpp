@@ -104,6 +104,7 @@ static CommandRegistry allCommands()
     registerTemplateCommands(registry);
     registerCardCommands(registry);
     registerPrintCommands(registry);
+    registerUserCommands(registry);
     return registry;
 }
 

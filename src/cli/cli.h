@@ -86,6 +86,7 @@ void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
+void registerUserCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

@@ -29,7 +29,7 @@ Result<OpenedSite> openSite(const Session &session)
     if (!password)
         return makeError(password.error());
     const Settings settings = session.settings();
-    auto user = checkLogin(settings, session.user, *password);
+    auto user = logInWithoutDialogue(settings, session.user, *password);
     if (!user)
         return makeError(user.error());
 

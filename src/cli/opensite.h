@@ -37,7 +37,8 @@ struct OpenedSite {
 };
 
 // Logs in with --user and the password, then creates the data modules. A
-// refused log-in or a database that cannot be opened is an error.
+// refused log-in (which costs a second, as in the desktop program) or a
+// database that cannot be opened is an error.
 Result<OpenedSite> openSite(const Session &session);
 
 } // namespace qorid::cli

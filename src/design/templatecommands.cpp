@@ -172,7 +172,10 @@ TemplateCommandOutcome TemplateCommands::restoreDefaults()
 {
     if (!m_notifier.ask(kRestoreQuestion))
         return ended();
-    m_store.runDefaultTemplateRoutine(Rebuild::Yes);
+    // A failed step has left the templates as they were; going on would put
+    // the logo on an old template and redraw nothing new.
+    if (const DefaultTemplateRun run = m_store.runDefaultTemplateRoutine(Rebuild::Yes); !run.ok())
+        return failed(kUpdateProblem + QLatin1Char('\n') + run.failed.join(QLatin1Char('\n')));
     putDefaultLogo();
 
     const auto names = m_store.templateNames();

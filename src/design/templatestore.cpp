@@ -60,6 +60,7 @@ DefaultTemplateStatements defaultTemplateStatements(BackendKind systemDriver)
     const SeedRows &templateSeed = defaultTemplateRow();
     for (const QVariantList &row : templateSeed.rows)
         statements.rows.push_back(insertStatement(QStringLiteral("TID"), templateSeed, row));
+    statements.templateRows = statements.rows.size();
     statements.rows.push_back(SqlQuery(QStringLiteral("delete from TIDLABELS")));
     const SeedRows &elementSeed = defaultTemplateElementRows();
     for (const QVariantList &row : elementSeed.rows)
@@ -182,20 +183,58 @@ DefaultTemplateRun TemplateStore::runDefaultTemplateRoutine(Rebuild rebuild)
         return run;
     const Database &db = database();
     const DefaultTemplateStatements statements = defaultTemplateStatements(db.kind());
-    const auto runOne = [&](const SqlQuery &statement) {
-        const SqlQuery adapted(db.dialect().adaptStatement(statement.text), statement.bindings);
-        const Status status = db.execute(adapted);
-        run.executed << statement.text;
+    const auto record = [&run](const QString &statement, const Status &status) {
+        run.executed << statement;
         if (!status)
-            run.failed << statement.text + QStringLiteral(": ") + status.error();
-        return status.ok();
+            run.failed << statement + QStringLiteral(": ") + status.error();
+        return status;
     };
-    runOne(SqlQuery(statements.dropTable));
-    runOne(SqlQuery(statements.createTable));
-    for (const SqlQuery &statement : statements.rows) {
-        if (!runOne(statement))
-            break;
+    const auto runAll = [&](const std::vector<SqlQuery> &steps) -> Status {
+        for (const SqlQuery &statement : steps) {
+            const Status status = record(statement.text, db.execute(SqlQuery(db.dialect().adaptStatement(statement.text), statement.bindings)));
+            if (!status)
+                return status;
+        }
+        return Status::success();
+    };
+    const auto rowsBegin = statements.rows.begin();
+    const auto elementsBegin = rowsBegin + static_cast<std::ptrdiff_t>(statements.templateRows);
+    const std::vector<SqlQuery> templateRows(rowsBegin, elementsBegin);
+    const std::vector<SqlQuery> elementRows(elementsBegin, statements.rows.end());
+    const auto fill = [&]() -> Status {
+        if (Status filled = runAll(templateRows); !filled)
+            return filled;
+        return runAll(elementRows);
+    };
+
+    Status status;
+    if (db.dialect().schemaChangesUsableBeforeCommit()) {
+        status = db.inTransaction([&]() -> Status {
+            if (Status rebuilt = runAll({SqlQuery(statements.dropTable), SqlQuery(statements.createTable)}); !rebuilt)
+                return rebuilt;
+            return fill();
+        });
+    } else {
+        // The drop and the create take effect at their commit, and only then
+        // does the new table take rows. The new elements are tried first and
+        // undone, then the table is rebuilt in a transaction of its own, then
+        // filled: the likely failures (an element table of an older layout,
+        // a template table still in use) come before anything has changed.
+        status = db.beginTransaction();
+        if (status) {
+            status = runAll(elementRows);
+            db.rollback();
+        }
+        if (status) {
+            const QStringList rebuildTable{statements.dropTable, statements.createTable};
+            status = record(rebuildTable.join(QStringLiteral("; ")), db.executeSchemaChanges(rebuildTable));
+        }
+        if (status)
+            status = db.inTransaction(fill);
     }
+    // A failed start or commit is no statement of its own, but it undid them all.
+    if (!status && run.failed.isEmpty())
+        run.failed << status.error();
     return run;
 }
 

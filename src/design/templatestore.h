@@ -19,17 +19,20 @@ namespace qorid {
 
 // The statements of the default-template routine, in order.
 struct DefaultTemplateStatements {
-    QString dropTable;          // "drop table tid"
-    QString createTable;        // the creating statement for the driver
-    std::vector<SqlQuery> rows; // the default row, the element wipe, the 13 elements; none under "MSSQL"
+    QString dropTable;            // "drop table tid"
+    QString createTable;          // the creating statement for the driver
+    std::vector<SqlQuery> rows;   // the default row, the element wipe, the 13 elements; none under "MSSQL"
+    std::size_t templateRows = 0; // how many of `rows`, at their start, fill tid
 };
 DefaultTemplateStatements defaultTemplateStatements(BackendKind systemDriver);
 
-// What a run of the routine did: each statement that ran and, for those
-// that failed, their error (the routine goes on or ends its step silently).
+// What a run of the routine did: each statement that ran and, for the one
+// that failed, its error. The routine stops at the first failure.
 struct DefaultTemplateRun {
     QStringList executed;
     QStringList failed;
+
+    bool ok() const { return failed.isEmpty(); }
 };
 
 enum class Rebuild {
@@ -71,8 +74,12 @@ public:
 
     // The default-template routine. With Rebuild::Yes the table is dropped
     // and created again and, unless the driver is "MSSQL", filled with the
-    // default template; errors are swallowed step by step as the routine
-    // always did. With Rebuild::No it does nothing.
+    // default template, whose elements replace every template's elements.
+    // It stops at the first statement that fails and leaves the templates
+    // as they were: everything runs in one transaction where the back end
+    // allows that, otherwise the elements, the drop and the create commit
+    // together before the default row is inserted. With Rebuild::No it does
+    // nothing.
     DefaultTemplateRun runDefaultTemplateRoutine(Rebuild rebuild);
 
 private:

@@ -1,34 +1,84 @@
 #include "frame/login.h"
 
 #include "frame/connections.h"
-#include "platform/db/database.h"
 #include "platform/passwordhash.h"
 #include "platform/textflag.h"
 
+#include <QThread>
+
 namespace qorid {
+
+namespace {
+
+const QString kPasswordHashColumn = QStringLiteral("aPasswordHash");
+
+} // namespace
+
+bool isLoginRefusal(const QString &error) { return error == kLoginRefused || error == kFirstPasswordNeeded; }
+
+Status upgradeUsersTable(const Database &central)
+{
+    const auto exists = central.columnExists(QStringLiteral("users"), kPasswordHashColumn);
+    if (!exists)
+        return makeError(QStringLiteral("The users table cannot be read: %1").arg(exists.error()));
+    if (*exists)
+        return Status::success();
+    const Status added = central.execute(SqlQuery(QStringLiteral("alter TABLE users add aPasswordHash varchar(255)")));
+    if (added)
+        return Status::success();
+    // Another workstation logging in at the same moment may have added it.
+    const auto addedElsewhere = central.columnExists(QStringLiteral("users"), kPasswordHashColumn);
+    if (addedElsewhere && *addedElsewhere)
+        return Status::success();
+    return makeError(QStringLiteral("The users table cannot take the passwords of this program: %1").arg(added.error()));
+}
+
+QString hashForLoginCheck(const QString &storedHash)
+{
+    // Argon2id with the parameters hashPassword uses (64 MiB, two passes),
+    // over a salt and a hash no password was made into.
+    static const QString decoy = QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g");
+    return storedHash.isEmpty() ? decoy : storedHash;
+}
 
 Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCode, const QString &password)
 {
     Database central(QStringLiteral("login"));
     if (Status opened = central.open(buildConnectionSpec(ConnectionId::CentralGlobalID, settings)); !opened)
         return makeError(QStringLiteral("The users database cannot be opened: %1").arg(opened.error()));
+    if (Status upgraded = upgradeUsersTable(central); !upgraded)
+        return makeError(upgraded.error());
     auto rows = central.query(SqlQuery(QStringLiteral("select cUserCode, lAdministrator, aSecurityCode, aPasswordHash from users "
                                                       "where upper(Asystem) = upper(?) and upper(cUserCode) = upper(?)"),
                                        {kProductName, userCode}));
     if (!rows)
         return makeError(QStringLiteral("The users database cannot be read: %1").arg(rows.error()));
-    if (!rows->next()) {
-        // Spend the same effort as for a known user, so that timing does not
-        // tell which user codes exist.
-        verifyPassword(password, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c29tZXNhbHRzb21lc2FsdA$aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaGhhc2g"));
+    const bool known = rows->next();
+    const QString storedHash = known ? rows->value(3).toString() : QString();
+    // Every attempt is checked against some hash before anything is decided.
+    const bool matches = verifyPassword(password, hashForLoginCheck(storedHash));
+    if (!known)
         return makeError(kLoginRefused);
-    }
-    if (!verifyPassword(password, rows->value(3).toString()))
+    if (storedHash.isEmpty())
+        return makeError(kFirstPasswordNeeded);
+    if (!matches)
         return makeError(kLoginRefused);
     LoggedInUser user;
     user.code = rows->value(0).toString();
     user.administrator = readFlag(rows->value(1));
     user.securityCode = rows->value(2).toString();
+    return user;
+}
+
+Result<LoggedInUser> logInWithoutDialogue(const Settings &settings, const QString &userCode, const QString &password, const LoginWait &wait)
+{
+    auto user = checkLogin(settings, userCode, password);
+    if (!user && isLoginRefusal(user.error())) {
+        if (wait)
+            wait(kRefusedLoginDelay);
+        else
+            QThread::msleep(static_cast<unsigned long>(kRefusedLoginDelay.count()));
+    }
     return user;
 }
 

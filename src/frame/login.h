@@ -2,12 +2,18 @@
 // Logging in against the central users table of this product.
 //
 // Passwords are kept only as Argon2id hashes. A refusal never says whether
-// the user code or the password was wrong.
+// the user code or the password was wrong, and every refusal costs the same
+// Argon2id work, so neither the answer nor its time tells which user codes
+// exist.
 
 #include "frame/settings.h"
+#include "platform/db/database.h"
 #include "platform/result.h"
 
 #include <QString>
+
+#include <chrono>
+#include <functional>
 
 namespace qorid {
 
@@ -21,10 +27,36 @@ struct LoggedInUser {
 
 // The text shown for every refused log-in.
 inline const QString kLoginRefused = QStringLiteral("The user code or password is not correct");
+// The text shown to a user who has no password of this program yet, as every
+// user of an installation from before this program kept passwords.
+inline const QString kFirstPasswordNeeded =
+    QStringLiteral("This user has no password yet. An administrator must set a first password (qoridctl user set-password).");
+
+// True for the answers of checkLogin that refuse the person logging in, as
+// against a users database that cannot be reached or read.
+bool isLoginRefusal(const QString &error);
+
+// Adds the password-hash column to the users table of an installation made
+// before this program kept passwords there. Runs before every log-in; does
+// nothing when the column is there.
+Status upgradeUsersTable(const Database &central);
+
+// The hash a log-in attempt is checked against: the stored one, or, for an
+// unknown user or one without a password (empty `storedHash`), a decoy of
+// the same cost, so that every attempt does the same work.
+QString hashForLoginCheck(const QString &storedHash);
 
 // Checks `userCode` and `password` against the users of this product in the
-// central database named by the settings.
+// central database named by the settings, after upgrading its users table.
 Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCode, const QString &password);
+
+// What a refused log-in without the dialogue costs, so that guessing is slow.
+inline constexpr std::chrono::milliseconds kRefusedLoginDelay{1000};
+using LoginWait = std::function<void(std::chrono::milliseconds)>;
+
+// A log-in without the dialogue (qorid --user, qoridctl): checkLogin, then,
+// on a refusal, `wait` (by default sleeping) for kRefusedLoginDelay.
+Result<LoggedInUser> logInWithoutDialogue(const Settings &settings, const QString &userCode, const QString &password, const LoginWait &wait = {});
 
 } // namespace qorid
 

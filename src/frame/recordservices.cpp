@@ -55,6 +55,11 @@ Result<qint64> RecordServices::nextNumber(const QString &counter)
         if (status)
             return number;
         lastError = status.error();
+        // Only a clash with another workstation's write passes on a second
+        // try; a missing row, a read-only database or a lost connection would
+        // fail every retry alike, so it goes back to the caller to be shown once.
+        if (!system.lastFailureWasWriteConflict())
+            return makeError(lastError);
         m_notifier.inform(lastError);
         // Two workstations that collided should not collide again in step.
         QThread::msleep(QRandomGenerator::global()->bounded(2, 20 + attempt));

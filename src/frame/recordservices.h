@@ -17,9 +17,10 @@ public:
     RecordServices(SiteDatabases &global, Notifier &notifier, const LoggedInUser &user);
 
     // The next value of a SYSNO counter ("iUnique", "StaffNo"), unique across
-    // workstations taking numbers at the same moment. A conflict is shown to
-    // the operator and the counter is read afresh; after a bounded number of
-    // failures the last error is returned.
+    // workstations taking numbers at the same moment. A write conflict with
+    // another workstation is shown to the operator and the counter is read
+    // afresh; after a bounded number of conflicts the last error is returned.
+    // Any other failure is returned at once, not shown (the caller shows it).
     Result<qint64> nextNumber(const QString &counter);
     // A new staff number when the site generates them (else empty text):
     // the next number of the counter not yet known to the HR link table,

@@ -147,6 +147,26 @@ Status UserMaintenance::setPassword(const QString &userCode, const QString &pass
     return Status::success();
 }
 
+Status setPasswordWithDatabaseAccess(const Database &central, const QString &userCode, const QString &password)
+{
+    if (Status pw = checkPassword(password); !pw)
+        return pw;
+    if (Status upgraded = upgradeUsersTable(central); !upgraded)
+        return upgraded;
+    const auto hash = hashPassword(password);
+    if (!hash)
+        return makeError(hash.error());
+    // The user code is matched as the log-in matches it.
+    auto updated =
+        central.query(SqlQuery(QStringLiteral("update users set aPasswordHash = ? where upper(Asystem) = ? and upper(cUserCode) = upper(?)"),
+                               {*hash, kProductName.toUpper(), userCode}));
+    if (!updated)
+        return makeError(updated.error());
+    if (updated->numRowsAffected() == 0)
+        return makeError(QStringLiteral("There is no user %1").arg(userCode));
+    return Status::success();
+}
+
 Status UserMaintenance::deleteUser(const QString &userCode)
 {
     if (Status admin = checkAdministrator(); !admin)

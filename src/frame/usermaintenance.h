@@ -57,4 +57,11 @@ private:
     LoggedInUser m_actingUser;
 };
 
+// Gives the user `userCode` of this product a new password without a log-in
+// to the program: for whoever holds the central database's own credentials
+// (qoridctl user set-password), which is how the users of an installation
+// made before this program kept passwords get their first ones. Adds the
+// password-hash column when it is missing.
+Status setPasswordWithDatabaseAccess(const Database &central, const QString &userCode, const QString &password);
+
 } // namespace qorid

@@ -11,5 +11,9 @@ namespace qorid {
 Result<QString> hashPassword(const QString &password);
 // True when `password` matches `hash`; false for any malformed hash.
 bool verifyPassword(const QString &password, const QString &hash);
+// True when `hash` is a well-formed Argon2id hash made with the cost
+// hashPassword uses now, so that verifying against it takes as long as
+// verifying against a password hashed today.
+bool hasCurrentHashCost(const QString &hash);
 
 } // namespace qorid

@@ -193,4 +193,22 @@ TEST(NextNumberCommand, PrintsConsecutiveNumbersAndRefusesBadCounters)
     EXPECT_EQ(noLogin.exitCode, 1);
 }
 
+TEST(NextNumberCommand, ACounterThatCannotSucceedIsReportedOnce)
+{
+    TestSite site;
+    ASSERT_TRUE(site.ok());
+    {
+        Database system(QStringLiteral("test"));
+        ASSERT_TRUE(system.open(buildConnectionSpec(ConnectionId::GlobalIDHR, site.settings())).ok());
+        ASSERT_TRUE(system.execute(SqlQuery(QStringLiteral("delete from SYSNO"))).ok());
+    }
+    const CliRun run =
+        runQoridctl({QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--password-file"),
+                     site.passwordFile(), QStringLiteral("next-number"), QStringLiteral("iUnique")});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.left(400).toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("SYSNO"))) << run.err.left(400).toStdString();
+}
+
 } // namespace

@@ -8,6 +8,10 @@
 
 #include <QFile>
 #include <QImage>
+#include <QSqlQuery>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -289,6 +293,65 @@ TEST_P(TemplateCommandsTest, RestoreDefaultsWithoutALogoLeavesTheLogoOff)
     // Restoring twice in a row works on the rebuilt table as well.
     ASSERT_TRUE(commands().restoreDefaults().done());
     EXPECT_EQ(store().templateNames().value(), QStringList{"Main"});
+}
+
+// Two ways a step of the rebuild fails on a site in use: the template table
+// is still read (by this program or another workstation), or the element
+// table is of an older layout that lacks a column of the default elements.
+struct RestoreObstacle {
+    const char *name;
+    std::function<std::function<void()>(SiteContext &)> put; // answers what takes it away
+};
+
+std::function<void()> holdTheTemplateTableOpen(SiteContext &site)
+{
+    auto reading = std::make_shared<Result<QSqlQuery>>(site.system().query(SqlQuery(QStringLiteral("select * from tid"))));
+    EXPECT_TRUE(reading->ok() && (*reading)->next());
+    return [reading] { (*reading)->finish(); };
+}
+
+std::function<void()> dropAnElementColumn(SiteContext &site)
+{
+    const QString drop = site.system().kind() == BackendKind::Standard ? QStringLiteral("alter table tidlabels drop column AFIELDNO")
+                                                                       : QStringLiteral("alter table tidlabels drop AFIELDNO");
+    EXPECT_TRUE(site.system().execute(SqlQuery(drop)).ok());
+    return [&site] { EXPECT_TRUE(site.system().execute(SqlQuery(QStringLiteral("alter table tidlabels add AFIELDNO varchar(20)"))).ok()); };
+}
+
+TEST_P(TemplateCommandsTest, RestoreDefaultsStopsAtAFailedStepAndLeavesTheTemplatesWhole)
+{
+    const RestoreObstacle obstacles[] = {
+        {"template table in use", holdTheTemplateTableOpen},
+        {"element table of an older layout", dropAnElementColumn},
+    };
+    ASSERT_TRUE(newCopy(QStringLiteral("Main"), QStringLiteral("Visitors")).done());
+    site.notifier.answer = true;
+    for (const RestoreObstacle &obstacle : obstacles) {
+        SCOPED_TRACE(obstacle.name);
+        const int visitorElements = elementCount(QStringLiteral("Visitors"));
+        site.notifier.informed.clear();
+        host.redraws = 0;
+        host.madeCurrent.clear();
+
+        const std::function<void()> takeAway = obstacle.put(site);
+        const TemplateCommandOutcome outcome = commands().restoreDefaults();
+        takeAway();
+
+        EXPECT_EQ(outcome.kind, TemplateCommandOutcome::Kind::Failed);
+        ASSERT_EQ(site.notifier.informed.size(), 1);
+        EXPECT_TRUE(site.notifier.informed.front().startsWith(kUpdateProblem)) << site.notifier.informed.front().toStdString();
+        EXPECT_EQ(store().templateNames().value(), (QStringList{"Main", "Visitors"}));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from tid where idname = ?"), {QStringLiteral("Main")}), 1);
+        EXPECT_EQ(elementCount(QStringLiteral("Visitors")), visitorElements);
+        EXPECT_EQ(elementCount(QStringLiteral("Main")), 13);
+        EXPECT_TRUE(host.madeCurrent.isEmpty());
+        EXPECT_EQ(host.redraws, 0);
+    }
+    // With the obstacles gone the command does its work.
+    const TemplateCommandOutcome restored = commands().restoreDefaults();
+    ASSERT_TRUE(restored.done()) << restored.message.toStdString();
+    EXPECT_EQ(store().templateNames().value(), QStringList{"Main"});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from tidlabels")), 13);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, TemplateCommandsTest, ::testing::ValuesIn(availableBackends()),

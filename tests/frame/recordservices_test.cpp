@@ -1,12 +1,15 @@
 #include "frame/recordservices.h"
 
 #include "frame/appcontext.h"
+#include "frame/connections.h"
 #include "support/loggedinsite.h"
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
 
 #include <QProcess>
 #include <QSet>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -59,14 +62,78 @@ TEST_P(RecordServicesTest, NextNumberCountsUpEachCounterAlone)
     EXPECT_EQ(notifier.total(), 0);
 }
 
-TEST_P(RecordServicesTest, APersistentFailureEndsAfterBoundedRetries)
+// A failure that would come back on every try is not retried and not shown
+// here: the caller shows the returned error, once.
+TEST_P(RecordServicesTest, AFailureNoRetryMendsEndsAtTheFirstAttempt)
 {
+    services->setMaxAttempts(5);
     ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("delete from SYSNO"))).ok());
-    services->setMaxAttempts(3);
-    const auto number = services->nextNumber(QStringLiteral("iUnique"));
-    EXPECT_FALSE(number.ok());
-    EXPECT_EQ(notifier.informed.size(), 3);
+    auto number = services->nextNumber(QStringLiteral("iUnique"));
+    ASSERT_FALSE(number.ok());
+    EXPECT_TRUE(number.error().contains(QStringLiteral("SYSNO"))) << number.error().toStdString();
+    EXPECT_EQ(notifier.total(), 0) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("insert into SYSNO (iUnique, StaffNo) values (?, ?)"), {10, 0})).ok());
+    EXPECT_EQ(services->nextNumber(QStringLiteral("iUnique")).value(), 11);
+
+    if (GetParam() == TestBackend::Sqlite) {
+        // The database refuses every write, as a read-only file does.
+        ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("pragma query_only = 1"))).ok());
+        EXPECT_FALSE(services->nextNumber(QStringLiteral("iUnique")).ok());
+        EXPECT_EQ(notifier.total(), 0) << notifier.informed.join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("pragma query_only = 0"))).ok());
+    }
+
     EXPECT_FALSE(services->nextNumber(QStringLiteral("iUnique; drop table SYSNO")).ok());
+    EXPECT_FALSE(services->nextNumber(QStringLiteral("NoSuchCounter")).ok());
+
+    // The connection is gone.
+    context->global().connection(ConnectionId::GlobalIDHR).close();
+    number = services->nextNumber(QStringLiteral("iUnique"));
+    EXPECT_FALSE(number.ok());
+    EXPECT_EQ(notifier.total(), 0) << notifier.informed.join(QLatin1Char('|')).toStdString();
+}
+
+// Stands for the operator who reads the conflict message while the other
+// workstation finishes its write.
+class ConflictNotifier final : public Notifier {
+public:
+    void inform(const QString &text) override
+    {
+        informed << text;
+        if (onInform)
+            onInform();
+    }
+    bool ask(const QString &) override { return true; }
+    void reportError(const QString &text) override { informed << text; }
+
+    QStringList informed;
+    std::function<void()> onInform;
+};
+
+TEST_P(RecordServicesTest, AWriteConflictIsShownAndTriedAgain)
+{
+    if (GetParam() != TestBackend::Sqlite)
+        GTEST_SKIP() << "a Firebird writer waits for the other transaction, which cannot end while this thread waits; "
+                        "TwoWorkstationsTakingNumbersAtOnceGetDistinctOnes runs two processes";
+    const qint64 before = system().scalar(SqlQuery(QStringLiteral("select iUnique from SYSNO"))).value().toLongLong();
+    Database otherWorkstation(QStringLiteral("other workstation"));
+    ASSERT_TRUE(otherWorkstation.open(buildConnectionSpec(ConnectionId::GlobalIDHR, site.settings())).ok());
+    ASSERT_TRUE(otherWorkstation.execute(SqlQuery(QStringLiteral("begin immediate"))).ok());
+    ASSERT_TRUE(otherWorkstation.execute(SqlQuery(QStringLiteral("update SYSNO set iUnique = iUnique + 1"))).ok());
+    // Busy at once rather than after the connection's usual wait.
+    ASSERT_TRUE(system().execute(SqlQuery(QStringLiteral("pragma busy_timeout = 0"))).ok());
+
+    ConflictNotifier conflicts;
+    conflicts.onInform = [&] {
+        if (conflicts.informed.size() == 2) {
+            ASSERT_TRUE(otherWorkstation.execute(SqlQuery(QStringLiteral("commit"))).ok());
+        }
+    };
+    RecordServices records(context->global(), conflicts, context->user());
+    const auto number = records.nextNumber(QStringLiteral("iUnique"));
+    ASSERT_TRUE(number.ok()) << number.error().toStdString();
+    EXPECT_EQ(*number, before + 2);
+    EXPECT_EQ(conflicts.informed.size(), 2);
 }
 
 TEST_P(RecordServicesTest, GeneratedStaffNumbersSkipKnownOnesAndArePadded)

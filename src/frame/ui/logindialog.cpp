@@ -47,7 +47,7 @@ void LoginDialog::attemptLogin()
         accept();
         return;
     }
-    if (result.error() != kLoginRefused) {
+    if (!isLoginRefusal(result.error())) {
         m_failure = result.error();
         reject();
         return;
@@ -55,7 +55,7 @@ void LoginDialog::attemptLogin()
     m_throttle.recordRefusal();
     m_passwordEdit->clear();
     m_passwordEdit->setFocus();
-    m_problem->setText(kLoginRefused);
+    m_problem->setText(result.error());
     holdOff(m_throttle.delayMilliseconds());
 }
 

@@ -54,7 +54,7 @@ QWidget *UserMaintenanceDialog::buildUserPage()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->hide();
-    connect(m_table, &QTableWidget::itemSelectionChanged, this, &UserMaintenanceDialog::showSelectedUser);
+    connect(m_table, &QTableWidget::currentCellChanged, this, &UserMaintenanceDialog::showCurrentUser);
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("User &code:"), m_code);
@@ -111,23 +111,37 @@ bool UserMaintenanceDialog::report(const Status &status)
 
 bool UserMaintenanceDialog::reload()
 {
-    const auto list = m_users.users();
+    auto list = m_users.users();
     if (!list) {
         m_notifier.inform(list.error());
         return false;
     }
-    const QSignalBlocker blocker(m_table);
-    m_table->setRowCount(0);
+    const QString shownCode = m_creating ? QString() : m_code->text().trimmed();
+    m_records = std::move(list).value();
+    int shownRow = m_records.empty() ? -1 : 0;
     QStringList codes;
-    for (const UserRecord &user : *list) {
-        const int row = m_table->rowCount();
-        m_table->insertRow(row);
-        m_table->setItem(row, 0, new QTableWidgetItem(user.code));
-        m_table->setItem(row, 1, new QTableWidgetItem(user.administrator ? QStringLiteral("Yes") : QStringLiteral("No")));
-        m_table->setItem(row, 2, new QTableWidgetItem(user.securityCode));
-        if (!user.securityCode.isEmpty() && !codes.contains(user.securityCode))
-            codes << user.securityCode;
+    {
+        const QSignalBlocker blocker(m_table);
+        m_table->setRowCount(0);
+        for (const UserRecord &user : m_records) {
+            const int row = m_table->rowCount();
+            m_table->insertRow(row);
+            m_table->setItem(row, 0, new QTableWidgetItem(user.code));
+            m_table->setItem(row, 1, new QTableWidgetItem(user.administrator ? QStringLiteral("Yes") : QStringLiteral("No")));
+            m_table->setItem(row, 2, new QTableWidgetItem(user.securityCode));
+            if (user.code == shownCode)
+                shownRow = row;
+            if (!user.securityCode.isEmpty() && !codes.contains(user.securityCode))
+                codes << user.securityCode;
+        }
+        m_table->setCurrentCell(shownRow, 0);
     }
+    // The current row is the one whose fields are shown (and saved).
+    if (shownRow >= 0)
+        showUser(m_records[static_cast<size_t>(shownRow)]);
+    else
+        startNewUser();
+
     const QString currentCode = m_hiddenCode->currentText();
     {
         const QSignalBlocker codeBlocker(m_hiddenCode);
@@ -139,33 +153,36 @@ bool UserMaintenanceDialog::reload()
     return true;
 }
 
-void UserMaintenanceDialog::showSelectedUser()
+void UserMaintenanceDialog::showCurrentUser()
 {
     const int row = m_table->currentRow();
-    if (row < 0)
+    if (row < 0 || static_cast<size_t>(row) >= m_records.size())
         return;
-    const auto list = m_users.users();
-    if (!list)
-        return;
-    const QString code = m_table->item(row, 0)->text();
-    for (const UserRecord &user : *list) {
-        if (user.code != code)
-            continue;
-        m_creating = false;
-        m_code->setText(user.code);
-        m_code->setReadOnly(true);
-        m_administrator->setChecked(user.administrator);
-        m_securityCode->setText(user.securityCode);
-        m_viewField->setCurrentText(user.restrictViewField);
-        m_viewValue->setText(user.restrictViewValue);
-        m_password->clear();
-    }
+    showUser(m_records[static_cast<size_t>(row)]);
+}
+
+void UserMaintenanceDialog::showUser(const UserRecord &user)
+{
+    m_creating = false;
+    m_code->setText(user.code);
+    m_code->setReadOnly(true);
+    m_administrator->setChecked(user.administrator);
+    m_securityCode->setText(user.securityCode);
+    m_viewField->setCurrentText(user.restrictViewField);
+    m_viewValue->setText(user.restrictViewValue);
+    m_password->clear();
 }
 
 void UserMaintenanceDialog::startNewUser()
 {
+    {
+        // No row stays current: the fields belong to the new user alone,
+        // and leaving the row must not show it again.
+        const QSignalBlocker blocker(m_table);
+        m_table->setCurrentCell(-1, -1);
+        m_table->clearSelection();
+    }
     m_creating = true;
-    m_table->clearSelection();
     m_code->setReadOnly(false);
     m_code->clear();
     m_administrator->setChecked(false);
@@ -201,10 +218,8 @@ void UserMaintenanceDialog::deleteUser()
         return;
     if (!m_notifier.ask(QStringLiteral("Delete the user %1?").arg(code)))
         return;
-    if (report(m_users.deleteUser(code))) {
-        startNewUser();
+    if (report(m_users.deleteUser(code)))
         reload();
-    }
 }
 
 void UserMaintenanceDialog::setPassword()

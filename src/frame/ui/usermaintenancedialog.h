@@ -25,7 +25,8 @@ public:
     // `viewFields` are the card-holder columns a view restriction may name.
     UserMaintenanceDialog(UserMaintenance &users, Notifier &notifier, const QStringList &viewFields, QWidget *parent = nullptr);
 
-    // Reloads the list; false (after telling the operator) when it cannot.
+    // Reloads the list and shows the user that was shown before, else the
+    // first; false (after telling the operator) when it cannot.
     bool reload();
 
     QTableWidget *userTable() const { return m_table; }
@@ -47,7 +48,8 @@ public:
 private:
     QWidget *buildUserPage();
     QWidget *buildHiddenPage();
-    void showSelectedUser();
+    void showCurrentUser();
+    void showUser(const UserRecord &user);
     void startNewUser();
     void saveUser();
     void deleteUser();
@@ -61,6 +63,8 @@ private:
     UserMaintenance &m_users;
     Notifier &m_notifier;
     bool m_creating = false;
+    // The users as listed, row by row.
+    std::vector<UserRecord> m_records;
     QTableWidget *m_table;
     QLineEdit *m_code;
     QCheckBox *m_administrator;

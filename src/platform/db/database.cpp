@@ -1,5 +1,7 @@
 #include "platform/db/database.h"
 
+#include "platform/db/firebirdadmin.h"
+#include "platform/filesystem.h"
 #include "platform/pathutil.h"
 
 #include <QDir>
@@ -7,7 +9,9 @@
 #include <QSqlError>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 namespace qorid {
 
@@ -96,9 +100,23 @@ Status Database::openSqlite(OpenMode mode)
     // rather than at the first query of some window.
     if (const auto check = scalar(SqlQuery(QStringLiteral("select count(*) from sqlite_master"))); !check)
         return makeError(QStringLiteral("%1: %2").arg(file, check.error()));
-    // Readers keep seeing the last committed state while a writer works.
-    if (const auto journal = query(SqlQuery(QStringLiteral("pragma journal_mode=WAL"))); !journal)
-        return makeError(journal.error());
+    return setJournal(sqliteJournalFor(fileSystemType(resolvedFolder)));
+}
+
+Status Database::setJournal(SqliteJournal journal)
+{
+    // WAL lets readers keep seeing the last committed state while a writer
+    // works, but only for processes on one machine: a folder shared over the
+    // network keeps the rollback journal, which also turns back a database
+    // that was left in WAL mode.
+    const bool wal = journal == SqliteJournal::Wal;
+    auto mode = scalar(SqlQuery(wal ? QStringLiteral("pragma journal_mode=WAL") : QStringLiteral("pragma journal_mode=DELETE")));
+    if (!mode)
+        return makeError(mode.error());
+    if (!wal && mode->toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+        return makeError(QStringLiteral("%1 lies on a network file system, where its journal mode \"%2\" is not safe, and it cannot be switched to "
+                                        "the rollback journal while another workstation has it open")
+                             .arg(location(), mode->toString()));
     return Status::success();
 }
 
@@ -148,18 +166,27 @@ bool Database::isOpen() const { return !m_qtConnectionName.isEmpty() && handle()
 
 QSqlDatabase Database::handle() const { return QSqlDatabase::database(m_qtConnectionName, false); }
 
+Error Database::failure(const QSqlError &error) const
+{
+    m_lastFailure = error;
+    return makeError(sqlErrorText(error));
+}
+
+bool Database::lastFailureWasWriteConflict() const { return isWriteConflict(m_spec.kind, m_lastFailure); }
+
 Result<QSqlQuery> Database::query(const SqlQuery &statement) const
 {
+    m_lastFailure = QSqlError();
     if (!isOpen())
         return makeError(QStringLiteral("The database connection %1 is not open").arg(m_name));
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (!q.prepare(withoutClosingSemicolon(statement.text)))
-        return makeError(sqlErrorText(q.lastError()));
+        return failure(q.lastError());
     for (const QVariant &value : statement.bindings)
         q.addBindValue(value);
     if (!q.exec())
-        return makeError(sqlErrorText(q.lastError()));
+        return failure(q.lastError());
     return q;
 }
 
@@ -200,17 +227,21 @@ Result<bool> Database::columnExists(const QString &table, const QString &column)
 
 Status Database::beginTransaction() const
 {
+    m_lastFailure = QSqlError();
+    if (!isOpen())
+        return makeError(QStringLiteral("The database connection %1 is not open").arg(m_name));
     QSqlDatabase db = handle();
     if (!db.transaction())
-        return makeError(sqlErrorText(db.lastError()));
+        return failure(db.lastError());
     return Status::success();
 }
 
 Status Database::commit() const
 {
+    m_lastFailure = QSqlError();
     QSqlDatabase db = handle();
     if (!db.commit())
-        return makeError(sqlErrorText(db.lastError()));
+        return failure(db.lastError());
     return Status::success();
 }
 
@@ -226,6 +257,58 @@ Status Database::inTransaction(const std::function<Status()> &work) const
     if (!status)
         rollback();
     return status;
+}
+
+namespace {
+
+bool mentionsAny(const QString &text, std::initializer_list<QLatin1String> phrases)
+{
+    return std::any_of(phrases.begin(), phrases.end(), [&text](QLatin1String phrase) { return text.contains(phrase, Qt::CaseInsensitive); });
+}
+
+} // namespace
+
+Status Database::executeSchemaChanges(const QStringList &statements) const
+{
+    QStringList adapted;
+    for (const QString &statement : statements)
+        adapted << withoutClosingSemicolon(m_dialect->adaptStatement(statement));
+    if (m_spec.kind == BackendKind::InterBase)
+        return executeSchemaChangesInOwnTransaction(handle(), adapted);
+    return inTransaction([&]() -> Status {
+        for (const QString &statement : std::as_const(adapted)) {
+            if (Status done = execute(SqlQuery(statement)); !done)
+                return done;
+        }
+        return Status::success();
+    });
+}
+
+bool isWriteConflict(BackendKind kind, const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    switch (kind) {
+    case BackendKind::Standard: {
+        // SQLITE_BUSY, also in its extended forms (BUSY_RECOVERY, BUSY_SNAPSHOT).
+        bool numeric = false;
+        const int code = error.nativeErrorCode().toInt(&numeric);
+        return numeric && (code & 0xFF) == 5;
+    }
+    case BackendKind::InterBase:
+        // SQLCODE -913 covers deadlocks and update conflicts; a lock conflict
+        // or lock time-out comes as -901, which many other errors share.
+        return error.nativeErrorCode() == QLatin1String("-913")
+            || mentionsAny(text,
+                           {QLatin1String("deadlock"), QLatin1String("update conflicts with concurrent update"), QLatin1String("lock conflict"),
+                            QLatin1String("lock time-out")});
+    case BackendKind::MsSql:
+        // 1205: chosen as deadlock victim; 1222: lock request time-out.
+        return error.nativeErrorCode() == QLatin1String("1205") || error.nativeErrorCode() == QLatin1String("1222")
+            || mentionsAny(text, {QLatin1String("deadlock"), QLatin1String("lock request time out")});
+    }
+    return false;
 }
 
 } // namespace qorid

@@ -7,9 +7,11 @@
 #include "platform/db/backend.h"
 #include "platform/db/dialect.h"
 #include "platform/db/sqlquery.h"
+#include "platform/filesystem.h"
 #include "platform/result.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <functional>
@@ -48,23 +50,42 @@ public:
     Result<bool> tableExists(const QString &table) const;
     Result<bool> columnExists(const QString &table, const QString &column) const;
 
+    // Whether the last statement, transaction start or commit on this
+    // connection failed because another transaction was writing the same rows
+    // (a lock or update conflict, SQLite busy): such a failure may pass when
+    // tried again, unlike a missing row, a read-only database or a lost
+    // connection.
+    bool lastFailureWasWriteConflict() const;
+
     Status beginTransaction() const;
     Status commit() const;
     void rollback() const;
     // Runs `work` in one transaction: committed when it succeeds, rolled back
     // when it fails (the failure is passed on).
     Status inTransaction(const std::function<Status()> &work) const;
+    // Runs schema changes (CREATE, DROP, ALTER) in one transaction of their
+    // own: all of them take effect or none. Statements are adapted to the
+    // back end. On Firebird they take effect only at commit, so a later
+    // statement of another transaction sees them only after this returns.
+    Status executeSchemaChanges(const QStringList &statements) const;
 
 private:
     Status openSqlite(OpenMode mode);
     Status openFirebird();
     Status openMsSql();
+    Status setJournal(SqliteJournal journal);
+    Error failure(const QSqlError &error) const;
 
     QString m_name;
     QString m_qtConnectionName;
     ConnectionSpec m_spec;
     std::unique_ptr<Dialect> m_dialect;
+    mutable QSqlError m_lastFailure;
 };
+
+// Whether `error`, raised by a back end of `kind`, is a conflict with another
+// transaction's write.
+bool isWriteConflict(BackendKind kind, const QSqlError &error);
 
 // The text of a failed Qt SQL operation, for the operator.
 QString sqlErrorText(const class QSqlError &error);

@@ -60,6 +60,7 @@ public:
 class FirebirdDialect final : public Dialect {
 public:
     BackendKind kind() const override { return BackendKind::InterBase; }
+    bool schemaChangesUsableBeforeCommit() const override { return false; }
 
     SqlQuery tableExistsQuery(const QString &table) const override
     {

@@ -27,6 +27,12 @@ public:
     // end (column types the back end does not know).
     virtual QString adaptStatement(const QString &statement) const { return statement; }
 
+    // Whether a table created or dropped inside a transaction can be used by
+    // later statements of the same transaction. Firebird applies schema
+    // changes only at commit, so there a rebuilt table is filled in a second
+    // transaction.
+    virtual bool schemaChangesUsableBeforeCommit() const { return true; }
+
     static std::unique_ptr<Dialect> create(BackendKind kind);
 };
 

@@ -3,6 +3,8 @@
 #include "platform/db/firebirdapi.h"
 
 #include <QByteArray>
+#include <QSqlDriver>
+#include <QVariant>
 
 namespace qorid {
 
@@ -67,6 +69,33 @@ Status dropFirebirdDatabase(const QString &server, const QString &path, const QS
         return failure(status);
     if (isc_drop_database(status.vector(), &db))
         return failure(status);
+    return Status::success();
+}
+
+Status executeSchemaChangesInOwnTransaction(const QSqlDatabase &db, const QStringList &statements)
+{
+    // The driver's handle holds the connection's attachment.
+    const QVariant native = db.isOpen() ? db.driver()->handle() : QVariant();
+    if (!native.isValid() || !native.canConvert<isc_db_handle>())
+        return makeError(QStringLiteral("The database connection is not open"));
+    isc_db_handle attachment = native.value<isc_db_handle>();
+    ISC_STATUS_ARRAY status{};
+    isc_tr_handle transaction = 0;
+    if (isc_start_transaction(status, &transaction, 1, &attachment, 0, nullptr))
+        return makeError(statusText(status));
+    const auto rollBack = [&transaction](const ISC_STATUS *failure) {
+        const QString text = statusText(failure);
+        ISC_STATUS_ARRAY ignored{};
+        isc_rollback_transaction(ignored, &transaction);
+        return makeError(text);
+    };
+    for (const QString &statement : statements) {
+        const QByteArray sql = statement.toUtf8();
+        if (isc_dsql_execute_immediate(status, &attachment, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+            return rollBack(status);
+    }
+    if (isc_commit_transaction(status, &transaction))
+        return rollBack(status);
     return Status::success();
 }
 
