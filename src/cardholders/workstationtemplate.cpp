@@ -59,9 +59,11 @@ Result<FirstRunStep> runFirstRunStep(TemplateStore &store, const Settings &setti
         return makeError(empty.error());
     if (!*empty)
         return FirstRunStep::TemplatesKept;
-    // The routine goes on past its own failures, as the template commands
-    // expect; what it left behind is read by the template list afterwards.
-    store.runDefaultTemplateRoutine(Rebuild::Yes);
+    // The routine stops at its first failed step and leaves the table as it
+    // was; the operator is told which step failed.
+    const DefaultTemplateRun run = store.runDefaultTemplateRoutine(Rebuild::Yes);
+    if (!run.ok())
+        return makeError(run.failed.join(QLatin1Char('\n')));
     return FirstRunStep::DefaultsBuilt;
 }
 

@@ -2,9 +2,9 @@
 
 #include "design/composer.h"
 
-#include "access/cardnumbers.h"
 #include "design/cardfonts.h"
 #include "design/templatetables.h"
+#include "frame/cardnumbers.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #include "printing/cardprintcommand.h"
 
-#include "access/cardnumbers.h"
 #include "biometrics/cardwriter/writercommands.h"
+#include "frame/cardnumbers.h"
 
 namespace qorid {
 

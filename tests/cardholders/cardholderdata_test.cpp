@@ -3,9 +3,9 @@
 
 #include "cardholders/cardholderdata.h"
 
-#include "access/cardnumbers.h"
 #include "cardholders/hrlink.h"
 #include "frame/auditlog.h"
+#include "frame/cardnumbers.h"
 #include "frame/usermaintenance.h"
 #include "support/cliharness.h"
 #include "support/loggedinsite.h"

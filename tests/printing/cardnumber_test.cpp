@@ -5,9 +5,9 @@
 #include "printing/cardprintcommand.h"
 #include "recordingprintdevice.h"
 
-#include "access/cardnumbers.h"
 #include "biometrics/cardwriter/cardlookup.h"
 #include "design/composersupport.h"
+#include "frame/cardnumbers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "biometrics/cardwriter/cardlookup.h"
 
-#include "access/cardnumbers.h"
+#include "frame/cardnumbers.h"
 
 namespace qorid::cardwriter {
 

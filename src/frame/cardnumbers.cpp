@@ -1,4 +1,4 @@
-#include "access/cardnumbers.h"
+#include "frame/cardnumbers.h"
 
 namespace qorid {
 
