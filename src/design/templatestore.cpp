@@ -207,10 +207,23 @@ DefaultTemplateRun TemplateStore::runDefaultTemplateRoutine(Rebuild rebuild)
         return runAll(elementRows);
     };
 
+    // A site without the table (a first start) has nothing to drop.
+    const auto present = db.tableExists(tid::Table);
+    if (!present) {
+        run.failed << present.error();
+        return run;
+    }
+    QStringList rebuildTable{statements.createTable};
+    if (*present)
+        rebuildTable.prepend(statements.dropTable);
+    std::vector<SqlQuery> rebuildSteps;
+    for (const QString &statement : rebuildTable)
+        rebuildSteps.emplace_back(statement);
+
     Status status;
     if (db.dialect().schemaChangesUsableBeforeCommit()) {
         status = db.inTransaction([&]() -> Status {
-            if (Status rebuilt = runAll({SqlQuery(statements.dropTable), SqlQuery(statements.createTable)}); !rebuilt)
+            if (Status rebuilt = runAll(rebuildSteps); !rebuilt)
                 return rebuilt;
             return fill();
         });
@@ -226,7 +239,6 @@ DefaultTemplateRun TemplateStore::runDefaultTemplateRoutine(Rebuild rebuild)
             db.rollback();
         }
         if (status) {
-            const QStringList rebuildTable{statements.dropTable, statements.createTable};
             status = record(rebuildTable.join(QStringLiteral("; ")), db.executeSchemaChanges(rebuildTable));
         }
         if (status)

@@ -79,22 +79,21 @@ Status executeSchemaChangesInOwnTransaction(const QSqlDatabase &db, const QStrin
     if (!native.isValid() || !native.canConvert<isc_db_handle>())
         return makeError(QStringLiteral("The database connection is not open"));
     isc_db_handle attachment = native.value<isc_db_handle>();
-    ISC_STATUS_ARRAY status{};
+    FbStatus status;
     isc_tr_handle transaction = 0;
-    if (isc_start_transaction(status, &transaction, 1, &attachment, 0, nullptr))
-        return makeError(statusText(status));
-    const auto rollBack = [&transaction](const ISC_STATUS *failure) {
-        const QString text = statusText(failure);
-        ISC_STATUS_ARRAY ignored{};
-        isc_rollback_transaction(ignored, &transaction);
-        return makeError(text);
+    if (isc_start_transaction(status.vector(), &transaction, 1, &attachment, 0, nullptr))
+        return failure(status);
+    const auto rollBack = [&transaction](const FbStatus &failed) {
+        FbStatus ignored;
+        isc_rollback_transaction(ignored.vector(), &transaction);
+        return failure(failed);
     };
     for (const QString &statement : statements) {
         const QByteArray sql = statement.toUtf8();
-        if (isc_dsql_execute_immediate(status, &attachment, &transaction, 0, sql.constData(), SQL_DIALECT_V6, nullptr))
+        if (isc_dsql_execute_immediate(status.vector(), &attachment, &transaction, 0, sql.constData(), firebird::kDialect, nullptr))
             return rollBack(status);
     }
-    if (isc_commit_transaction(status, &transaction))
+    if (isc_commit_transaction(status.vector(), &transaction))
         return rollBack(status);
     return Status::success();
 }
