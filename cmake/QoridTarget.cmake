@@ -1,7 +1,12 @@
-# Common compile settings for every target of ours: warnings on, and the
-# sanitizers when QORID_SANITIZE is set.
+# Common compile settings for every target of ours: warnings on (errors with
+# QORID_WERROR), no implicit const char* to QString conversion and no Qt
+# foreach, and the sanitizers when QORID_SANITIZE is set.
 function(qorid_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QORID_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_FOREACH)
   if(QORID_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
