@@ -109,8 +109,9 @@ TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsItRunningAndWritesNothin
 TEST_F(MainWindowTest, AdministratorEntriesFollowTheUsersTable)
 {
     auto adminContext = contextFor(kTestAdmin, kTestPassword);
-    UserMaintenance(adminContext->global().connection(ConnectionId::CentralGlobalID), adminContext->user())
-        .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"));
+    ASSERT_TRUE(UserMaintenance(adminContext->global().connection(ConnectionId::CentralGlobalID), adminContext->user())
+                    .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"))
+                    .ok());
 
     MainWindow adminWindow(*adminContext);
     EXPECT_TRUE(adminContext->user().administrator);
