@@ -47,8 +47,9 @@ Result<QString> CameraFrameSource::start(const QString &name)
         }
         m_camera = std::move(camera);
         m_device = device;
-        connect(m_camera.get(), &QCamera::errorOccurred, this,
-                [this](QCamera::Error, const QString &text) { reportFailure(QStringLiteral("The camera %1 failed: %2").arg(m_device.description(), text)); });
+        connect(m_camera.get(), &QCamera::errorOccurred, this, [this](QCamera::Error, const QString &text) {
+            reportFailure(QStringLiteral("The camera %1 failed: %2").arg(m_device.description(), text));
+        });
         return m_device.description();
     }
     if (!name.isEmpty())

@@ -16,9 +16,9 @@ namespace qorid {
 
 // Where the face goes in the photograph.
 struct FramingRule {
-    double faceHeightShare = 0.5;   // the face box's height / the photograph's height
-    double faceCentreX = 0.5;       // the face box's centre, as a share of the width
-    double faceCentreY = 0.43;      // ... and of the height, from the top
+    double faceHeightShare = 0.5; // the face box's height / the photograph's height
+    double faceCentreX = 0.5;     // the face box's centre, as a share of the width
+    double faceCentreY = 0.43;    // ... and of the height, from the top
     // How far the rectangle may shrink to stay inside the picture with the
     // face at its place: at 0.6 the face takes at most 5/6 of the height, so
     // a face near the picture's edge is still framed like every other one.

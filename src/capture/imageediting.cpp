@@ -18,10 +18,7 @@ int nearestQuarterTurn(int angle)
     return up % 90 == 0 ? up : down;
 }
 
-ImageEditing::ImageEditing(QImage picture) : m_original(picture), m_picture(std::move(picture)), m_entered(m_picture.size())
-{
-    takeRatios();
-}
+ImageEditing::ImageEditing(QImage picture) : m_original(picture), m_picture(std::move(picture)), m_entered(m_picture.size()) { takeRatios(); }
 
 void ImageEditing::takeRatios()
 {

@@ -26,16 +26,16 @@ TEST(DisplayArea, FollowsThePhotoFrameProportions)
         QSize frame;
         QRect area;
     } cases[] = {
-        {{120, 160}, {70, 0, 180, 240}},   // portrait: s = 1.5, 180 wide
-        {{150, 200}, {70, 0, 180, 240}},   // the same proportions
-        {{240, 180}, {0, 0, 320, 240}},    // exactly 4:3: the whole picture
-        {{200, 100}, {0, 40, 320, 160}},   // wide: full width, (320 / 200) × 100 high
-        {{100, 134}, {70, 0, 179, 240}},   // 179.104... rounds down
-        {{64, 96}, {80, 0, 160, 240}},     // 2:3
-        {{3, 4}, {70, 0, 180, 240}},       // tiny frames keep their proportions
-        {{0, 160}, {70, 0, 180, 240}},     // no frame: the default 150 × 200
-        {{120, -1}, {70, 0, 180, 240}},    //   likewise
-        {{640, 50}, {0, 107, 320, 25}},    // very wide
+        {{120, 160}, {70, 0, 180, 240}}, // portrait: s = 1.5, 180 wide
+        {{150, 200}, {70, 0, 180, 240}}, // the same proportions
+        {{240, 180}, {0, 0, 320, 240}},  // exactly 4:3: the whole picture
+        {{200, 100}, {0, 40, 320, 160}}, // wide: full width, (320 / 200) × 100 high
+        {{100, 134}, {70, 0, 179, 240}}, // 179.104... rounds down
+        {{64, 96}, {80, 0, 160, 240}},   // 2:3
+        {{3, 4}, {70, 0, 180, 240}},     // tiny frames keep their proportions
+        {{0, 160}, {70, 0, 180, 240}},   // no frame: the default 150 × 200
+        {{120, -1}, {70, 0, 180, 240}},  //   likewise
+        {{640, 50}, {0, 107, 320, 25}},  // very wide
     };
     for (const auto &c : cases)
         EXPECT_EQ(displayAreaFor(c.frame), c.area) << c.frame.width() << " x " << c.frame.height();
@@ -151,7 +151,7 @@ TEST(ThumbnailLayout, FivePhotographsAt150WideMakeFourThenOne)
 TEST(ThumbnailLayout, PicturesAreScaledIntoTheBox)
 {
     const QSize box{150, 200};
-    EXPECT_EQ(thumbnailSize({400, 200}, box), QSize(150, 75)); // landscape: box width
+    EXPECT_EQ(thumbnailSize({400, 200}, box), QSize(150, 75));  // landscape: box width
     EXPECT_EQ(thumbnailSize({300, 400}, box), QSize(150, 200)); // portrait: box height
     EXPECT_EQ(thumbnailSize({301, 400}, box), QSize(150, 200)); // 150.5 wide, whole-number division
     EXPECT_EQ(thumbnailSize({302, 400}, box), QSize(150, 198)); // would be 151 wide: fitted

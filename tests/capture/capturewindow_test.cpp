@@ -10,6 +10,7 @@
 #include "capture/portraits.h"
 #include "support/loggedinsite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
@@ -204,6 +205,27 @@ TEST_F(CaptureWindowTest, ACameraThatDisappearsIsToldAndNothingIsCaptured)
     EXPECT_FALSE(QFile::exists(snapshotFilePath(site.settings())));
 }
 
+TEST_F(CaptureWindowTest, ASnapshotThatCannotBeWrittenIsToldAndTheWindowStaysOpen)
+{
+    // Something in the way of the snapshot file: a folder of its name.
+    const QString snapshot = snapshotFilePath(site.settings());
+    ASSERT_TRUE(QDir().mkpath(snapshot));
+    source.addCamera(kCamera, {bands({320, 240})});
+    auto window = openWindow({120, 160}, false);
+    source.deliverFrame();
+    QTest::mouseClick(window->cmdCapture(), Qt::LeftButton);
+    ASSERT_EQ(notifier.informed.size(), 1);
+    EXPECT_TRUE(notifier.informed.front().contains(snapshot)) << notifier.informed.front().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(window->result(), QDialog::Accepted);
+    EXPECT_TRUE(window->snapshotFileName().isEmpty());
+    // Once the way is clear the same picture is captured.
+    ASSERT_TRUE(QDir(snapshot).removeRecursively());
+    QTest::mouseClick(window->cmdCapture(), Qt::LeftButton);
+    EXPECT_EQ(window->result(), QDialog::Accepted);
+    EXPECT_EQ(QImage(snapshot).size(), QSize(320, 240));
+}
+
 TEST_F(CaptureWindowTest, SourceAndFormatChooseTheCameraAndItsPictureSize)
 {
     source.addCamera(kCamera, {bands({640, 480})});
@@ -220,9 +242,7 @@ TEST_F(CaptureWindowTest, SourceAndFormatChooseTheCameraAndItsPictureSize)
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Second camera"), kCamera}));
     EXPECT_EQ(window->cameraInUse(), kCamera);
 
-    window->setFormatChooser([](const QList<VideoFormat> &formats, const VideoFormat &) -> std::optional<VideoFormat> {
-        return formats.back();
-    });
+    window->setFormatChooser([](const QList<VideoFormat> &formats, const VideoFormat &) -> std::optional<VideoFormat> { return formats.back(); });
     QTest::mouseClick(window->cmdFormat(), Qt::LeftButton);
     source.deliverFrame();
     EXPECT_EQ(window->picture().size(), QSize(320, 240));

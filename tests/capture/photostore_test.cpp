@@ -136,8 +136,7 @@ TEST_P(PhotoStore, ChoosingAPhotographMakesOnlyItCurrent)
         EXPECT_EQ(currentOf(photographs).key, key);
     }
     // Another card-holder's photographs are left alone.
-    const QString other =
-        connection(ConnectionId::EmployeeID).scalar(SqlQuery(QStringLiteral("select max(StaffNo) from master"))).value().toString();
+    const QString other = connection(ConnectionId::EmployeeID).scalar(SqlQuery(QStringLiteral("select max(StaffNo) from master"))).value().toString();
     ASSERT_NE(other, staff);
     EXPECT_EQ(currentOf(data->photographsOf(other).value()).current, true);
     // The choice is a bulk change, not audited.

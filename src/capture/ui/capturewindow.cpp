@@ -215,8 +215,7 @@ QRect CaptureWindow::currentCrop() const
         return QRect();
     if (m_mode == AreaMode::Centred)
         return cropRectFor(displayAreaFor(m_photoFrame), m_picture.size());
-    return QRect(int(std::lround(m_crop.x())), int(std::lround(m_crop.y())), int(std::lround(m_crop.width())),
-                 int(std::lround(m_crop.height())));
+    return QRect(int(std::lround(m_crop.x())), int(std::lround(m_crop.y())), int(std::lround(m_crop.width())), int(std::lround(m_crop.height())));
 }
 
 void CaptureWindow::dragDisplayArea(QPointF delta)

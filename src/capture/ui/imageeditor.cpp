@@ -58,9 +58,14 @@ void SelectionCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.drawImage(QPoint(0, 0), m_picture);
-    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    // Black dashes on a white line: the rectangle shows on dark and light
+    // pictures alike.
+    const QRect shown = m_selection.translated(m_dragged).adjusted(0, 0, -1, -1);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(m_selection.translated(m_dragged).adjusted(0, 0, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(shown);
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.drawRect(shown);
 }
 
 void SelectionCanvas::mousePressEvent(QMouseEvent *event)

@@ -132,18 +132,13 @@ void SignaturePad::tabletEvent(QTabletEvent *event)
     // Taken here, the pen's events do not come again as mouse events.
     event->accept();
     switch (event->type()) {
-    case QEvent::TabletPress:
-        penDown(event->position(), penWidth(event->pressure()));
-        break;
+    case QEvent::TabletPress: penDown(event->position(), penWidth(event->pressure())); break;
     case QEvent::TabletMove:
         if (event->buttons() & Qt::LeftButton)
             penMove(event->position(), penWidth(event->pressure()));
         break;
-    case QEvent::TabletRelease:
-        penUp();
-        break;
-    default:
-        break;
+    case QEvent::TabletRelease: penUp(); break;
+    default: break;
     }
 }
 
@@ -168,8 +163,7 @@ bool SignaturePad::event(QEvent *event)
         event->accept();
         return true;
     }
-    default:
-        return QWidget::event(event);
+    default: return QWidget::event(event);
     }
 }
 
