@@ -1,6 +1,7 @@
 #include "cardholders/ui/mainwindow.h"
 
 #include "biometrics/ui/proxcardwindows.h"
+#include "capture/ui/capturecommands.h"
 #include "cardholders/ui/cardview.h"
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/locatedialog.h"
@@ -186,8 +187,10 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Delete"), &MainWindow::deleteTemplate);
     addCommand(templates, QStringLiteral("Restore Defaults"), &MainWindow::restoreDefaultTemplates);
     addCommand(templates, QStringLiteral("&Template"), &MainWindow::selectTemplate);
-    for (const char *caption : {"&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
-        addCommand(templates, QString::fromUtf8(caption));
+    addCommand(templates, QStringLiteral("&Card Design"));
+    addCommand(templates, QStringLiteral("Get P&hoto"), &MainWindow::getPhoto);
+    addCommand(templates, QStringLiteral("&Signature"), &MainWindow::captureSignature);
+    addCommand(templates, QStringLiteral("&Print Group"));
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
     for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
         addCommand(templates, QString::fromUtf8(caption));
@@ -225,7 +228,8 @@ void MainWindow::buildTopPanel()
     }
     m_topPanel->addSeparator();
     QAction *image = m_topPanel->addAction(QStringLiteral("Select Employee Image"));
-    image->setEnabled(false); // the picture chooser comes with a later release
+    image->setObjectName(QStringLiteral("cmdSelectImage"));
+    connect(image, &QAction::triggered, this, &MainWindow::selectEmployeeImage);
     addToolBar(Qt::TopToolBarArea, m_topPanel);
 }
 
@@ -258,6 +262,8 @@ void MainWindow::buildSidePanel()
     wire("Template", &MainWindow::selectTemplate);
     wire("Prox Card", &MainWindow::assignProximityCard);
     wire("Print", &MainWindow::printCurrentCard);
+    wire("Get Photo", &MainWindow::getPhoto);
+    wire("Signature", &MainWindow::captureSignature);
 }
 
 void MainWindow::buildStatusBar()
@@ -670,5 +676,25 @@ void MainWindow::editFieldSelection()
 }
 
 void MainWindow::setUpPrinter() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
+
+// The capture commands: the photo frame of the card on view gives the
+// Display Area's proportions and the chooser's thumbnail size.
+void MainWindow::getPhoto()
+{
+    if (runGetPhoto(m_context, this, m_browser->currentStaffNumber(), m_cardView->card().photo.geometry.size()))
+        rebuildCardView();
+}
+
+void MainWindow::selectEmployeeImage()
+{
+    runSelectEmployeeImage(m_context, this, m_browser->currentStaffNumber(), m_cardView->card().photo.geometry.size());
+    rebuildCardView();
+}
+
+void MainWindow::captureSignature()
+{
+    if (runSignature(m_context, this, m_browser->currentStaffNumber()))
+        rebuildCardView();
+}
 
 } // namespace qorid
