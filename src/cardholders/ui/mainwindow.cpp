@@ -1,5 +1,6 @@
 #include "cardholders/ui/mainwindow.h"
 
+#include "access/ui/accesswindows.h"
 #include "biometrics/ui/proxcardwindows.h"
 #include "cardholders/ui/cardview.h"
 #include "cardholders/ui/fieldselectiondialog.h"
@@ -151,7 +152,7 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("&Open Database"), &MainWindow::chooseDatabase);
     addCommand(file, QStringLiteral("Import from Access"));
     addCommand(file, QStringLiteral("&User Maintenance"), &MainWindow::openUserMaintenance);
-    addCommand(file, QStringLiteral("Access Security"));
+    addCommand(file, QStringLiteral("Access Security"), &MainWindow::openAccessSecurity);
     addCommand(file, QStringLiteral("&Field selection"), &MainWindow::editFieldSelection);
     addCommand(file, QStringLiteral("Print &Setup"), &MainWindow::setUpPrinter);
     addCommand(file, QStringLiteral("&Print"), &MainWindow::printCurrentCard);
@@ -258,6 +259,7 @@ void MainWindow::buildSidePanel()
     wire("Template", &MainWindow::selectTemplate);
     wire("Prox Card", &MainWindow::assignProximityCard);
     wire("Print", &MainWindow::printCurrentCard);
+    wire("Access", &MainWindow::openAccessControl);
 }
 
 void MainWindow::buildStatusBar()
@@ -670,5 +672,9 @@ void MainWindow::editFieldSelection()
 }
 
 void MainWindow::setUpPrinter() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
+
+void MainWindow::openAccessSecurity() { openRestrictedUsers(m_context, this); }
+
+void MainWindow::openAccessControl() { openEmployeeAccess(m_context, m_data->cardHolderQuery().sql(), this); }
 
 } // namespace qorid

@@ -61,6 +61,10 @@ public:
     // "&Print" and the side button "Print": the current card-holder's card
     // on the printer, with its questions; then the card view is redrawn.
     void printCurrentCard();
+    // "Access Security": the restricted users; the side button "Access":
+    // the employee access window over the current card-holder query.
+    void openAccessSecurity();
+    void openAccessControl();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }
