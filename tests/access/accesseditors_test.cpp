@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -41,10 +42,22 @@ using namespace qorid::test::accesscfg;
 
 namespace {
 
+// Where a click lands: the centre, but on a check box or radio button its
+// indicator, since a wide one takes no clicks right of its caption.
+QPoint clickPoint(QWidget *widget)
+{
+    const bool check = qobject_cast<QCheckBox *>(widget) != nullptr;
+    if (!check && qobject_cast<QRadioButton *>(widget) == nullptr)
+        return widget->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(widget);
+    return widget->style()->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &option, widget).center();
+}
+
 void click(QWidget *widget)
 {
     ASSERT_NE(widget, nullptr);
-    QTest::mouseClick(widget, Qt::LeftButton);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, clickPoint(widget));
 }
 
 QPushButton *buttonOf(const QWidget &window, const char *name) { return window.findChild<QPushButton *>(QString::fromLatin1(name)); }
@@ -73,7 +86,13 @@ void chooseInCell(QTableWidget *grid, int row, int column, const QString &choice
 {
     clickCell(grid, row, column);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(grid, row, column));
-    auto *combo = grid->findChild<QComboBox *>(QStringLiteral("cboChoice"));
+    // Editors closed before wait for the event loop to delete them: the open
+    // one is the visible one.
+    QComboBox *combo = nullptr;
+    for (QComboBox *editor : grid->findChildren<QComboBox *>(QStringLiteral("cboChoice"))) {
+        if (editor->isVisible())
+            combo = editor;
+    }
     ASSERT_NE(combo, nullptr);
     const int target = combo->findText(choice);
     ASSERT_GE(target, 0) << choice.toStdString();
@@ -306,7 +325,9 @@ TEST_F(AccessEditorsTest, ATemplateIsComposedWithItsRulesAndTypesAndDrawnInTheBr
     // A rule made from the editor's "Time Rules" joins the Access Time choices.
     {
         // The rule editor's New opens the input box and the line dialog in turn.
-        ModalScript script({[](QWidget *modal) { click(buttonOf(*modal, "cmdNew")); },
+        // The click waits in the input box's own loop, so it is made after
+        // this step has returned and the script can answer the box.
+        ModalScript script({[](QWidget *modal) { QTimer::singleShot(0, modal, [modal] { click(buttonOf(*modal, "cmdNew")); }); },
                             typeName(QStringLiteral("Office")),
                             fillLine([](TimeRuleLineDialog *dialog) {
                                 tickDays(dialog, {QStringLiteral("MONDAY")});
@@ -430,6 +451,7 @@ TEST_F(EmployeeAccessWindowTest, ListsTheTabsAndSavesATemplateWhenTheRowIsLeft)
     click(buttonOf(window, "cmdCount"));
     EXPECT_EQ(gridRows(window.countGrid(), 2), QStringList{QStringLiteral("Staff|2")});
 
+    window.tabs()->setCurrentIndex(0);
     chooseInCell(window.currentGrid(), 1, 5, QStringLiteral("No Access"));
     click(buttonOf(window, "cmdExit"));
     EXPECT_EQ(rows(QStringLiteral("select aAccGroup from CONTROLLER_EMP_INFO where EMP_NUM = '00001002'")), QStringList{QStringLiteral("No Access")});
