@@ -52,7 +52,10 @@ Result<ExplainedWindow> explainWindow(const TimedEntryRow &row)
     return ExplainedWindow{*unit, row.rights, row.dayOfWeek, row.allDay, *start, *end, row.pinRequired};
 }
 
-QString rightLine(const ExplainedRight &r) { return QStringList{QString::number(r.unit), r.rights, QString::number(r.accessType), r.accessName}.join(QLatin1Char('|')); }
+QString rightLine(const ExplainedRight &r)
+{
+    return QStringList{QString::number(r.unit), r.rights, QString::number(r.accessType), r.accessName}.join(QLatin1Char('|'));
+}
 
 QString windowLine(const ExplainedWindow &w)
 {
@@ -109,13 +112,14 @@ QString rightsText(const QString &rights, bool multiAccess)
 
 Result<std::vector<CardAccess>> AccessExplainer::explainStaff(const QString &staffNo) const
 {
-    return explainCards(SqlQuery(QStringLiteral("select emp_num, staffno, aAccGroup from CONTROLLER_EMP_INFO where upper(staffno) = ?"),
-                                 {nameKey(staffNo)}));
+    return explainCards(
+        SqlQuery(QStringLiteral("select emp_num, staffno, aAccGroup from CONTROLLER_EMP_INFO where upper(staffno) = ?"), {nameKey(staffNo)}));
 }
 
 Result<CardAccess> AccessExplainer::explainCard(const QString &cardNumber) const
 {
-    auto cards = explainCards(SqlQuery(QStringLiteral("select emp_num, staffno, aAccGroup from CONTROLLER_EMP_INFO where emp_num = ?"), {cardNumber}));
+    auto cards =
+        explainCards(SqlQuery(QStringLiteral("select emp_num, staffno, aAccGroup from CONTROLLER_EMP_INFO where emp_num = ?"), {cardNumber}));
     if (!cards)
         return makeError(cards.error());
     if (cards->empty())
@@ -188,18 +192,20 @@ Result<bool> AccessExplainer::compiledRowsMatch(const CardAccess &card) const
     if (!rights)
         return makeError(rights.error());
     while (rights->next()) {
-        compiled << QStringLiteral("R|") + rightLine({rights->value(0).toLongLong(), compilationText(rights->value(1)), rights->value(2).toLongLong(),
-                                                        compilationText(rights->value(3))});
+        compiled << QStringLiteral("R|")
+                + rightLine({rights->value(0).toLongLong(), compilationText(rights->value(1)), rights->value(2).toLongLong(),
+                             compilationText(rights->value(3))});
     }
-    auto windows = m_globalProd.query(
-        SqlQuery(QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL where EMP_NUM = ?"),
-                 {card.cardNumber}));
+    auto windows = m_globalProd.query(SqlQuery(
+        QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL where EMP_NUM = ?"),
+        {card.cardNumber}));
     if (!windows)
         return makeError(windows.error());
     while (windows->next()) {
-        compiled << QStringLiteral("W|") + windowLine({windows->value(0).toLongLong(), compilationText(windows->value(1)), compilationText(windows->value(2)),
-                                                        compilationText(windows->value(3)), timeText(windows->value(4)), timeText(windows->value(5)),
-                                                        compilationText(windows->value(6))});
+        compiled << QStringLiteral("W|")
+                + windowLine({windows->value(0).toLongLong(), compilationText(windows->value(1)), compilationText(windows->value(2)),
+                              compilationText(windows->value(3)), timeText(windows->value(4)), timeText(windows->value(5)),
+                              compilationText(windows->value(6))});
     }
     for (const ExplainedRight &right : card.rights)
         expected << QStringLiteral("R|") + rightLine(right);

@@ -74,7 +74,8 @@ Result<QStringList> memberNames(const Database &db, const QString &group)
     QStringList names;
     while (q->next()) {
         const QVariantList unit{q->value(0), q->value(1)};
-        auto side = db.scalar(SqlQuery(QStringLiteral("select ACCESS_SIDE_NAME from INSTALLED_CLOCKS where CLOCK_NUMBER = ? and READER_SIDE = ?"), unit));
+        auto side =
+            db.scalar(SqlQuery(QStringLiteral("select ACCESS_SIDE_NAME from INSTALLED_CLOCKS where CLOCK_NUMBER = ? and READER_SIDE = ?"), unit));
         if (!side)
             return makeError(side.error());
         if (side->isNull()) {
@@ -147,8 +148,8 @@ Result<std::vector<TemplateEntry>> AccessTemplates::load(const QString &template
     const auto rules = ruleNamesByNumber(db);
     if (!rules)
         return makeError(rules.error());
-    auto q = db.query(SqlQuery(QStringLiteral("select ATYPENAME, ATYPE, IPORTNUM, IRULEID, AACCNAME from AccGroup where upper(agroupname) = upper(?)"),
-                               {templateName}));
+    auto q = db.query(SqlQuery(
+        QStringLiteral("select ATYPENAME, ATYPE, IPORTNUM, IRULEID, AACCNAME from AccGroup where upper(agroupname) = upper(?)"), {templateName}));
     if (!q)
         return makeError(q.error());
     std::vector<TemplateEntry> entries;
@@ -189,13 +190,14 @@ Status AccessTemplates::save(const QString &templateName, const std::vector<Temp
         const auto rule = ruleNumberOf(db, entry.accessTime);
         if (!rule)
             return makeError(rule.error());
-        changes.push_back(insertRow(accessTemplatesQuery(), {{QStringLiteral("AGROUPNAME"), templateName},
-                                                             {QStringLiteral("ATYPE"), entry.unit.type},
-                                                             {QStringLiteral("ATYPENAME"), entry.unit.unitId},
-                                                             {QStringLiteral("IRULEID"), *rule},
-                                                             {QStringLiteral("IACCTYPE"), int(accessTypeOfName(entry.accessType))},
-                                                             {QStringLiteral("AACCNAME"), entry.accessType},
-                                                             {QStringLiteral("IPORTNUM"), portNumberOf(entry.unit)}}));
+        changes.push_back(insertRow(accessTemplatesQuery(),
+                                    {{QStringLiteral("AGROUPNAME"), templateName},
+                                     {QStringLiteral("ATYPE"), entry.unit.type},
+                                     {QStringLiteral("ATYPENAME"), entry.unit.unitId},
+                                     {QStringLiteral("IRULEID"), *rule},
+                                     {QStringLiteral("IACCTYPE"), int(accessTypeOfName(entry.accessType))},
+                                     {QStringLiteral("AACCNAME"), entry.accessType},
+                                     {QStringLiteral("IPORTNUM"), portNumberOf(entry.unit)}}));
     }
     return saveAccessChanges(m_context, accessTemplatesQuery(), std::move(changes));
 }
@@ -209,8 +211,8 @@ Status AccessTemplates::remove(const QString &templateName)
         if (Status deleted = db.execute(SqlQuery(QStringLiteral("delete from AccGroup where upper(aGroupName) = ?"), {nameKey(templateName)}));
             !deleted)
             return deleted;
-        return db.execute(SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = ? where upper(aAccGroup) = ?"),
-                                   {kNoAccess, nameKey(templateName)}));
+        return db.execute(
+            SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = ? where upper(aAccGroup) = ?"), {kNoAccess, nameKey(templateName)}));
     });
 }
 

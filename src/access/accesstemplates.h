@@ -27,7 +27,7 @@ struct TemplateEntry {
 // hours its rule lines cover painted in the colour of the access type.
 struct BreakdownRow {
     QString name;
-    QString day; // "Monday" .. "Sunday"
+    QString day;   // "Monday" .. "Sunday"
     int entry = 0; // the template entry's row, from 1
     AccessType accessType = AccessType::TimeAndAccess;
     std::array<bool, 24> hours{};

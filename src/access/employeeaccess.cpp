@@ -87,8 +87,8 @@ Status emptyTemplatesOf(const Database &prod, const QStringList &staffNumbers)
         return Status::success();
     return prod.inTransaction([&]() -> Status {
         for (const QString &staffNo : staffNumbers) {
-            if (Status done = prod.execute(SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = ? where staffno = ?"),
-                                                    {QStringLiteral(""), staffNo}));
+            if (Status done = prod.execute(
+                    SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = ? where staffno = ?"), {QStringLiteral(""), staffNo}));
                 !done)
                 return done;
         }
@@ -236,7 +236,8 @@ Result<int> EmployeeAccess::createMissingCards()
         holdersWithCards.insert(nameKey(card.staffNo));
         taken.insert(card.cardNumber);
     }
-    auto q = databaseOf(m_context, ConnectionId::EmployeeID).query(SqlQuery(QStringLiteral("select forenames,surname,staffno from master  order by staffno")));
+    auto q = databaseOf(m_context, ConnectionId::EmployeeID)
+                 .query(SqlQuery(QStringLiteral("select forenames,surname,staffno from master  order by staffno")));
     if (!q)
         return makeError(q.error());
     std::vector<RowChange> changes;
@@ -255,11 +256,12 @@ Result<int> EmployeeAccess::createMissingCards()
         }
         holdersWithCards.insert(nameKey(staffNo));
         taken.insert(number);
-        changes.push_back(insertRow(cardsQuery(), {{QStringLiteral("EMP_NUM"), number},
-                                                   {QStringLiteral("NAME"), q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString()},
-                                                   {QStringLiteral("PIN_NUM"), randomPin()},
-                                                   {QStringLiteral("IN_OUT"), 0},
-                                                   {QStringLiteral("STAFFNO"), staffNo}}));
+        changes.push_back(insertRow(cardsQuery(),
+                                    {{QStringLiteral("EMP_NUM"), number},
+                                     {QStringLiteral("NAME"), q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString()},
+                                     {QStringLiteral("PIN_NUM"), randomPin()},
+                                     {QStringLiteral("IN_OUT"), 0},
+                                     {QStringLiteral("STAFFNO"), staffNo}}));
     }
     q->finish();
     const int added = int(changes.size());
@@ -277,7 +279,8 @@ Result<std::optional<QString>> EmployeeAccess::checkCard(const CardEntry &entry)
     if (q->next()) {
         const QString holder = q->value(0).toString();
         if (!sameName(holder, entry.staffNo) || entry.cardNumber != entry.shownCardNumber)
-            return std::optional<QString>(QStringLiteral("ID number is already in use. Employee no:") + holder + QStringLiteral(" has this ID Number"));
+            return std::optional<QString>(QStringLiteral("ID number is already in use. Employee no:") + holder
+                                          + QStringLiteral(" has this ID Number"));
     }
     if (entry.pin.size() != kPinLength)
         return std::optional<QString>(QStringLiteral("The Pin code you have entered is too short"));
@@ -297,17 +300,19 @@ Status EmployeeAccess::updateCard(const QString &shownCardNumber, const QString 
                                 SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where upper(EMP_NUM) = upper(?)"), {shownCardNumber}));
     if (!row)
         return makeError(row.error());
-    return saveAccessChanges(m_context, cardsQuery(), {modifyRow(cardsQuery(), *row, {{QStringLiteral("EMP_NUM"), cardNumber}, {QStringLiteral("PIN_NUM"), pin}})});
+    return saveAccessChanges(m_context, cardsQuery(),
+                             {modifyRow(cardsQuery(), *row, {{QStringLiteral("EMP_NUM"), cardNumber}, {QStringLiteral("PIN_NUM"), pin}})});
 }
 
 Status EmployeeAccess::addCard(const QString &staffNo, const QString &name, const QString &cardNumber, const QString &pin)
 {
     return saveAccessChanges(m_context, cardsQuery(),
-                             {insertRow(cardsQuery(), {{QStringLiteral("EMP_NUM"), cardNumber},
-                                                       {QStringLiteral("NAME"), name},
-                                                       {QStringLiteral("PIN_NUM"), pin},
-                                                       {QStringLiteral("IN_OUT"), 0},
-                                                       {QStringLiteral("STAFFNO"), staffNo}})});
+                             {insertRow(cardsQuery(),
+                                        {{QStringLiteral("EMP_NUM"), cardNumber},
+                                         {QStringLiteral("NAME"), name},
+                                         {QStringLiteral("PIN_NUM"), pin},
+                                         {QStringLiteral("IN_OUT"), 0},
+                                         {QStringLiteral("STAFFNO"), staffNo}})});
 }
 
 Result<QStringList> EmployeeAccess::groupFields() const

@@ -50,11 +50,12 @@ Result<std::vector<RowChange>> sidesOf(AppContext &context, const NewController 
         const auto key = context.records().nextNumber(QStringLiteral("iUnique"));
         if (!key)
             return makeError(key.error());
-        rows.push_back(insertRow(installedSidesQuery(), {{QStringLiteral("ICLOCKID"), *key},
-                                                         {QStringLiteral("CLOCK_NUMBER"), controller.number},
-                                                         {QStringLiteral("READER_SIDE"), reader},
-                                                         {QStringLiteral("INSTALLED"), flagText(installed)},
-                                                         {QStringLiteral("ACCESS_SIDE_NAME"), defaultSideName(controller.name, reader)}}));
+        rows.push_back(insertRow(installedSidesQuery(),
+                                 {{QStringLiteral("ICLOCKID"), *key},
+                                  {QStringLiteral("CLOCK_NUMBER"), controller.number},
+                                  {QStringLiteral("READER_SIDE"), reader},
+                                  {QStringLiteral("INSTALLED"), flagText(installed)},
+                                  {QStringLiteral("ACCESS_SIDE_NAME"), defaultSideName(controller.name, reader)}}));
     }
     return rows;
 }

@@ -3,8 +3,8 @@
 #include "frame/appcontext.h"
 #include "platform/inifile.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QTemporaryFile>
@@ -23,13 +23,17 @@ Result<RestrictionTable> RestrictedUsers::read() const
 {
     RestrictionTable table;
     // A user whose administrator flag is not set at all is no administrator.
-    auto users = m_context.global().connection(ConnectionId::CentralGlobalID).query(SqlQuery(QStringLiteral(
-        "select cUserCode, aSecurityCode from users where upper(asystem) = 'QORID' and (LADMINISTRATOR is null or upper(LADMINISTRATOR) <> 'TRUE') "
-        "order by cUserCode")));
+    auto users = m_context.global()
+                     .connection(ConnectionId::CentralGlobalID)
+                     .query(SqlQuery(QStringLiteral("select cUserCode, aSecurityCode from users where upper(asystem) = 'QORID' and (LADMINISTRATOR "
+                                                    "is null or upper(LADMINISTRATOR) <> 'TRUE') "
+                                                    "order by cUserCode")));
     if (!users)
         return makeError(users.error());
-    auto sides = m_context.global().connection(ConnectionId::GlobalProd).query(SqlQuery(QStringLiteral(
-        "select ICLOCKID, READER_SIDE, ACCESS_SIDE_NAME from INSTALLED_CLOCKS where upper(INSTALLED)= 'TRUE' order by CLOCK_NUMBER, READER_SIDE")));
+    auto sides = m_context.global()
+                     .connection(ConnectionId::GlobalProd)
+                     .query(SqlQuery(QStringLiteral("select ICLOCKID, READER_SIDE, ACCESS_SIDE_NAME from INSTALLED_CLOCKS where upper(INSTALLED)= "
+                                                    "'TRUE' order by CLOCK_NUMBER, READER_SIDE")));
     if (!sides)
         return makeError(sides.error());
     while (sides->next())

@@ -107,8 +107,8 @@ Result<std::vector<RuleLine>> TimeRules::lines(const QString &ruleName) const
         return makeError(q.error());
     std::vector<RuleLine> lines;
     while (q->next()) {
-        lines.push_back({q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toString(), readFlag(q->value(3)), storedMinutes(q->value(4)),
-                         storedMinutes(q->value(5)), readFlag(q->value(6))});
+        lines.push_back({q->value(0).toLongLong(), q->value(1).toLongLong(), q->value(2).toString(), readFlag(q->value(3)),
+                         storedMinutes(q->value(4)), storedMinutes(q->value(5)), readFlag(q->value(6))});
     }
     return lines;
 }
@@ -167,14 +167,15 @@ Status TimeRules::insertLines(const QString &ruleName, qint64 ruleNumber, const 
         const auto key = m_context.records().nextNumber(QStringLiteral("iUnique"));
         if (!key)
             return makeError(key.error());
-        rows.push_back(insertRow(timeRulesQuery(), {{QStringLiteral("ARULENAME"), ruleName},
-                                                    {QStringLiteral("IRULENUM"), ruleNumber},
-                                                    {QStringLiteral("ADAYOFWEEK"), day},
-                                                    {QStringLiteral("LALLDAY"), flagText(request.allDay, FlagSpelling::Upper)},
-                                                    {QStringLiteral("TSTART"), storedTime(request.allDay ? 0 : request.fromMinutes)},
-                                                    {QStringLiteral("TEND"), storedTime(request.allDay ? kEndOfDayMinutes : request.toMinutes)},
-                                                    {QStringLiteral("LPINREQ"), flagText(request.pinRequired, FlagSpelling::Upper)},
-                                                    {QStringLiteral("IKEY"), *key}}));
+        rows.push_back(insertRow(timeRulesQuery(),
+                                 {{QStringLiteral("ARULENAME"), ruleName},
+                                  {QStringLiteral("IRULENUM"), ruleNumber},
+                                  {QStringLiteral("ADAYOFWEEK"), day},
+                                  {QStringLiteral("LALLDAY"), flagText(request.allDay, FlagSpelling::Upper)},
+                                  {QStringLiteral("TSTART"), storedTime(request.allDay ? 0 : request.fromMinutes)},
+                                  {QStringLiteral("TEND"), storedTime(request.allDay ? kEndOfDayMinutes : request.toMinutes)},
+                                  {QStringLiteral("LPINREQ"), flagText(request.pinRequired, FlagSpelling::Upper)},
+                                  {QStringLiteral("IKEY"), *key}}));
     }
     if (Status saved = saveAccessChanges(m_context, timeRulesQuery(), std::move(rows)); !saved)
         return saved;

@@ -65,10 +65,12 @@ void addControllerCandidates(std::vector<UnitCandidate> &out, const Controller &
         out.push_back({controller.number, controller.name, kBothSides, kClockType, {}, controller.name});
 }
 
-// One candidate per unit group, its member list built in group-name order.
+// One candidate per unit group, its member list built in group-name order;
+// the members in unit and port order, so that every back end lists them
+// alike (only containment in the list counts).
 Status addGroupCandidates(std::vector<UnitCandidate> &out, const Database &db)
 {
-    auto q = db.query(SqlQuery(QStringLiteral("select upper(aGroupname), aGroupname, iClockID, iPortid from ClkGroup order by 1")));
+    auto q = db.query(SqlQuery(QStringLiteral("select upper(aGroupname), aGroupname, iClockID, iPortid from ClkGroup order by 1, 3, 4")));
     if (!q)
         return makeError(q.error());
     QMap<QString, UnitCandidate> groups; // by upper-cased name, so sorted

@@ -81,9 +81,10 @@ Status UnitGroups::save(const QString &group, const std::vector<UnitCandidate> &
     for (const UnitCandidate &unit : selected) {
         if (unit.side.isEmpty())
             continue;
-        changes.push_back(insertRow(unitGroupsQuery(), {{QStringLiteral("AGROUPNAME"), group},
-                                                        {QStringLiteral("ICLOCKID"), unit.unitId.toLongLong()},
-                                                        {QStringLiteral("IPORTID"), portOfSide(unit.side)}}));
+        changes.push_back(insertRow(unitGroupsQuery(),
+                                    {{QStringLiteral("AGROUPNAME"), group},
+                                     {QStringLiteral("ICLOCKID"), unit.unitId.toLongLong()},
+                                     {QStringLiteral("IPORTID"), portOfSide(unit.side)}}));
     }
     return saveAccessChanges(m_context, unitGroupsQuery(), std::move(changes));
 }
@@ -98,7 +99,8 @@ Result<std::optional<QString>> UnitGroups::conflictOnJoining(const QString &grou
         templates += QStringLiteral("Group: ") + q->value(0).toString() + QStringLiteral("\n\r");
     if (templates.isEmpty())
         return std::optional<QString>();
-    return std::optional<QString>(QStringLiteral("Cannot add this clock to this group as it conflicts with the following Access Rules \n\r") + templates);
+    return std::optional<QString>(QStringLiteral("Cannot add this clock to this group as it conflicts with the following Access Rules \n\r")
+                                  + templates);
 }
 
 std::vector<UnitCandidate> unusedByGroup(const std::vector<UnitCandidate> &candidates, const std::vector<UnitCandidate> &selected)

@@ -29,7 +29,7 @@ int explain(Session &session, Arguments &args)
         inStep = inStep && card.compiledInStep;
         for (const ExplainedWindow &window : card.windows) {
             session.out << QStringList{card.cardNumber, QString::number(window.unit), window.rights, window.day, window.start, window.end}.join(
-                               QLatin1Char('\t'))
+                QLatin1Char('\t'))
                         << '\n';
         }
     }

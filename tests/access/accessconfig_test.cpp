@@ -88,7 +88,7 @@ TEST_P(AccessConfigTest, NewControllersGetTheirSidesAndVanishedOnesLoseThem)
 {
     site->addController(12, QStringLiteral("Gate"));
     site->addController(30, QStringLiteral("Lab"), QStringLiteral("multi-access"));
-    site->addSide(7, 99, 1, true, QStringLiteral("Gone Side A"));                     // its controller is gone
+    site->addSide(7, 99, 1, true, QStringLiteral("Gone Side A"));                                                // its controller is gone
     site->execute(prod(), QStringLiteral("insert into Installed_Clocks (iClockid, Reader_side) values (8, 1)")); // no controller number at all
     site->execute(prod(), QStringLiteral("insert into AnvizUnits (Clockid, AName, offline) values (5, 'Finger Door', 'false')"));
 
@@ -96,7 +96,8 @@ TEST_P(AccessConfigTest, NewControllersGetTheirSidesAndVanishedOnesLoseThem)
     const auto listed = units.open();
     ASSERT_TRUE(listed) << listed.error().toStdString();
 
-    EXPECT_EQ(rows(QStringLiteral("select Clock_Number, Reader_side, Installed, Access_Side_Name from Installed_Clocks order by Clock_Number, Reader_side")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "select Clock_Number, Reader_side, Installed, Access_Side_Name from Installed_Clocks order by Clock_Number, Reader_side")),
               (QStringList{QStringLiteral("12|1|True|Gate Side A"), QStringLiteral("12|2|False|Gate Side B"), QStringLiteral("30|1|True|Lab Side A"),
                            QStringLiteral("30|2|True|Lab Side B"), QStringLiteral("30|4|True|Lab Side C"), QStringLiteral("30|8|True|Lab Side D"),
                            QStringLiteral("30|16|True|Lab Side E"), QStringLiteral("30|32|True|Lab Side F")}));
@@ -230,7 +231,8 @@ TEST_P(AccessConfigTest, AddingLinesSkipsConflictsAndKeepsTheRuleNumber)
     // A rule whose number the ini file lost still takes its own number.
     ASSERT_TRUE(site->settings().globalFile(QStringLiteral("Acctime.ini")).deleteKey(QStringLiteral("Timerule"), QStringLiteral("Shift")));
 
-    const auto added = rules.addLines(QStringLiteral("shift"), period({QStringLiteral("MONDAY"), QStringLiteral("TUESDAY")}, QTime(10, 0), QTime(12, 0)));
+    const auto added =
+        rules.addLines(QStringLiteral("shift"), period({QStringLiteral("MONDAY"), QStringLiteral("TUESDAY")}, QTime(10, 0), QTime(12, 0)));
     ASSERT_TRUE(added) << added.error().toStdString();
     EXPECT_EQ(*added, 1);
     EXPECT_EQ(*rules.addLines(QStringLiteral("Shift"), period({QStringLiteral("MONDAY")}, QTime(8, 0), QTime(18, 0))), 1);
@@ -243,8 +245,10 @@ TEST_P(AccessConfigTest, AddingLinesSkipsConflictsAndKeepsTheRuleNumber)
         EXPECT_EQ(line.ruleNumber, number);
         described << line.day + QLatin1Char(' ') + minutesText(line.startMinutes) + QLatin1Char('-') + minutesText(line.endMinutes);
     }
-    EXPECT_EQ(described, (QStringList{QStringLiteral("MONDAY 09:00-11:00"), QStringLiteral("TUESDAY 10:00-12:00"), QStringLiteral("MONDAY 08:00-18:00")}));
-    EXPECT_EQ(site->settings().globalFile(QStringLiteral("Acctime.ini")).readInteger(QStringLiteral("Timerule"), QStringLiteral("Shift"), -1), number);
+    EXPECT_EQ(described,
+              (QStringList{QStringLiteral("MONDAY 09:00-11:00"), QStringLiteral("TUESDAY 10:00-12:00"), QStringLiteral("MONDAY 08:00-18:00")}));
+    EXPECT_EQ(site->settings().globalFile(QStringLiteral("Acctime.ini")).readInteger(QStringLiteral("Timerule"), QStringLiteral("Shift"), -1),
+              number);
 
     ASSERT_TRUE(rules.deleteLine(number, lines->at(1).key));
     EXPECT_EQ(rules.lines(QStringLiteral("Shift"))->size(), 2u);
@@ -269,8 +273,9 @@ TEST_P(AccessConfigTest, UnitGroupCandidatesTreatEveryControllerAsStandard)
     QStringList described;
     for (const UnitCandidate &c : *candidates)
         described << c.unitId + QLatin1Char(' ') + c.side + QLatin1Char(' ') + c.type + QLatin1Char(' ') + c.displayName;
-    EXPECT_EQ(described, (QStringList{QStringLiteral("12 A Unit Gate In"), QStringLiteral("30 A Unit Lab 1"), QStringLiteral("30 B Unit Lab 2"),
-                                      QStringLiteral("30 Both Clock Lab")}));
+    EXPECT_EQ(described,
+              (QStringList{QStringLiteral("12 A Unit Gate In"), QStringLiteral("30 A Unit Lab 1"), QStringLiteral("30 B Unit Lab 2"),
+                           QStringLiteral("30 Both Clock Lab")}));
 }
 
 TEST_P(AccessConfigTest, AGroupIsSavedAsItsMembersAndReadBackInAnyCase)
@@ -300,7 +305,7 @@ TEST_P(AccessConfigTest, JoiningAGroupThatATemplateUsesBesideTheUnitIsRefused)
     const UnitCandidate &sideB = candidates[1];
     const UnitCandidate &whole = candidates[2];
     for (const auto &[templateName, type, typeName, port] : {std::tuple{"Night", "Group", "Perimeter", 0}, std::tuple{"Night", "Clock", "12", 0},
-                                                            std::tuple{"Day", "Group", "perimeter", 0}, std::tuple{"Day", "Unit", "12", 2}}) {
+                                                             std::tuple{"Day", "Group", "perimeter", 0}, std::tuple{"Day", "Unit", "12", 2}}) {
         site->execute(prod(), QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum) values (?, ?, ?, ?)"),
                       {QLatin1String(templateName), QLatin1String(type), QLatin1String(typeName), port});
     }
@@ -330,10 +335,12 @@ TEST_P(AccessConfigTest, TemplateCandidatesOfferReadersGroupsAndBiometricUnits)
     QStringList described;
     for (const UnitCandidate &c : *candidates)
         described << QStringList{c.unitId, c.side, c.type, c.displayName, c.members}.join(QLatin1Char('/'));
-    EXPECT_EQ(described, (QStringList{QStringLiteral("12/A/Unit/Gate In/"), QStringLiteral("12/B/Unit/Gate Out/"), QStringLiteral("12/Both/Clock/Gate/"),
-                                      QStringLiteral("30/1/MAU/Lab 1/"), QStringLiteral("30/2/MAU/Lab 2/"), QStringLiteral("30/4/MAU/Lab 4/"),
-                                      QStringLiteral("30/8/MAU/Lab 8/"), QStringLiteral("30/16/MAU/Lab 16/"), QStringLiteral("Perimeter/0/Group/Perimeter/ 12S1 14S0"),
-                                      QStringLiteral("5/0/Biometric/Finger Door/"), QStringLiteral("6/0/Biometric/Face Gate/")}));
+    EXPECT_EQ(
+        described,
+        (QStringList{QStringLiteral("12/A/Unit/Gate In/"), QStringLiteral("12/B/Unit/Gate Out/"), QStringLiteral("12/Both/Clock/Gate/"),
+                     QStringLiteral("30/1/MAU/Lab 1/"), QStringLiteral("30/2/MAU/Lab 2/"), QStringLiteral("30/4/MAU/Lab 4/"),
+                     QStringLiteral("30/8/MAU/Lab 8/"), QStringLiteral("30/16/MAU/Lab 16/"), QStringLiteral("Perimeter/0/Group/Perimeter/ 12S1 14S0"),
+                     QStringLiteral("5/0/Biometric/Finger Door/"), QStringLiteral("6/0/Biometric/Face Gate/")}));
 }
 
 TEST(TemplateConflictTest, UnitsAndGroupsMayNotOverlap)
@@ -342,8 +349,8 @@ TEST(TemplateConflictTest, UnitsAndGroupsMayNotOverlap)
     const UnitCandidate gateB{QStringLiteral("12"), QStringLiteral("Gate"), QStringLiteral("B"), kUnitType, {}, QStringLiteral("Gate B")};
     const UnitCandidate gate{QStringLiteral("12"), QStringLiteral("Gate"), QStringLiteral("Both"), kClockType, {}, QStringLiteral("Gate")};
     const UnitCandidate door{QStringLiteral("2"), QStringLiteral("Door"), QStringLiteral("A"), kUnitType, {}, QStringLiteral("Door A")};
-    const UnitCandidate perimeter{QStringLiteral("Perimeter"), QStringLiteral("Perimeter"), QStringLiteral("0"), kGroupType, QStringLiteral(" 12S1 14S0"),
-                                  QStringLiteral("Perimeter")};
+    const UnitCandidate perimeter{QStringLiteral("Perimeter"),  QStringLiteral("Perimeter"), QStringLiteral("0"), kGroupType,
+                                  QStringLiteral(" 12S1 14S0"), QStringLiteral("Perimeter")};
     const UnitCandidate reader{QStringLiteral("12"), QStringLiteral("Lab"), QStringLiteral("4"), kMultiAccessType, {}, QStringLiteral("Lab C")};
     const QString unitRefused = QStringLiteral("Unable to add this clock as it is already present in a group");
     const QString groupRefused = QStringLiteral("Unable to add this group as one or more of its clocks are already present.");
@@ -362,7 +369,10 @@ TEST(TemplateConflictTest, UnitsAndGroupsMayNotOverlap)
         {"a group beside other units", {entry(door)}, perimeter, std::nullopt},
         {"a multi-access reader, never checked", {entry(perimeter)}, reader, std::nullopt},
         // " 1" must not match " 12": the member list is matched with its separators.
-        {"unit 1 beside a group of unit 12", {entry(perimeter)}, UnitCandidate{QStringLiteral("1"), {}, QStringLiteral("A"), kUnitType, {}, {}}, std::nullopt},
+        {"unit 1 beside a group of unit 12",
+         {entry(perimeter)},
+         UnitCandidate{QStringLiteral("1"), {}, QStringLiteral("A"), kUnitType, {}, {}},
+         std::nullopt},
     };
     for (const auto &c : cases)
         EXPECT_EQ(templateConflict(c.selected, c.candidate), c.refusal) << c.what;
@@ -386,7 +396,8 @@ TEST_P(AccessConfigTest, ATemplateIsStoredWithItsPortsRuleNumbersAndAccessTypes)
                                              {find("Perimeter", "0"), QStringLiteral("Office"), QStringLiteral("TIME & ACCESS")}};
     AccessTemplates templates(context());
     ASSERT_TRUE(templates.save(kWeird, entries));
-    EXPECT_EQ(rows(QStringLiteral("select aType, aTypename, iportnum, iRuleid, iacctype, aaccName from AccGroup where aGroupName = ? order by aType, iportnum"),
+    EXPECT_EQ(rows(QStringLiteral(
+                       "select aType, aTypename, iportnum, iRuleid, iacctype, aaccName from AccGroup where aGroupName = ? order by aType, iportnum"),
                    {kWeird}),
               (QStringList{QStringLiteral("Group|Perimeter|0|%1|2|TIME & ACCESS").arg(office), QStringLiteral("MAU|30|1|<null>|2|Time & Access"),
                            QStringLiteral("MAU|30|4|%1|1|Time Only").arg(office), QStringLiteral("Unit|12|2|%1|0|Access Only").arg(office)}));
@@ -407,8 +418,9 @@ TEST_P(AccessConfigTest, ATemplateIsStoredWithItsPortsRuleNumbersAndAccessTypes)
 TEST_P(AccessConfigTest, ATemplateWhoseRuleWasDeletedLoadsWithoutAccessTimeAndCompilesNothing)
 {
     addStandardAndMultiAccess();
-    site->execute(prod(), QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iRuleid, iacctype, aaccName, iportnum) "
-                                         "values ('Night', 'Unit', '12', 77, 0, 'Access Only', 1)"));
+    site->execute(prod(),
+                  QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iRuleid, iacctype, aaccName, iportnum) "
+                                 "values ('Night', 'Unit', '12', 77, 0, 'Access Only', 1)"));
     site->addCard(QStringLiteral("00000001"), QStringLiteral("S1"), QStringLiteral("Night"));
     AccessTemplates templates(context());
     const auto candidates = readUnitCandidates(prod(), CandidateScope::Templates).value();
@@ -444,7 +456,8 @@ TEST_P(AccessConfigTest, TheBreakdownPaintsTheHoursOfEachDayInTheAccessTypeColou
     site->execute(prod(), QStringLiteral("insert into ClkGroup (aGroupName, iClockID, iPortid) values ('Perimeter', 12, 1)"));
     site->execute(prod(), QStringLiteral("insert into ClkGroup (aGroupName, iClockID, iPortid) values ('perimeter', 12, 0)"));
     const UnitCandidate lab{QStringLiteral("30"), QStringLiteral("Lab"), QStringLiteral("4"), kMultiAccessType, {}, QStringLiteral("Lab 4")};
-    const UnitCandidate perimeter{QStringLiteral("Perimeter"), QStringLiteral("Perimeter"), QStringLiteral("0"), kGroupType, {}, QStringLiteral("Perimeter")};
+    const UnitCandidate perimeter{QStringLiteral("Perimeter"), QStringLiteral("Perimeter"), QStringLiteral("0"), kGroupType, {},
+                                  QStringLiteral("Perimeter")};
     const auto breakdown = AccessTemplates(context()).breakdown(
         {{lab, QStringLiteral("Office"), QStringLiteral("Time Only")}, {perimeter, QStringLiteral("ALWAYS"), QStringLiteral("Access Only")}});
     ASSERT_TRUE(breakdown);
@@ -521,8 +534,9 @@ TEST_P(AccessConfigTest, CheckEmployeesGivesEveryCardHolderAFreeGeneratedNumber)
     ASSERT_TRUE(added) << added.error().toStdString();
     EXPECT_EQ(*added, 2);
     EXPECT_EQ(site->notifier().informed, QStringList{QStringLiteral("Unable to determine pincode for B-7")});
-    const QStringList cards = rows(QStringLiteral("select STAFFNO, EMP_NUM, NAME, IN_OUT from CONTROLLER_EMP_INFO where STAFFNO in ('51234', 'A-51234', 'B-7') "
-                                                  "order by EMP_NUM"));
+    const QStringList cards =
+        rows(QStringLiteral("select STAFFNO, EMP_NUM, NAME, IN_OUT from CONTROLLER_EMP_INFO where STAFFNO in ('51234', 'A-51234', 'B-7') "
+                            "order by EMP_NUM"));
     EXPECT_EQ(cards, (QStringList{QStringLiteral("51234|00051234|Ann Lee|0"), QStringLiteral("A-51234|00151234|Bob O'Ray|0")}));
     for (const QString &pin : rows(QStringLiteral("select PIN_NUM from CONTROLLER_EMP_INFO where STAFFNO in ('51234', 'A-51234')"))) {
         EXPECT_EQ(pin.size(), 4);
@@ -598,7 +612,8 @@ TEST_P(AccessConfigTest, EditGroupFiltersOnRealColumnsWithBoundValues)
     EXPECT_TRUE(access.staffWithValue(*column, QStringLiteral("x' or '1'='1")).value().isEmpty());
 
     // A caption whose field name is no column of master never reaches a statement.
-    site->execute(site->system(), QStringLiteral("insert into label (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) values (9999, 'Bad', 'MASTER', ?, 'A')"),
+    site->execute(site->system(),
+                  QStringLiteral("insert into label (AFIELD, CAPTION, TABLENAME, FIELDNAME, ATYPE) values (9999, 'Bad', 'MASTER', ?, 'A')"),
                   {QStringLiteral("Department from master; drop table master; --")});
     EXPECT_FALSE(access.columnOfField(QStringLiteral("Bad")));
     EXPECT_FALSE(access.filterValues(QStringLiteral("1=1 or StaffNo")));
@@ -618,7 +633,8 @@ TEST_P(AccessConfigTest, RestrictionsAreWrittenPerSideAndUser)
 {
     addStandardAndMultiAccess();
     for (const auto &[code, security, admin] : {std::tuple{"ANN", "S1", "False"}, std::tuple{"BOB", "S2", "false"}, std::tuple{"BOSS", "S3", "TRUE"}})
-        site->execute(site->central(), QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode) values ('QorID', ?, ?, ?)"),
+        site->execute(site->central(),
+                      QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode) values ('QorID', ?, ?, ?)"),
                       {QLatin1String(code), QLatin1String(admin), QLatin1String(security)});
     site->execute(site->central(), QStringLiteral("insert into users (Asystem, cUserCode, aSecurityCode) values ('QorID', 'CY', 'S4')"));
     const IniFile file = site->settings().globalFile(QStringLiteral("wsres.ini"));
@@ -661,9 +677,10 @@ TEST_P(AccessConfigTest, TheExplanationIsWhatTheCompilationWritesForTheCard)
         return *std::find_if(candidates.begin(), candidates.end(),
                              [&](const UnitCandidate &c) { return c.unitId == QLatin1String(unitId) && c.side == QLatin1String(side); });
     };
-    ASSERT_TRUE(AccessTemplates(context()).save(kWeird, {{find("30", "1"), QStringLiteral("Office"), QStringLiteral("Access Only")},
-                                                         {find("30", "4"), QStringLiteral("Office"), QStringLiteral("Access Only")},
-                                                         {find("Perimeter", "0"), QStringLiteral("Always"), QStringLiteral("Time & Access")}}));
+    ASSERT_TRUE(AccessTemplates(context()).save(kWeird,
+                                                {{find("30", "1"), QStringLiteral("Office"), QStringLiteral("Access Only")},
+                                                 {find("30", "4"), QStringLiteral("Office"), QStringLiteral("Access Only")},
+                                                 {find("Perimeter", "0"), QStringLiteral("Always"), QStringLiteral("Time & Access")}}));
     site->addCard(QStringLiteral("00000001"), QStringLiteral("S1"), kWeird.toUpper());
     site->addCard(QStringLiteral("00000002"), QStringLiteral("s1"), QStringLiteral("No Access"));
 
@@ -685,7 +702,8 @@ TEST_P(AccessConfigTest, TheExplanationIsWhatTheCompilationWritesForTheCard)
     for (const ExplainedWindow &w : card.windows)
         explained << QStringList{card.cardNumber, QString::number(w.unit), w.rights, w.day, w.start, w.end}.join(QLatin1Char('|'));
     QStringList compiled;
-    for (const QString &line : rows(QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, TSTART, TEND from ACCCTL order by IKEY"))) {
+    for (const QString &line :
+         rows(QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, TSTART, TEND from ACCCTL order by IKEY"))) {
         QStringList cells = line.split(QLatin1Char('|'));
         for (int at : {4, 5}) {
             const QDateTime time = QDateTime::fromString(cells[at], Qt::ISODateWithMs);
@@ -694,8 +712,9 @@ TEST_P(AccessConfigTest, TheExplanationIsWhatTheCompilationWritesForTheCard)
         compiled << cells.join(QLatin1Char('|'));
     }
     EXPECT_EQ(explained, compiled);
-    EXPECT_EQ(explained, (QStringList{QStringLiteral("00000001|12|2|ALL|00:00|24:00"), QStringLiteral("00000001|30|5|MONDAY|09:00|17:00"),
-                                      QStringLiteral("00000001|30|5|TUESDAY|09:00|17:00")}));
+    EXPECT_EQ(explained,
+              (QStringList{QStringLiteral("00000001|12|2|ALL|00:00|24:00"), QStringLiteral("00000001|30|5|MONDAY|09:00|17:00"),
+                           QStringLiteral("00000001|30|5|TUESDAY|09:00|17:00")}));
     EXPECT_EQ(card.rights.size(), 2u);
 
     // A template change since the last compilation shows.
@@ -703,6 +722,7 @@ TEST_P(AccessConfigTest, TheExplanationIsWhatTheCompilationWritesForTheCard)
     EXPECT_FALSE(explainer.explainCard(QStringLiteral("00000001"))->compiledInStep);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AccessConfigTest, ::testing::ValuesIn(availableBackends()), [](const auto &info) { return backendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, AccessConfigTest, ::testing::ValuesIn(availableBackends()),
+                         [](const auto &info) { return backendName(info.param); });
 
 } // namespace

@@ -36,20 +36,24 @@ void ConfigSite::reset()
 
 void ConfigSite::addController(int number, const QString &name, const QString &type) const
 {
-    execute(prod(), QStringLiteral("insert into CONTROLLER_INFO (NUMBER, NAME, IPADDRESS, PORTNUM, CONACTIVE, STATUS, ATYPE) values (?, ?, ?, ?, ?, ?, ?)"),
+    execute(prod(),
+            QStringLiteral("insert into CONTROLLER_INFO (NUMBER, NAME, IPADDRESS, PORTNUM, CONACTIVE, STATUS, ATYPE) values (?, ?, ?, ?, ?, ?, ?)"),
             {number, name, QStringLiteral("10.0.0.1"), 4001, 1, QStringLiteral("OK"), type});
 }
 
 void ConfigSite::addSide(qint64 key, int controller, int readerSide, bool installed, const QString &name) const
 {
-    execute(prod(), QStringLiteral("insert into Installed_Clocks (iClockid, Clock_Number, Reader_side, Installed, Access_Side_Name) values (?, ?, ?, ?, ?)"),
+    execute(prod(),
+            QStringLiteral("insert into Installed_Clocks (iClockid, Clock_Number, Reader_side, Installed, Access_Side_Name) values (?, ?, ?, ?, ?)"),
             {key, controller, readerSide, installed ? QStringLiteral("True") : QStringLiteral("False"), name});
 }
 
-void ConfigSite::addCardHolder(const QString &staffNo, const QString &forenames, const QString &surname, const QString &department, const QDate &left) const
+void ConfigSite::addCardHolder(const QString &staffNo, const QString &forenames, const QString &surname, const QString &department,
+                               const QDate &left) const
 {
     execute(cardHolders(), QStringLiteral("insert into master (StaffNo, Forenames, Surname, Department, DateofLeaving) values (?, ?, ?, ?, ?)"),
-            {staffNo, forenames, surname, department, left.isValid() ? QVariant(QDateTime(left, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime))});
+            {staffNo, forenames, surname, department,
+             left.isValid() ? QVariant(QDateTime(left, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime))});
     execute(system(), QStringLiteral("insert into t_HRLnk (STAFFNO, AFORENAMES, ASURNAME) values (?, ?, ?)"), {staffNo, forenames, surname});
 }
 

@@ -41,7 +41,8 @@ public:
     // A card-holder in master and the HR link; a null date means no date of leaving.
     void addCardHolder(const QString &staffNo, const QString &forenames, const QString &surname, const QString &department = {},
                        const QDate &left = {}) const;
-    void addCard(const QString &cardNumber, const QString &staffNo, const QVariant &templateName = {}, const QString &pin = QStringLiteral("1234")) const;
+    void addCard(const QString &cardNumber, const QString &staffNo, const QVariant &templateName = {},
+                 const QString &pin = QStringLiteral("1234")) const;
 
     // The rows of a statement, one text per row with the columns joined by "|".
     QStringList rows(const Database &db, const QString &statement, const QVariantList &values = {}) const;

@@ -207,8 +207,9 @@ TEST_F(AccessEditorsTest, InstalledUnitsSwitchesAndRenamesSidesAndStoresThemOnEx
     QTest::keyClicks(editorLine, QStringLiteral("Yard 'Main' Gate"));
     click(buttonOf(editor, "cmdExit"));
     EXPECT_EQ(editor.result(), QDialog::Accepted);
-    EXPECT_EQ(rows(QStringLiteral("select Reader_side, Installed, Access_Side_Name from Installed_Clocks where Clock_Number = 40 order by Reader_side")),
-              (QStringList{QStringLiteral("1|True|Yard 'Main' Gate"), QStringLiteral("2|True|Yard Side B")}));
+    EXPECT_EQ(
+        rows(QStringLiteral("select Reader_side, Installed, Access_Side_Name from Installed_Clocks where Clock_Number = 40 order by Reader_side")),
+        (QStringList{QStringLiteral("1|True|Yard 'Main' Gate"), QStringLiteral("2|True|Yard Side B")}));
     EXPECT_TRUE(site->notifier().errors.isEmpty());
 }
 
@@ -234,8 +235,9 @@ TEST_F(AccessEditorsTest, TimeRulesAreCreatedExtendedAndTrimmedFromTheEditor)
         click(buttonOf(editor, "cmdNew"));
         EXPECT_TRUE(script.finished());
     }
-    EXPECT_EQ(site->notifier().informed,
-              (QStringList{QStringLiteral("You must selected at least one Day"), QStringLiteral("The From time can not be greater than the To time.")}));
+    EXPECT_EQ(
+        site->notifier().informed,
+        (QStringList{QStringLiteral("You must selected at least one Day"), QStringLiteral("The From time can not be greater than the To time.")}));
     EXPECT_EQ(listTexts(editor.ruleList()), QStringList{QStringLiteral("Office")});
     EXPECT_EQ(gridRows(editor.lineGrid(), 5), QStringList{QStringLiteral("MONDAY|09:00|11:00|No|No")});
 
@@ -248,7 +250,8 @@ TEST_F(AccessEditorsTest, TimeRulesAreCreatedExtendedAndTrimmedFromTheEditor)
         click(buttonOf(editor, "cmdAdd"));
         EXPECT_TRUE(script.finished());
     }
-    EXPECT_EQ(gridRows(editor.lineGrid(), 5), (QStringList{QStringLiteral("MONDAY|09:00|11:00|No|No"), QStringLiteral("TUESDAY|10:00|12:00|No|Yes")}));
+    EXPECT_EQ(gridRows(editor.lineGrid(), 5),
+              (QStringList{QStringLiteral("MONDAY|09:00|11:00|No|No"), QStringLiteral("TUESDAY|10:00|12:00|No|Yes")}));
 
     // The same name in another case is refused before anything is asked.
     site->notifier().informed.clear();
@@ -281,8 +284,8 @@ TEST_F(AccessEditorsTest, AUnitGroupIsBuiltWithTheArrowsAndSavedOnExit)
     }
     EXPECT_EQ(editor.shownGroup(), QStringLiteral("Perimeter"));
     EXPECT_EQ(listTexts(editor.unusedList()),
-              (QStringList{QStringLiteral("Gate"), QStringLiteral("Gate In"), QStringLiteral("Gate Out"), QStringLiteral("Lab"), QStringLiteral("Lab 1"),
-                           QStringLiteral("Lab 2")}));
+              (QStringList{QStringLiteral("Gate"), QStringLiteral("Gate In"), QStringLiteral("Gate Out"), QStringLiteral("Lab"),
+                           QStringLiteral("Lab 1"), QStringLiteral("Lab 2")}));
     selectListItem(editor.unusedList(), QStringLiteral("Gate In"));
     click(buttonOf(editor, "cmdAdd"));
     selectListItem(editor.unusedList(), QStringLiteral("Lab"));
@@ -299,15 +302,17 @@ TEST_F(AccessEditorsTest, AUnitGroupIsBuiltWithTheArrowsAndSavedOnExit)
 TEST_F(AccessEditorsTest, AUnitTheGroupsTemplateListsDirectlyIsNotMoved)
 {
     site->execute(site->prod(), QStringLiteral("insert into ClkGroup (aGroupName, iClockID, iPortid) values ('Perimeter', 30, 0)"));
-    site->execute(site->prod(), QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum) values ('Night', 'Group', 'Perimeter', 0)"));
+    site->execute(site->prod(),
+                  QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum) values ('Night', 'Group', 'Perimeter', 0)"));
     site->execute(site->prod(), QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum) values ('Night', 'Unit', '12', 1)"));
     UnitGroupEditor editor(context());
     editor.show();
     ASSERT_EQ(editor.shownGroup(), QStringLiteral("Perimeter"));
     selectListItem(editor.unusedList(), QStringLiteral("Gate In"));
     click(buttonOf(editor, "cmdAdd"));
-    EXPECT_EQ(site->notifier().informed,
-              QStringList{QStringLiteral("Cannot add this clock to this group as it conflicts with the following Access Rules \n\rGroup: Night\n\r")});
+    EXPECT_EQ(
+        site->notifier().informed,
+        QStringList{QStringLiteral("Cannot add this clock to this group as it conflicts with the following Access Rules \n\rGroup: Night\n\r")});
     EXPECT_EQ(listTexts(editor.selectedList()), QStringList{QStringLiteral("Lab")});
     // Side B is not in the template: it may join.
     selectListItem(editor.unusedList(), QStringLiteral("Gate Out"));
@@ -328,8 +333,7 @@ TEST_F(AccessEditorsTest, ATemplateIsComposedWithItsRulesAndTypesAndDrawnInTheBr
         // The click waits in the input box's own loop, so it is made after
         // this step has returned and the script can answer the box.
         ModalScript script({[](QWidget *modal) { QTimer::singleShot(0, modal, [modal] { click(buttonOf(*modal, "cmdNew")); }); },
-                            typeName(QStringLiteral("Office")),
-                            fillLine([](TimeRuleLineDialog *dialog) {
+                            typeName(QStringLiteral("Office")), fillLine([](TimeRuleLineDialog *dialog) {
                                 tickDays(dialog, {QStringLiteral("MONDAY")});
                                 choosePeriod(dialog, QTime(9, 0), QTime(12, 0));
                             })});
@@ -386,7 +390,8 @@ TEST_F(AccessEditorsTest, ATemplateIsComposedWithItsRulesAndTypesAndDrawnInTheBr
     EXPECT_EQ(breakdown->item(15, 3 + 10)->background().style(), Qt::NoBrush); // Tuesday
 
     click(buttonOf(editor, "cmdExit"));
-    EXPECT_EQ(rows(QStringLiteral("select aType, aTypename, iportnum, iacctype, aaccName from AccGroup where aGroupName = 'Staff' order by aType, iportnum")),
+    EXPECT_EQ(rows(QStringLiteral(
+                  "select aType, aTypename, iportnum, iacctype, aaccName from AccGroup where aGroupName = 'Staff' order by aType, iportnum")),
               (QStringList{QStringLiteral("Group|Perimeter|0|2|Time & Access"), QStringLiteral("MAU|30|1|0|Access Only"),
                            QStringLiteral("MAU|30|4|1|Time Only")}));
 }
@@ -394,8 +399,9 @@ TEST_F(AccessEditorsTest, ATemplateIsComposedWithItsRulesAndTypesAndDrawnInTheBr
 TEST_F(AccessEditorsTest, DeletingATemplateFromTheEditorLeavesItsCardsWithNoAccess)
 {
     for (const char *name : {"Alpha", "Beta"}) {
-        site->execute(site->prod(), QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum, aaccName) values (?, 'Clock', '12', 0, "
-                                                   "'Access Only')"),
+        site->execute(site->prod(),
+                      QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum, aaccName) values (?, 'Clock', '12', 0, "
+                                     "'Access Only')"),
                       {QLatin1String(name)});
     }
     site->addCard(QStringLiteral("00000001"), QStringLiteral("S1"), QStringLiteral("BETA"));
@@ -421,13 +427,15 @@ protected:
         AccessEditorsTest::SetUp();
         site->addCardHolder(QStringLiteral("1001"), QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("Sales"));
         site->addCardHolder(QStringLiteral("1002"), QStringLiteral("Bob"), QStringLiteral("Ray"), QStringLiteral("Stores"));
-        site->addCardHolder(QStringLiteral("1003"), QStringLiteral("Cy"), QStringLiteral("Day"), QStringLiteral("Sales"), QDate::currentDate().addDays(-1));
+        site->addCardHolder(QStringLiteral("1003"), QStringLiteral("Cy"), QStringLiteral("Day"), QStringLiteral("Sales"),
+                            QDate::currentDate().addDays(-1));
         site->addCardHolder(QStringLiteral("1004"), QStringLiteral("Di"), QStringLiteral("Eve"), QStringLiteral("Sales"));
         site->addCard(QStringLiteral("00001001"), QStringLiteral("1001"), QStringLiteral("No Access"));
         site->addCard(QStringLiteral("00001002"), QStringLiteral("1002"), QStringLiteral("staff"));
         site->addCard(QStringLiteral("00001003"), QStringLiteral("1003"), QStringLiteral("Staff"));
-        site->execute(site->prod(), QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum, aaccName) values ('Staff', 'Clock', '12', 0, "
-                                                   "'Access Only')"));
+        site->execute(site->prod(),
+                      QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iportnum, aaccName) values ('Staff', 'Clock', '12', 0, "
+                                     "'Access Only')"));
     }
 };
 
@@ -514,7 +522,8 @@ TEST_F(EmployeeAccessWindowTest, EditPersonRefusesBadNumbersAndStepsThroughTheRo
     click(buttonOf(window, "cmdEditPerson"));
     EXPECT_TRUE(driver.finished());
     EXPECT_EQ(gridRows(window.currentGrid(), 2), (QStringList{QStringLiteral("1001|00009001"), QStringLiteral("1002|00009002")}));
-    EXPECT_EQ(rows(QStringLiteral("select EMP_NUM, PIN_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1001'")), QStringList{QStringLiteral("00009001|4321")});
+    EXPECT_EQ(rows(QStringLiteral("select EMP_NUM, PIN_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1001'")),
+              QStringList{QStringLiteral("00009001|4321")});
     EXPECT_EQ(rows(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1002'")), QStringList{QStringLiteral("00009002")});
 }
 
@@ -539,7 +548,8 @@ TEST_F(EmployeeAccessWindowTest, AddCardCheckEmployeesEditGroupAndFind)
     EXPECT_EQ(gridRows(window.currentGrid(), 6),
               (QStringList{QStringLiteral("1001|00001001|Ann|Lee|1234|No Access"), QStringLiteral("1002|00002002|Bob|Ray|1234|"),
                            QStringLiteral("1002|00001002|Bob|Ray|1234|staff")}));
-    EXPECT_EQ(rows(QStringLiteral("select NAME, PIN_NUM, IN_OUT from CONTROLLER_EMP_INFO where EMP_NUM = '00002002'")), QStringList{QStringLiteral("Bob Ray|1234|0")});
+    EXPECT_EQ(rows(QStringLiteral("select NAME, PIN_NUM, IN_OUT from CONTROLLER_EMP_INFO where EMP_NUM = '00002002'")),
+              QStringList{QStringLiteral("Bob Ray|1234|0")});
 
     click(buttonOf(window, "cmdCheck"));
     EXPECT_EQ(rows(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1004'")), QStringList{QStringLiteral("00001004")});
@@ -570,7 +580,8 @@ TEST_F(EmployeeAccessWindowTest, AddCardCheckEmployeesEditGroupAndFind)
 
 TEST_F(AccessEditorsTest, RestrictedUsersAreTickedPerSideAndSaved)
 {
-    site->execute(site->central(), QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode) values ('QorID', 'ANN', 'False', 'S1')"));
+    site->execute(site->central(),
+                  QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode) values ('QorID', 'ANN', 'False', 'S1')"));
     RestrictedUsersDialog dialog(context());
     dialog.show();
     QTableWidget *grid = dialog.grid();
@@ -641,7 +652,8 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
         auto *dialog = qobject_cast<CardAccessDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(gridRows(dialog->grid(), 8),
-                  (QStringList{QStringLiteral("12|Gate|B|Time & Access|ALL|00:00|24:00|No"), QStringLiteral("30|Lab|B, C|Access Only|FRIDAY|06:00|14:30|No"),
+                  (QStringList{QStringLiteral("12|Gate|B|Time & Access|ALL|00:00|24:00|No"),
+                               QStringLiteral("30|Lab|B, C|Access Only|FRIDAY|06:00|14:30|No"),
                                QStringLiteral("30|Lab|B, C|Access Only|MONDAY|06:00|14:30|No")}));
         EXPECT_EQ(dialog->stateLabel()->text(), QStringLiteral("The controllers' tables are up to date."));
         click(buttonOf(*dialog, "cmdClose"));
@@ -651,12 +663,13 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
     // The rows of ACCCTL, in their order, are the view's rows.
     EXPECT_EQ(rows(QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK from ACCCTL order by IKEY")),
               (QStringList{QStringLiteral("12|2|ALL"), QStringLiteral("30|6|FRIDAY"), QStringLiteral("30|6|MONDAY")}));
-    const CliRun explained = runQoridctl({QStringLiteral("--config-dir"), shared->configDir(), QStringLiteral("--user"), kTestAdmin,
-                                          QStringLiteral("--password-file"), shared->passwordFile(), QStringLiteral("access"), QStringLiteral("explain"),
-                                          QStringLiteral("--staff"), QStringLiteral("1001")});
+    const CliRun explained =
+        runQoridctl({QStringLiteral("--config-dir"), shared->configDir(), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--password-file"),
+                     shared->passwordFile(), QStringLiteral("access"), QStringLiteral("explain"), QStringLiteral("--staff"), QStringLiteral("1001")});
     ASSERT_EQ(explained.exitCode, 0) << explained.err.toStdString();
-    EXPECT_EQ(explained.outLines(), (QStringList{QStringLiteral("00001001\t12\t2\tALL\t00:00\t24:00"), QStringLiteral("00001001\t30\t6\tFRIDAY\t06:00\t14:30"),
-                                                 QStringLiteral("00001001\t30\t6\tMONDAY\t06:00\t14:30")}));
+    EXPECT_EQ(explained.outLines(),
+              (QStringList{QStringLiteral("00001001\t12\t2\tALL\t00:00\t24:00"), QStringLiteral("00001001\t30\t6\tFRIDAY\t06:00\t14:30"),
+                           QStringLiteral("00001001\t30\t6\tMONDAY\t06:00\t14:30")}));
     EXPECT_TRUE(explained.err.isEmpty());
 
     // Changed since: the view and the command say an update is needed.
@@ -670,9 +683,9 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
     }});
     click(buttonOf(window, "cmdCardAccess"));
     EXPECT_TRUE(stale.finished());
-    const CliRun warned = runQoridctl({QStringLiteral("--config-dir"), shared->configDir(), QStringLiteral("--user"), kTestAdmin,
-                                       QStringLiteral("--password-file"), shared->passwordFile(), QStringLiteral("access"), QStringLiteral("explain"),
-                                       QStringLiteral("--staff"), QStringLiteral("1001")});
+    const CliRun warned =
+        runQoridctl({QStringLiteral("--config-dir"), shared->configDir(), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--password-file"),
+                     shared->passwordFile(), QStringLiteral("access"), QStringLiteral("explain"), QStringLiteral("--staff"), QStringLiteral("1001")});
     EXPECT_EQ(warned.exitCode, 0);
     EXPECT_TRUE(warned.out.isEmpty());
     EXPECT_EQ(warned.err, QStringLiteral("Update needed: the compiled access tables are older than the access configuration\n"));

@@ -67,10 +67,11 @@ TEST_F(AccessEntries, AccessSecurityOpensTheRestrictedUsers)
     QAction *entry = window->menuAction(QStringLiteral("Access Security"));
     ASSERT_TRUE(entry->isVisible());
     ASSERT_TRUE(entry->isEnabled());
-    const bool shown = whileShown<RestrictedUsersDialog>([&] { entry->trigger(); }, "cmdCancel", [](RestrictedUsersDialog *dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Restricted Users"));
-        EXPECT_GT(dialog->grid()->columnCount(), 2);
-    });
+    const bool shown = whileShown<RestrictedUsersDialog>([&] { entry->trigger(); }, "cmdCancel",
+                                                         [](RestrictedUsersDialog *dialog) {
+                                                             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Restricted Users"));
+                                                             EXPECT_GT(dialog->grid()->columnCount(), 2);
+                                                         });
     EXPECT_TRUE(shown);
 }
 
@@ -79,9 +80,9 @@ TEST_F(AccessEntries, TheAccessButtonOpensEmployeeAccessAndCompilesWhenItCloses)
     QPushButton *access = window->sideButton(QStringLiteral("Access"));
     ASSERT_TRUE(access->isEnabled());
     ASSERT_EQ(compiledRows(), 0);
-    const bool shown = whileShown<EmployeeAccessWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdExit", [](EmployeeAccessWindow *accessWindow) {
-        EXPECT_GT(accessWindow->currentGrid()->rowCount(), 0);
-    });
+    const bool shown =
+        whileShown<EmployeeAccessWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdExit",
+                                         [](EmployeeAccessWindow *accessWindow) { EXPECT_GT(accessWindow->currentGrid()->rowCount(), 0); });
     EXPECT_TRUE(shown);
     EXPECT_GT(compiledRows(), 0);
     EXPECT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join(QLatin1Char('\n')).toStdString();

@@ -87,7 +87,8 @@ AccessTemplateEditor::AccessTemplateEditor(AppContext &context, QWidget *parent)
     m_unusedGrid->setObjectName(QStringLiteral("grdUnused"));
     m_unusedGrid->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Name")});
     m_selectedGrid->setObjectName(QStringLiteral("grdSelected"));
-    m_selectedGrid->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("Access Time"), QStringLiteral("Access Type")});
+    m_selectedGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("Type"), QStringLiteral("Name"), QStringLiteral("Access Time"), QStringLiteral("Access Type")});
     m_selectedGrid->setItemDelegateForColumn(AccessTimeColumn, m_ruleDelegate);
     m_selectedGrid->setItemDelegateForColumn(AccessTypeColumn, m_typeDelegate);
     for (QTableWidget *grid : {m_unusedGrid, m_selectedGrid}) {

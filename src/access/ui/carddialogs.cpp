@@ -245,8 +245,8 @@ CardAccessDialog::CardAccessDialog(AppContext &context, const CardAccess &card, 
     caption->setObjectName(QStringLiteral("lblCard"));
     layout->addWidget(caption);
     m_grid->setObjectName(QStringLiteral("grdAccess"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Unit"), QStringLiteral("Name"), QStringLiteral("Side"), QStringLiteral("Access"), QStringLiteral("Day"),
-                                       QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Pin Required")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Unit"), QStringLiteral("Name"), QStringLiteral("Side"), QStringLiteral("Access"),
+                                       QStringLiteral("Day"), QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("Pin Required")});
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->horizontalHeader()->setStretchLastSection(true);

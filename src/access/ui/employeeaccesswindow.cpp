@@ -59,8 +59,8 @@ QTableWidget *grid(QWidget *parent, const char *name, const QStringList &headers
 EmployeeAccessWindow::EmployeeAccessWindow(AppContext &context, SqlQuery cardHolderSet, QWidget *parent)
     : QDialog(parent), m_context(context), m_access(context, std::move(cardHolderSet)), m_tabs(new QTabWidget(this)),
       m_current(grid(this, "grdCurrent",
-                     {QStringLiteral("Emp. No."), QStringLiteral("ID No."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Pin Code"),
-                      QStringLiteral("Access Template")})),
+                     {QStringLiteral("Emp. No."), QStringLiteral("ID No."), QStringLiteral("Forenames"), QStringLiteral("Surname"),
+                      QStringLiteral("Pin Code"), QStringLiteral("Access Template")})),
       m_leavers(grid(this, "grdEx", {QStringLiteral("Emp. No."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Reason")})),
       m_counts(grid(this, "grdCount", {QStringLiteral("Template"), QStringLiteral("Count")})), m_templateDelegate(new ChoiceDelegate({}, this))
 {
@@ -100,8 +100,7 @@ EmployeeAccessWindow::EmployeeAccessWindow(AppContext &context, SqlQuery cardHol
     connect(button(this, buttons, "Exit", "cmdExit"), &QPushButton::clicked, this, &EmployeeAccessWindow::exitWindow);
     layout->addLayout(buttons);
     connect(count, &QPushButton::clicked, this, &EmployeeAccessWindow::countEmployees);
-    connect(m_current, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previousRow, int) { saveRowOnLeaving(row, previousRow); });
+    connect(m_current, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) { saveRowOnLeaving(row, previousRow); });
     resize(900, 560);
     translateAccessForm(*this, context);
     loadList();

@@ -36,9 +36,8 @@ InstalledUnitsEditor::InstalledUnitsEditor(AppContext &context, QWidget *parent)
     caption->setObjectName(QStringLiteral("lblCaption"));
     layout->addWidget(caption);
     m_grid->setObjectName(QStringLiteral("grdUnits"));
-    m_grid->setHorizontalHeaderLabels(
-        {QStringLiteral("Unit Name"), QStringLiteral("Side"), QStringLiteral("Installed"), QStringLiteral("Display Name"), QStringLiteral("ICLOCKID"),
-         QStringLiteral("CLOCK_NUMBER")});
+    m_grid->setHorizontalHeaderLabels({QStringLiteral("Unit Name"), QStringLiteral("Side"), QStringLiteral("Installed"),
+                                       QStringLiteral("Display Name"), QStringLiteral("ICLOCKID"), QStringLiteral("CLOCK_NUMBER")});
     m_grid->setColumnHidden(ClockId, true);
     m_grid->setColumnHidden(ClockNumber, true);
     m_grid->verticalHeader()->hide();

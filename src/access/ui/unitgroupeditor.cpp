@@ -52,6 +52,8 @@ UnitGroupEditor::UnitGroupEditor(AppContext &context, QWidget *parent)
     layout->addWidget(add, 1, 2);
     layout->addWidget(remove, 2, 2);
     layout->addWidget(m_selectedList, 1, 3, 3, 1);
+    // The lists take the height; the captions and arrows keep theirs.
+    layout->setRowStretch(3, 1);
     QPushButton *newGroup = button(this, "New", "cmdNew");
     QPushButton *exit = button(this, "Exit", "cmdExit");
     layout->addWidget(newGroup, 4, 0);
