@@ -100,6 +100,7 @@ static CommandRegistry allCommands()
     registerCardWriterCommands(registry);
     registerAuditCommands(registry);
     registerAccessCommands(registry);
+    registerExplainCommands(registry);
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);
     registerCardCommands(registry);

@@ -82,6 +82,7 @@ void registerFingerprintCommands(CommandRegistry &registry);
 void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerAccessCommands(CommandRegistry &registry);
+void registerExplainCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);

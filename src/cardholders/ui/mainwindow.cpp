@@ -1,5 +1,6 @@
 #include "cardholders/ui/mainwindow.h"
 
+#include "access/ui/accesswindows.h"
 #include "biometrics/ui/proxcardwindows.h"
 #include "capture/ui/capturecommands.h"
 #include "cardholders/ui/cardview.h"
@@ -152,7 +153,7 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("&Open Database"), &MainWindow::chooseDatabase);
     addCommand(file, QStringLiteral("Import from Access"));
     addCommand(file, QStringLiteral("&User Maintenance"), &MainWindow::openUserMaintenance);
-    addCommand(file, QStringLiteral("Access Security"));
+    addCommand(file, QStringLiteral("Access Security"), &MainWindow::openAccessSecurity);
     addCommand(file, QStringLiteral("&Field selection"), &MainWindow::editFieldSelection);
     addCommand(file, QStringLiteral("Print &Setup"), &MainWindow::setUpPrinter);
     addCommand(file, QStringLiteral("&Print"), &MainWindow::printCurrentCard);
@@ -264,6 +265,7 @@ void MainWindow::buildSidePanel()
     wire("Print", &MainWindow::printCurrentCard);
     wire("Get Photo", &MainWindow::getPhoto);
     wire("Signature", &MainWindow::captureSignature);
+    wire("Access", &MainWindow::openAccessControl);
 }
 
 void MainWindow::buildStatusBar()
@@ -696,5 +698,8 @@ void MainWindow::captureSignature()
     if (runSignature(m_context, this, m_browser->currentStaffNumber()))
         rebuildCardView();
 }
+void MainWindow::openAccessSecurity() { openRestrictedUsers(m_context, this); }
+
+void MainWindow::openAccessControl() { openEmployeeAccess(m_context, m_data->cardHolderQuery().sql(), this); }
 
 } // namespace qorid

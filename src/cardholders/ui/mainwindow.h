@@ -67,6 +67,10 @@ public:
     void getPhoto();
     void selectEmployeeImage();
     void captureSignature();
+    // "Access Security": the restricted users; the side button "Access":
+    // the employee access window over the current card-holder query.
+    void openAccessSecurity();
+    void openAccessControl();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }
