@@ -1,6 +1,7 @@
 #include "cardholders/ui/mainwindow.h"
 
 #include "biometrics/ui/proxcardwindows.h"
+#include "cardholders/ui/carddesigncommand.h"
 #include "cardholders/ui/cardview.h"
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/locatedialog.h"
@@ -186,7 +187,8 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Delete"), &MainWindow::deleteTemplate);
     addCommand(templates, QStringLiteral("Restore Defaults"), &MainWindow::restoreDefaultTemplates);
     addCommand(templates, QStringLiteral("&Template"), &MainWindow::selectTemplate);
-    for (const char *caption : {"&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
+    addCommand(templates, QStringLiteral("&Card Design"), &MainWindow::openCardDesign);
+    for (const char *caption : {"Get P&hoto", "&Signature", "&Print Group"})
         addCommand(templates, QString::fromUtf8(caption));
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
     for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
@@ -258,6 +260,7 @@ void MainWindow::buildSidePanel()
     wire("Template", &MainWindow::selectTemplate);
     wire("Prox Card", &MainWindow::assignProximityCard);
     wire("Print", &MainWindow::printCurrentCard);
+    wire("Card Design", &MainWindow::openCardDesign);
 }
 
 void MainWindow::buildStatusBar()
@@ -666,6 +669,13 @@ void MainWindow::editFieldSelection()
     FieldSelectionDialog dialog(selection, m_context.notifier(), prompter, this);
     if (dialog.reload())
         dialog.exec();
+    rebuildCardView();
+}
+
+void MainWindow::openCardDesign()
+{
+    runCardDesign(m_context, this, m_currentTemplate, m_browser->currentRecord());
+    // The card view shows the template as the editor left it.
     rebuildCardView();
 }
 

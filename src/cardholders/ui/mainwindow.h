@@ -61,6 +61,9 @@ public:
     // "&Print" and the side button "Print": the current card-holder's card
     // on the printer, with its questions; then the card view is redrawn.
     void printCurrentCard();
+    // "&Card Design" and the side button "Card Design": the template editor
+    // on the current template; then the card view is redrawn.
+    void openCardDesign();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }
