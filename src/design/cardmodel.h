@@ -172,6 +172,7 @@ struct CardModel {
     CardText *findText(const QString &name);
     const CardText *findText(const QString &name) const;
     CardEditBox *findEditBox(const QString &name);
+    const CardEditBox *findEditBox(const QString &name) const;
     // Whether the canvas has a component of that name (a fixed one, a text
     // label or an edit box), compared without regard to case.
     bool hasComponent(const QString &name) const;

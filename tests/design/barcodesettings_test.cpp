@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace qorid;
 using namespace qorid::test;
 
@@ -130,7 +132,9 @@ TEST_F(EditorFieldsTest, TheChooserLeavesOutSwitchedOffFieldsAndAddsTheProgramsO
     EXPECT_TRUE(choices.contains(QStringLiteral("Division")));
     EXPECT_TRUE(choices.contains(QStringLiteral("ID Expire Date")));
     EXPECT_TRUE(choices.contains(QStringLiteral("ID Issue No")));
-    EXPECT_EQ(choices.count(QStringLiteral("card number"), Qt::CaseInsensitive), 1);
+    EXPECT_EQ(std::count_if(choices.begin(), choices.end(),
+                            [](const QString &choice) { return choice.compare(QStringLiteral("Card Number"), Qt::CaseInsensitive) == 0; }),
+              1);
     QStringList sorted = choices;
     std::sort(sorted.begin(), sorted.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(choices, sorted);

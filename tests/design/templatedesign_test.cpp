@@ -205,13 +205,15 @@ TEST_F(TemplateDesignTest, UndoAndRedoRestoreEveryKindOfChangeExactly)
 TEST_F(TemplateDesignTest, ADroppedLabelComesToTheFrontAndAStillDropIsNoStep)
 {
     ASSERT_TRUE(fixture.openMain());
+    const QStringList order = labelNames(design().card());
     design().dropLabel(QStringLiteral("Label4"), design().card().findText(QStringLiteral("Label4"))->position);
     EXPECT_EQ(design().undoStack().count(), 0);
     design().dropLabel(QStringLiteral("Label4"), QPoint(12, 13));
     EXPECT_EQ(design().card().texts.back().name, "Label4");
     EXPECT_EQ(design().undoStack().undoText(), "Move Label4");
+    // Undo puts it back in its place among the others, not only at its position.
     design().undoStack().undo();
-    EXPECT_NE(design().card().texts.back().name, "Label4");
+    EXPECT_EQ(labelNames(design().card()), order);
 }
 
 TEST_F(TemplateDesignTest, ArrowKeyMovesOfTheSameElementsAreOneStep)

@@ -22,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -324,8 +325,9 @@ TEST_F(TemplateEditorTest, ExitNoLeavesTheTablesAloneAndYesWritesEveryLabel)
     bool stripe = false;
     for (const TemplateElement &element : stored()) {
         stripe = stripe || element.componentName == "lblMagInfo";
-        if (element.componentName == "Label0")
+        if (element.componentName == "Label0") {
             EXPECT_EQ(QPoint(element.left, element.top), QPoint(28, 28));
+        }
     }
     EXPECT_TRUE(stripe);
 }
