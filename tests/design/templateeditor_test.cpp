@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -131,8 +132,11 @@ TEST_F(TemplateEditorTest, ShowsTheCardBesideItsToolPanelWithTheMenus)
 TEST_F(TemplateEditorTest, ALabelIsDraggedWithTheMouseAndTheKeysUndoIt)
 {
     const QPoint home = positionOf(QStringLiteral("Label0"));
+    const QSize window = editor->size();
     drag(home + QPoint(5, 5), QPoint(45, 65));
     EXPECT_EQ(positionOf(QStringLiteral("Label0")), QPoint(40, 60));
+    // A longer status text does not widen the window (nor the drop area).
+    EXPECT_EQ(editor->size(), window);
     EXPECT_TRUE(editor->statusPanel()->text().startsWith("Label0: left 40 px (10.6 mm), top 60 px (15.9 mm)"))
         << editor->statusPanel()->text().toStdString();
     EXPECT_EQ(editor->undoAction()->text(), "&Undo Move Label0");
@@ -504,6 +508,9 @@ TEST_F(TemplateEditorTest, MoveLabelSpacesTheSelectedLabelsAndCloseRestoresThem)
                          QStringLiteral("Place"));
     ModalScript script({on<LabelListDialog>([this](LabelListDialog &dialog) {
                             selectRows(dialog.lvLabels(), {"Post Name", "Department", "Division"});
+                            // The list near the screen's right edge: the alignment dialog, opened
+                            // at its corner, must still fit on the screen.
+                            dialog.move(dialog.screen()->availableGeometry().right() - 100, 0);
                             dialog.cmdMove()->click(); // the alignment dialog is the next step
                             EXPECT_EQ(design().card().findText(QStringLiteral("Label6"))->position, QPoint(55, 40));
                             EXPECT_EQ(design().card().findText(QStringLiteral("Label4"))->position, QPoint(10, 20));
@@ -513,6 +520,10 @@ TEST_F(TemplateEditorTest, MoveLabelSpacesTheSelectedLabelsAndCloseRestoresThem)
                         }),
                         on<AlignLabelsDialog>([](AlignLabelsDialog &dialog) {
                             EXPECT_EQ(dialog.windowTitle(), "Align Labels");
+                            // At the list's corner, yet on the screen with all its buttons (the
+                            // window frame is not known before the dialog is shown).
+                            EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.geometry()))
+                                << dialog.geometry().x() << "," << dialog.geometry().width();
                             EXPECT_EQ(dialog.lstWorkingOn()->count(), 3);
                             EXPECT_EQ(dialog.spnSetEqual()->value(), 10);
                             EXPECT_TRUE(dialog.operationButton(AlignOperation::SpaceEqually)->isEnabled());

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -93,6 +94,11 @@ void LabelListDialog::showRows()
             item->setText(column, row.text(LabelColumn(column)));
         item->setSelected(row.selected);
     }
+    // Whole captions and numbers, without scrolling sideways.
+    for (int column = 0; column < kLabelColumnCount; ++column) {
+        if (isLabelColumnShown(LabelColumn(column)))
+            m_lvLabels->resizeColumnToContents(column);
+    }
 }
 
 void LabelListDialog::takeSelection()
@@ -155,6 +161,19 @@ void LabelListDialog::placeAlignDialog(AlignLabelsDialog &dialog, int selectedCo
         return;
     }
     dialog.move(frameGeometry().topLeft());
+    // At the list's corner, but wholly on the screen, so that its buttons
+    // stay reachable: checked once it is shown, when its frame is known.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        const QScreen *screen = dialog.screen();
+        if (!screen)
+            return;
+        const QRect available = screen->availableGeometry();
+        const QRect frame = dialog.frameGeometry();
+        QPoint corner = frame.topLeft();
+        corner.setX(std::max(available.left(), std::min(corner.x(), available.right() + 1 - frame.width())));
+        corner.setY(std::max(available.top(), std::min(corner.y(), available.bottom() + 1 - frame.height())));
+        dialog.move(corner);
+    });
 }
 
 void LabelListDialog::moveLabel()

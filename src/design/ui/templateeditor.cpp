@@ -73,6 +73,12 @@ TemplateEditor::TemplateEditor(AppContext &context, TemplateEditorServices servi
     buildMenus();
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("pnlPlacement"));
+    // The window fits the card, not the status text: a long text wraps onto
+    // a second line rather than widening the window (and with it the
+    // canvas a label may be dropped on) whenever the selection changes.
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_status->setFixedHeight(2 * m_status->fontMetrics().lineSpacing() + 4);
     auto *statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("stbEditor"));
     statusBar->setSizeGripEnabled(false);
