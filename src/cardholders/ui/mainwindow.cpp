@@ -3,6 +3,7 @@
 #include "access/ui/accesswindows.h"
 #include "biometrics/ui/proxcardwindows.h"
 #include "capture/ui/capturecommands.h"
+#include "cardholders/ui/carddesigncommand.h"
 #include "cardholders/ui/cardview.h"
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/locatedialog.h"
@@ -188,7 +189,7 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Delete"), &MainWindow::deleteTemplate);
     addCommand(templates, QStringLiteral("Restore Defaults"), &MainWindow::restoreDefaultTemplates);
     addCommand(templates, QStringLiteral("&Template"), &MainWindow::selectTemplate);
-    addCommand(templates, QStringLiteral("&Card Design"));
+    addCommand(templates, QStringLiteral("&Card Design"), &MainWindow::openCardDesign);
     addCommand(templates, QStringLiteral("Get P&hoto"), &MainWindow::getPhoto);
     addCommand(templates, QStringLiteral("&Signature"), &MainWindow::captureSignature);
     addCommand(templates, QStringLiteral("&Print Group"));
@@ -266,6 +267,7 @@ void MainWindow::buildSidePanel()
     wire("Get Photo", &MainWindow::getPhoto);
     wire("Signature", &MainWindow::captureSignature);
     wire("Access", &MainWindow::openAccessControl);
+    wire("Card Design", &MainWindow::openCardDesign);
 }
 
 void MainWindow::buildStatusBar()
@@ -674,6 +676,13 @@ void MainWindow::editFieldSelection()
     FieldSelectionDialog dialog(selection, m_context.notifier(), prompter, this);
     if (dialog.reload())
         dialog.exec();
+    rebuildCardView();
+}
+
+void MainWindow::openCardDesign()
+{
+    runCardDesign(m_context, this, m_currentTemplate, m_browser->currentRecord());
+    // The card view shows the template as the editor left it.
     rebuildCardView();
 }
 

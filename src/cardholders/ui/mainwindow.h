@@ -71,6 +71,9 @@ public:
     // the employee access window over the current card-holder query.
     void openAccessSecurity();
     void openAccessControl();
+    // "&Card Design" and the side button "Card Design": the template editor
+    // on the current template; then the card view is redrawn.
+    void openCardDesign();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }

@@ -87,8 +87,8 @@ TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &r
     m_edtName->setObjectName(QStringLiteral("edtName"));
     m_shownName = m_row.idName();
     m_edtName->setText(m_shownName);
-    auto *nameRow = new QFormLayout;
-    nameRow->addRow(QStringLiteral("Name"), m_edtName);
+    m_nameRow = new QFormLayout;
+    m_nameRow->addRow(QStringLiteral("Name"), m_edtName);
 
     m_groups[indexOf(DetailsGroup::Size)] = buildSizeGroup();
     m_groups[indexOf(DetailsGroup::Background)] = buildBackgroundGroup();
@@ -118,7 +118,7 @@ TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &r
     grid->addWidget(m_groups[indexOf(DetailsGroup::Signature)], 2, 0);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(nameRow);
+    layout->addLayout(m_nameRow);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
@@ -280,6 +280,8 @@ QGroupBox *TemplateDetailsDialog::buildFrameGroup(DetailsGroup which, const QStr
 }
 
 void TemplateDetailsDialog::setGroupVisible(DetailsGroup group, bool visible) { m_groups[indexOf(group)]->setVisible(visible); }
+
+void TemplateDetailsDialog::setNameVisible(bool visible) { m_nameRow->setRowVisible(m_edtName, visible); }
 
 bool TemplateDetailsDialog::isGroupVisible(DetailsGroup group) const { return !m_groups[indexOf(group)]->isHidden(); }
 

@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -75,6 +76,9 @@ public:
     TemplateDetailsDialog(AppContext &context, TemplateRow &row, QWidget *parent = nullptr);
 
     void setGroupVisible(DetailsGroup group, bool visible);
+    // The name box; the template editor hides it (its elements are saved
+    // under the name it opened).
+    void setNameVisible(bool visible);
     bool isGroupVisible(DetailsGroup group) const;
 
     // The file dialog of a "..." button, given the box's text; an empty
@@ -168,6 +172,7 @@ private:
     int m_shownPlacement = -1;
 
     QLineEdit *m_edtName = nullptr;
+    QFormLayout *m_nameRow = nullptr;
     QSpinBox *m_edtWidth = nullptr;
     QSpinBox *m_edtHeight = nullptr;
     QComboBox *m_cboPlacement = nullptr;
