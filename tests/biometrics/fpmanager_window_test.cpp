@@ -133,14 +133,20 @@ TEST_F(FingerprintManagerWindowTest, AddingAUnitChecksTheAddressAndPutsItOnline)
     auto window = open(Mode::Units);
     auto third = test::startUnit();
     ASSERT_TRUE(third);
+    // The details dialog stays open after the refused address: the same
+    // step types the right one once the message has been answered.
     ModalScript script({
-        [](QWidget *dialog) {
+        [&third](QWidget *dialog) {
             auto *details = qobject_cast<UnitDetailsDialog *>(dialog);
             ASSERT_NE(details, nullptr);
             EXPECT_EQ(details->windowTitle(), QStringLiteral("Add Unit"));
             EXPECT_EQ(details->portEdit()->text(), QStringLiteral("5010"));
             QTest::keyClicks(details->addressEdit(), QStringLiteral("10.01.0.1"));
             QTest::keyClicks(details->nameEdit(), QStringLiteral("Canteen"));
+            pressOk(details); // returns when the message below is answered
+            ASSERT_TRUE(details->isVisible());
+            details->addressEdit()->clear();
+            QTest::keyClicks(details->addressEdit(), third->address().toString());
             pressOk(details);
         },
         [](QWidget *box) {
@@ -148,14 +154,11 @@ TEST_F(FingerprintManagerWindowTest, AddingAUnitChecksTheAddressAndPutsItOnline)
             EXPECT_EQ(qobject_cast<QMessageBox *>(box)->text(), QStringLiteral("Invalid IP Address"));
             press(box, QMessageBox::Ok);
         },
-        [&third](QWidget *dialog) {
-            auto *details = qobject_cast<UnitDetailsDialog *>(dialog);
-            ASSERT_NE(details, nullptr);
-            details->addressEdit()->clear();
-            QTest::keyClicks(details->addressEdit(), third->address().toString());
-            pressOk(details);
-        },
     });
+    // The line goes into the reply box, which the next request's reply
+    // (setsleepclock) then replaces, as every reply does.
+    QStringList replyLines;
+    QObject::connect(&window->activity(), &fpmanager::UnitActivity::replyLineAdded, [&replyLines](const QString &line) { replyLines << line; });
     click(*window, "cmdAdd");
     EXPECT_TRUE(script.finished());
     ASSERT_EQ(window->unitGrid()->rowCount(), 3);
@@ -163,7 +166,7 @@ TEST_F(FingerprintManagerWindowTest, AddingAUnitChecksTheAddressAndPutsItOnline)
     EXPECT_EQ(unitCell(*window, 2, 3), QStringLiteral("Canteen"));
     EXPECT_EQ(unitCell(*window, 2, 4), QStringLiteral("Yes"));
     EXPECT_EQ(third->requests(), (QByteArrayList{"(ID,anviz,B)", "(ID,setsleepclock,0)"}));
-    EXPECT_TRUE(window->replyBox()->toPlainText().contains(QStringLiteral("Updated Access on")));
+    EXPECT_EQ(replyLines, QStringList{QStringLiteral("Updated Access on")});
 }
 
 TEST_F(FingerprintManagerWindowTest, DeletingAsksFirst)

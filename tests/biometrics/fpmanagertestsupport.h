@@ -128,12 +128,7 @@ class ModalScript {
 public:
     using Step = std::function<void(QWidget *)>;
 
-    explicit ModalScript(std::deque<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });
-        m_timer.start();
-    }
+    explicit ModalScript(std::deque<Step> steps) : m_steps(std::move(steps)) { startPolling(); }
 
     bool finished() const { return m_steps.empty(); }
 
@@ -146,11 +141,24 @@ private:
         modal->setProperty("qoridScriptHandled", true);
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
+        // A timer is not delivered again while its own handler runs: a step
+        // that opens a further modal (a message over a dialog) needs a fresh
+        // timer to reach it.
+        startPolling();
         step(modal);
     }
 
+    void startPolling()
+    {
+        auto timer = std::make_unique<QTimer>();
+        timer->setInterval(5);
+        QObject::connect(timer.get(), &QTimer::timeout, [this] { poll(); });
+        timer->start();
+        m_timers.push_back(std::move(timer));
+    }
+
     std::deque<Step> m_steps;
-    QTimer m_timer;
+    std::vector<std::unique_ptr<QTimer>> m_timers;
 };
 
 } // namespace qorid::test
