@@ -97,6 +97,7 @@ static CommandRegistry allCommands()
     CommandRegistry registry;
     registerSiteCommands(registry);
     registerFingerprintCommands(registry);
+    registerFingerprintUnitsCommands(registry);
     registerCardWriterCommands(registry);
     registerAuditCommands(registry);
     registerAccessCommands(registry);

@@ -79,6 +79,7 @@ Result<QString> readFirstLine(const QString &path);
 // Each group of commands registers itself here.
 void registerSiteCommands(CommandRegistry &registry);
 void registerFingerprintCommands(CommandRegistry &registry);
+void registerFingerprintUnitsCommands(CommandRegistry &registry);
 void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerAccessCommands(CommandRegistry &registry);
