@@ -7,6 +7,19 @@
 
 namespace qorid {
 
+const Database &controllerDatabase(AppContext &context) { return context.global().connection(ConnectionId::GlobalProd); }
+
+Result<QStringList> readTexts(const Database &db, const SqlQuery &statement)
+{
+    auto q = db.query(statement);
+    if (!q)
+        return makeError(q.error());
+    QStringList texts;
+    while (q->next())
+        texts << q->value(0).toString();
+    return texts;
+}
+
 namespace {
 
 const QVariant *valueFor(const FieldValues &values, const QString &column)

@@ -15,6 +15,13 @@
 namespace qorid {
 
 class AppContext;
+class Database;
+
+// The controller database (Global-Prod) that holds the access configuration.
+const Database &controllerDatabase(AppContext &context);
+// The first column of every row `statement` returns, as text: the name
+// lists of the access editors.
+Result<QStringList> readTexts(const Database &db, const SqlQuery &statement);
 
 // The data module that holds the standing queries.
 inline const QString kAccessDataModule = QStringLiteral("dmglobal");

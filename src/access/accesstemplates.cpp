@@ -17,8 +17,6 @@ namespace {
 const QStringList kBreakdownDays{QStringLiteral("Monday"), QStringLiteral("Tuesday"),  QStringLiteral("Wednesday"), QStringLiteral("Thursday"),
                                  QStringLiteral("Friday"), QStringLiteral("Saturday"), QStringLiteral("Sunday")};
 
-const Database &prodOf(AppContext &context) { return context.global().connection(ConnectionId::GlobalProd); }
-
 bool isSideType(const QString &type) { return type == kClockType || type == kUnitType; }
 
 QString sideOfEntry(const QString &type, const QVariant &portNumber)
@@ -122,29 +120,14 @@ int portNumberOf(const UnitCandidate &unit)
 
 Result<QStringList> AccessTemplates::names() const
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select distinct aGroupName  from AccGroup order by 1")));
-    if (!q)
-        return makeError(q.error());
-    QStringList names;
-    while (q->next())
-        names << q->value(0).toString();
-    return names;
+    return readTexts(controllerDatabase(m_context), SqlQuery(QStringLiteral("select distinct aGroupName  from AccGroup order by 1")));
 }
 
-Result<QStringList> AccessTemplates::ruleNames() const
-{
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select distinct aRuleName from AccRule order by 1")));
-    if (!q)
-        return makeError(q.error());
-    QStringList names;
-    while (q->next())
-        names << q->value(0).toString();
-    return names;
-}
+Result<QStringList> AccessTemplates::ruleNames() const { return TimeRules(m_context).ruleNames(); }
 
 Result<std::vector<TemplateEntry>> AccessTemplates::load(const QString &templateName, const std::vector<UnitCandidate> &candidates) const
 {
-    const Database &db = prodOf(m_context);
+    const Database &db = controllerDatabase(m_context);
     const auto rules = ruleNamesByNumber(db);
     if (!rules)
         return makeError(rules.error());
@@ -175,7 +158,7 @@ Result<std::vector<TemplateEntry>> AccessTemplates::load(const QString &template
 
 Status AccessTemplates::save(const QString &templateName, const std::vector<TemplateEntry> &entries)
 {
-    const Database &db = prodOf(m_context);
+    const Database &db = controllerDatabase(m_context);
     auto q = db.query(SqlQuery(QStringLiteral("select * from AccGroup where upper(agroupname) = upper(?)"), {templateName}));
     if (!q)
         return makeError(q.error());
@@ -204,7 +187,7 @@ Status AccessTemplates::save(const QString &templateName, const std::vector<Temp
 
 Status AccessTemplates::remove(const QString &templateName)
 {
-    const Database &db = prodOf(m_context);
+    const Database &db = controllerDatabase(m_context);
     // Both in one transaction: no card may keep the name of a template that
     // is gone, and no template may go while its cards keep it.
     return db.inTransaction([&]() -> Status {
@@ -218,7 +201,7 @@ Status AccessTemplates::remove(const QString &templateName)
 
 Result<std::vector<BreakdownRow>> AccessTemplates::breakdown(const std::vector<TemplateEntry> &entries) const
 {
-    const Database &db = prodOf(m_context);
+    const Database &db = controllerDatabase(m_context);
     std::vector<BreakdownRow> rows;
     int number = 0;
     for (const TemplateEntry &entry : entries) {

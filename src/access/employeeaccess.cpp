@@ -317,14 +317,8 @@ Status EmployeeAccess::addCard(const QString &staffNo, const QString &name, cons
 
 Result<QStringList> EmployeeAccess::groupFields() const
 {
-    auto q = databaseOf(m_context, ConnectionId::GlobalIDHR)
-                 .query(SqlQuery(QStringLiteral("select caption from label where upper(tablename) = 'MASTER' and upper(atype) = 'A'")));
-    if (!q)
-        return makeError(q.error());
-    QStringList captions;
-    while (q->next())
-        captions << q->value(0).toString();
-    return captions;
+    return readTexts(databaseOf(m_context, ConnectionId::GlobalIDHR),
+                     SqlQuery(QStringLiteral("select caption from label where upper(tablename) = 'MASTER' and upper(atype) = 'A'")));
 }
 
 namespace {

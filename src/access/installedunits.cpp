@@ -19,8 +19,6 @@ struct NewController {
     bool multiAccess = false;
 };
 
-const Database &prodOf(AppContext &context) { return context.global().connection(ConnectionId::GlobalProd); }
-
 Result<std::vector<NewController>> controllersWithoutSides(const Database &db)
 {
     auto q = db.query(SqlQuery(QStringLiteral("select NUMBER, NAME, ATYPE from CONTROLLER_INFO where not NUMBER in "
@@ -83,7 +81,7 @@ Result<std::vector<ListedUnit>> InstalledUnits::open()
 // service may register controllers at any time.
 Status InstalledUnits::addSidesOfNewControllers()
 {
-    const auto controllers = controllersWithoutSides(prodOf(m_context));
+    const auto controllers = controllersWithoutSides(controllerDatabase(m_context));
     if (!controllers)
         return makeError(controllers.error());
     for (const NewController &controller : *controllers) {
@@ -98,7 +96,7 @@ Status InstalledUnits::addSidesOfNewControllers()
 
 Result<std::vector<ListedUnit>> InstalledUnits::listSidesRemovingOrphans()
 {
-    const Database &db = prodOf(m_context);
+    const Database &db = controllerDatabase(m_context);
     std::map<qint64, QString> controllerNames;
     {
         auto q = db.query(SqlQuery(QStringLiteral("select NUMBER, NAME from CONTROLLER_INFO")));
@@ -132,7 +130,7 @@ Result<std::vector<ListedUnit>> InstalledUnits::listSidesRemovingOrphans()
 
 Status InstalledUnits::appendBiometricUnits(std::vector<ListedUnit> &units)
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("Select CLOCKID, ANAME, OFFLINE from ANVizUnits order by ClockID")));
+    auto q = controllerDatabase(m_context).query(SqlQuery(QStringLiteral("Select CLOCKID, ANAME, OFFLINE from ANVizUnits order by ClockID")));
     if (!q)
         return makeError(q.error());
     while (q->next()) {

@@ -13,8 +13,6 @@ namespace {
 const QString kRuleFile = QStringLiteral("Acctime.ini");
 const QString kRuleSection = QStringLiteral("Timerule");
 
-const Database &prodOf(AppContext &context) { return context.global().connection(ConnectionId::GlobalProd); }
-
 int minutesOf(const QTime &time) { return time.hour() * 60 + time.minute(); }
 
 int storedMinutes(const QVariant &stored)
@@ -82,27 +80,22 @@ QString minutesText(int minutes)
 
 Result<QStringList> TimeRules::open()
 {
-    if (Status keyed = prodOf(m_context).execute(SqlQuery(QStringLiteral("update accRule set ikey = 1 where ikey is null"))); !keyed)
+    if (Status keyed = controllerDatabase(m_context).execute(SqlQuery(QStringLiteral("update accRule set ikey = 1 where ikey is null"))); !keyed)
         return makeError(keyed.error());
     return ruleNames();
 }
 
 Result<QStringList> TimeRules::ruleNames() const
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select distinct aruleName  from accRule order by 1")));
-    if (!q)
-        return makeError(q.error());
-    QStringList names;
-    while (q->next())
-        names << q->value(0).toString();
-    return names;
+    return readTexts(controllerDatabase(m_context), SqlQuery(QStringLiteral("select distinct aruleName  from accRule order by 1")));
 }
 
 Result<std::vector<RuleLine>> TimeRules::lines(const QString &ruleName) const
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select IRULENUM, IKEY, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from accRule "
-                                                             "where upper(aruleName) = upper(?) order by IKEY"),
-                                              {ruleName}));
+    auto q =
+        controllerDatabase(m_context).query(SqlQuery(QStringLiteral("select IRULENUM, IKEY, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from accRule "
+                                                                    "where upper(aruleName) = upper(?) order by IKEY"),
+                                                     {ruleName}));
     if (!q)
         return makeError(q.error());
     std::vector<RuleLine> lines;
@@ -184,7 +177,8 @@ Status TimeRules::insertLines(const QString &ruleName, qint64 ruleNumber, const 
 
 Status TimeRules::deleteLine(qint64 ruleNumber, qint64 key)
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select * from accRule where IRULENUM = ? and IKEY = ?"), {ruleNumber, key}));
+    auto q =
+        controllerDatabase(m_context).query(SqlQuery(QStringLiteral("select * from accRule where IRULENUM = ? and IKEY = ?"), {ruleNumber, key}));
     if (!q)
         return makeError(q.error());
     if (!q->next())

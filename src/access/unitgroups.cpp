@@ -11,8 +11,6 @@ namespace qorid {
 
 namespace {
 
-const Database &prodOf(AppContext &context) { return context.global().connection(ConnectionId::GlobalProd); }
-
 const UnitCandidate *findCandidate(const std::vector<UnitCandidate> &candidates, const QString &unitId, const QString &side)
 {
     for (const UnitCandidate &candidate : candidates) {
@@ -47,18 +45,12 @@ SqlQuery conflictQuery(const QString &group, const UnitCandidate &unit)
 
 Result<QStringList> UnitGroups::names() const
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select distinct aGroupName  from ClkGroup order by 1")));
-    if (!q)
-        return makeError(q.error());
-    QStringList names;
-    while (q->next())
-        names << q->value(0).toString();
-    return names;
+    return readTexts(controllerDatabase(m_context), SqlQuery(QStringLiteral("select distinct aGroupName  from ClkGroup order by 1")));
 }
 
 Result<std::vector<UnitCandidate>> UnitGroups::members(const QString &group, const std::vector<UnitCandidate> &candidates) const
 {
-    auto q = prodOf(m_context).query(
+    auto q = controllerDatabase(m_context).query(
         SqlQuery(QStringLiteral("select iClockID, iPortid from ClkGroup where upper(aGroupName) = upper(?) order by iClockID, iPortid"), {group}));
     if (!q)
         return makeError(q.error());
@@ -70,7 +62,7 @@ Result<std::vector<UnitCandidate>> UnitGroups::members(const QString &group, con
 
 Status UnitGroups::save(const QString &group, const std::vector<UnitCandidate> &selected)
 {
-    auto q = prodOf(m_context).query(SqlQuery(QStringLiteral("select * from ClkGroup where upper(agroupname) = upper(?)"), {group}));
+    auto q = controllerDatabase(m_context).query(SqlQuery(QStringLiteral("select * from ClkGroup where upper(agroupname) = upper(?)"), {group}));
     if (!q)
         return makeError(q.error());
     std::vector<QSqlRecord> stored;
@@ -91,7 +83,7 @@ Status UnitGroups::save(const QString &group, const std::vector<UnitCandidate> &
 
 Result<std::optional<QString>> UnitGroups::conflictOnJoining(const QString &group, const UnitCandidate &unit) const
 {
-    auto q = prodOf(m_context).query(conflictQuery(group, unit));
+    auto q = controllerDatabase(m_context).query(conflictQuery(group, unit));
     if (!q)
         return makeError(q.error());
     QString templates;
