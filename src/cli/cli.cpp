@@ -107,6 +107,7 @@ static CommandRegistry allCommands()
     registerCardCommands(registry);
     registerPrintCommands(registry);
     registerUserCommands(registry);
+    registerDoorCommands(registry);
     return registry;
 }
 

@@ -556,6 +556,19 @@ Status recordRuleNumbers(const DemoStatements &statements, const QString &global
     return Status::success();
 }
 
+// The emergency roll-call counts the main entrance's side A as the way in
+// and side B as the way out (EmergencyAccess.ini: section = unit number,
+// key = reader side).
+Status recordRollCallUnitTypes(const QString &globalSystemDirectory)
+{
+    if (globalSystemDirectory.isEmpty())
+        return Status::success();
+    const IniFile types(withTrailingSeparator(globalSystemDirectory) + QStringLiteral("EmergencyAccess.ini"));
+    if (Status written = types.writeString(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("In")); !written)
+        return written;
+    return types.writeString(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Out"));
+}
+
 } // namespace
 
 Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
@@ -588,7 +601,9 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     status = site.controller.inTransaction([&] { return executeAll(site.controller, statements.controller); });
     if (!status)
         return status;
-    return recordRuleNumbers(statements, globalSystemDirectory);
+    if (Status recorded = recordRuleNumbers(statements, globalSystemDirectory); !recorded)
+        return recorded;
+    return recordRollCallUnitTypes(globalSystemDirectory);
 }
 
 } // namespace qorid
