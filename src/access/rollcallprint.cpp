@@ -276,6 +276,9 @@ Status printRollCallToPdf(const std::vector<RollCallRow> &rows, const RollCallSe
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(partial);
     printer.setPageSize(QPageSize(QPageSize::A4));
+    // At 300 dots an inch, as on the office printers the layout was made
+    // for: the tick box is 5 mm wide.
+    printer.setResolution(300);
     if (Status printed = printOn(printer, rows, settings, geometry, now); !printed) {
         QFile::remove(partial);
         return makeError(QStringLiteral("Cannot write %1: %2").arg(path, printed.error()));

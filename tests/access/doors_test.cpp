@@ -433,6 +433,14 @@ TEST_P(DoorsTest, TheDoorControlEditorAddsThroughTheDialogAndSavesWhenTheRowChan
     ASSERT_TRUE(q.ok() && q->next());
     EXPECT_EQ(q->value(0).toDateTime(), timeOfDay(QTime(11, 15)));
 
+    // Wednesday's row moved onto Monday overlaps: the message, and the row
+    // shows what is stored again.
+    editor.grid()->setCurrentCell(2, 3);
+    editor.grid()->item(2, 3)->setText(QStringLiteral("Monday"));
+    editor.grid()->setCurrentCell(0, 3);
+    EXPECT_EQ(site->notifier().informed, QStringList{overlapMessage(QStringLiteral("Monday"))});
+    EXPECT_EQ(editor.grid()->item(2, 3)->text(), QStringLiteral("Wednesday"));
+
     // Delete asks, then removes the row.
     editor.grid()->setCurrentCell(1, 0);
     clickButton(editor, "cmdDelete");

@@ -84,6 +84,10 @@ DoorControlEditor::DoorControlEditor(AppContext &context, QWidget *parent)
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(UnitName, 200);
+    m_grid->setColumnWidth(Start, 70);
+    m_grid->setColumnWidth(End, 70);
+    m_grid->setColumnWidth(WeekDay, 110);
     m_grid->setItemDelegateForColumn(WeekDay, new ChoiceDelegate(doorModeWeekDays(), m_grid));
     m_grid->setItemDelegateForColumn(Type, new ChoiceDelegate(doorModeTypeNames(), m_grid));
     connect(m_grid, &QTableWidget::currentCellChanged, this,
@@ -113,7 +117,6 @@ void DoorControlEditor::loadRows()
     m_grid->setRowCount(int(rows->size()));
     for (int row = 0; row < int(rows->size()); ++row)
         showRow(row, rows->at(size_t(row)));
-    m_grid->resizeColumnsToContents();
 }
 
 void DoorControlEditor::showRow(int row, const DoorModeRow &mode)
@@ -151,10 +154,28 @@ void DoorControlEditor::saveRow(int row)
         m_context.notifier().reportError(saved.error());
         return;
     }
-    if (saved->outcome == RowSaveOutcome::Overlap)
+    if (saved->outcome == RowSaveOutcome::Overlap) {
         m_context.notifier().inform(saved->message);
-    else if (saved->outcome == RowSaveOutcome::Saved)
+        revertRow(row);
+    } else if (saved->outcome == RowSaveOutcome::Saved) {
         showRow(row, saved->row);
+    }
+}
+
+// The row shows what is stored again, so that the grid never shows a
+// period that was not saved (and that later rows would be checked against).
+void DoorControlEditor::revertRow(int row)
+{
+    const qint64 key = cellText(m_grid, row, Key).toLongLong();
+    const auto stored = m_modes.load();
+    if (!stored) {
+        m_context.notifier().reportError(stored.error());
+        return;
+    }
+    for (const DoorModeRow &mode : *stored) {
+        if (mode.key == key)
+            showRow(row, mode);
+    }
 }
 
 void DoorControlEditor::addDoorModes()

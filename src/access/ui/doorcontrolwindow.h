@@ -36,6 +36,7 @@ private:
     void loadRows();
     void showRow(int row, const DoorModeRow &mode);
     void saveRow(int row);
+    void revertRow(int row);
     void selectionMoved(int currentRow, int previousRow);
 
     AppContext &m_context;

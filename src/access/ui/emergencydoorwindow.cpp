@@ -123,11 +123,14 @@ EmergencyDoorWindow::EmergencyDoorWindow(AppContext &context, QWidget *parent)
     for (const Action &action : actions) {
         auto *button = new QPushButton(QLatin1String(action.caption), this);
         button->setObjectName(QLatin1String(action.name));
+        // Return must never drive doors or end the emergency by accident.
+        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, mode = action.mode, scope = action.scope] { applyOverride(mode, scope); });
         buttons->addWidget(button, column / 3, column % 3);
         ++column;
     }
     m_endEmergency->setObjectName(QStringLiteral("cmdEndEmergency"));
+    m_endEmergency->setAutoDefault(false);
     connect(m_endEmergency, &QPushButton::clicked, this, &EmergencyDoorWindow::endEmergency);
     buttons->addWidget(m_endEmergency, 2, 0);
     auto *exit = new QPushButton(QStringLiteral("Exit"), this);
@@ -176,6 +179,8 @@ void EmergencyDoorWindow::showMarker()
         return;
     }
     m_endEmergency->setVisible(*inForce);
+    if (*inForce)
+        m_status->setText(QStringLiteral("An emergency override is in force."));
 }
 
 std::vector<EmergencySide> EmergencyDoorWindow::gridSides() const

@@ -303,7 +303,15 @@ QWidget *RollCallWindow::buildPrinterTab()
     layout->addWidget(listCaption);
     m_printerList = new QListWidget(page);
     m_printerList->setObjectName(QStringLiteral("lstPrinters"));
-    m_printerList->addItems(readEmergencyPrinters(m_context.settings()));
+    // A listed printer removed from this computer stays listed, greyed, so
+    // that the operator sees it; printing names it and goes on.
+    for (const QString &name : readEmergencyPrinters(m_context.settings())) {
+        auto *item = new QListWidgetItem(name, m_printerList);
+        if (!m_printers.installed(name)) {
+            item->setForeground(Qt::gray);
+            item->setToolTip(QStringLiteral("This printer is not installed on this computer."));
+        }
+    }
     layout->addWidget(m_printerList);
     auto *memoCaption = new QLabel(QStringLiteral("Printer Covering Page (Note -  no gaps between lines allowed)"), page);
     memoCaption->setObjectName(QStringLiteral("lblCoveringPage"));
@@ -377,6 +385,11 @@ void RollCallWindow::refresh()
     m_muster.update(m_report.rollCall);
     showReport();
     showMuster();
+    if (!m_columnsSized) {
+        for (QTableWidget *grid : {m_inOutGrid, m_clockingGrid, m_rollCallGrid})
+            grid->resizeColumnsToContents();
+        m_columnsSized = true;
+    }
 }
 
 void RollCallWindow::showReport()

@@ -104,6 +104,7 @@ private:
     QListWidget *m_printerList = nullptr;
     QPlainTextEdit *m_coveringPage = nullptr;
     QTimer *m_refreshTimer;
+    bool m_columnsSized = false;
 };
 
 } // namespace qorid
