@@ -212,6 +212,24 @@ TEST(RollCallPrintout, WithoutGroupingOnePageHoldsEveryoneAndOmitsTheTimeWhenAsk
     EXPECT_TRUE(canvas.onPage(1, QStringLiteral("Division")).isEmpty());
 }
 
+TEST(RollCallExport, CsvFieldsAreQuotedWhereNeededAndAFailedWriteLeavesNoFile)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("missing.csv"));
+    ASSERT_TRUE(writeCsvFile(path, {QStringLiteral("Emp. Num."), QStringLiteral("Surname")},
+                             {{QStringLiteral("0042"), QStringLiteral("O'Neill, \"Jr\"")}, {QStringLiteral("0043"), QStringLiteral("Two\nLines")}})
+                    .ok());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("Emp. Num.,Surname\r\n0042,\"O'Neill, \"\"Jr\"\"\"\r\n0043,\"Two\nLines\"\r\n"));
+
+    const QString unwritable = out.filePath(QStringLiteral("no-such-folder/missing.csv"));
+    const Status failed = writeCsvFile(unwritable, {QStringLiteral("Emp. Num.")}, {});
+    EXPECT_FALSE(failed.ok());
+    EXPECT_TRUE(failed.error().contains(unwritable));
+    EXPECT_FALSE(QFile::exists(unwritable));
+}
+
 // --- on the site ---------------------------------------------------------------------
 
 class RollCallTest : public ::testing::TestWithParam<TestBackend> {
