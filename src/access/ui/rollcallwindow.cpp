@@ -173,6 +173,9 @@ RollCallWindow::RollCallWindow(AppContext &context, QWidget *parent, const Print
     m_units = std::move(units).value();
     showUnits();
     refresh();
+    // Settings that could not be used are said once, not at every poll.
+    if (!m_report.notes.isEmpty())
+        m_context.notifier().inform(m_report.notes.join(QLatin1Char('\n')));
     m_tabs->setCurrentIndex(3);
     // The muster follows the clockings as they arrive.
     m_refreshTimer->setInterval(kMusterRefreshMs);
