@@ -556,6 +556,29 @@ Status recordRuleNumbers(const DemoStatements &statements, const QString &global
     return Status::success();
 }
 
+// How the roll-call reads the demo's doors: the main entrance's side A lets
+// people in and side B out, the goods yard gate lets them in; and the
+// laboratory is the access unit that the report of clockings without access
+// first compares with. A simulated controller service then shows life in
+// every report.
+Status writeDemoReportSettings(const QString &globalSystemDirectory)
+{
+    if (globalSystemDirectory.isEmpty())
+        return Status::success();
+    const QString folder = withTrailingSeparator(globalSystemDirectory);
+    const IniFile rollCall(folder + QStringLiteral("EmergencyAccess.ini"));
+    const struct {
+        const char *unit;
+        const char *side;
+        const char *type;
+    } doorTypes[] = {{"1", "1", "In"}, {"1", "2", "Out"}, {"2", "1", "In"}};
+    for (const auto &door : doorTypes) {
+        if (Status written = rollCall.writeString(toQString(door.unit), toQString(door.side), toQString(door.type)); !written)
+            return written;
+    }
+    return IniFile(folder + QStringLiteral("global.ini")).writeBool(QStringLiteral("ReportUnitSelect"), QStringLiteral("3"), true);
+}
+
 } // namespace
 
 Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
@@ -588,7 +611,9 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     status = site.controller.inTransaction([&] { return executeAll(site.controller, statements.controller); });
     if (!status)
         return status;
-    return recordRuleNumbers(statements, globalSystemDirectory);
+    if (Status recorded = recordRuleNumbers(statements, globalSystemDirectory); !recorded)
+        return recorded;
+    return writeDemoReportSettings(globalSystemDirectory);
 }
 
 } // namespace qorid
