@@ -67,7 +67,8 @@ protected:
             execute(prod(), QStringLiteral("delete from ") + QString::fromLatin1(table));
         execute(holders(), QStringLiteral("delete from tempIn"));
         execute(prod(), QStringLiteral("delete from CONTROLLER_INFO where NUMBER > 3"));
-        execute(prod(), QStringLiteral("update CONTROLLER_INFO set CONACTIVE = 1, STATUS = 'OK', DOOR_OVERRIDE_MODE = 0, DOOR_OVERRIDE_MODIFIED = 0"));
+        execute(prod(),
+                QStringLiteral("update CONTROLLER_INFO set CONACTIVE = 1, STATUS = 'OK', DOOR_OVERRIDE_MODE = 0, DOOR_OVERRIDE_MODIFIED = 0"));
     }
 
     const Database &prod() const { return site->connection(ConnectionId::GlobalProd); }
@@ -87,8 +88,8 @@ protected:
         EXPECT_TRUE(scenario.ok()) << scenario.error().toStdString();
         if (!scenario)
             return nullptr;
-        auto service = std::make_unique<ControllerService>(prod(), &holders(), std::move(scenario).value(),
-                                                           [this](const QString &line) { said << line; }, ServiceOptions{1.0, heartbeatMs});
+        auto service = std::make_unique<ControllerService>(
+            prod(), &holders(), std::move(scenario).value(), [this](const QString &line) { said << line; }, ServiceOptions{1.0, heartbeatMs});
         startStatus = service->start(start);
         return service;
     }
@@ -112,9 +113,13 @@ protected:
 
     QStringList events() const
     {
-        return rows(prod(), QStringLiteral("select STAFFNO, ICLOCKNO, READER_SIDE_RIGHTS, ATIME, LACCESSGRANTED, LCLOCKIN from EMPACC order by DTIMESTAMP"));
+        return rows(prod(),
+                    QStringLiteral("select STAFFNO, ICLOCKNO, READER_SIDE_RIGHTS, ATIME, LACCESSGRANTED, LCLOCKIN from EMPACC order by DTIMESTAMP"));
     }
-    QStringList logIns() const { return rows(prod(), QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE from CONTROLLER_LOGIN_INFO order by CONTROLLER_TS")); }
+    QStringList logIns() const
+    {
+        return rows(prod(), QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE from CONTROLLER_LOGIN_INFO order by CONTROLLER_TS"));
+    }
     QStringList presence() const { return rows(holders(), QStringLiteral("select STAFFNO, ALOCATION from tempIn order by STAFFNO")); }
     QString status(int controller) const
     {
@@ -132,11 +137,11 @@ protected:
 
 TEST_P(ControllerServiceTest, WritesEventsLogInsAndPresenceByTheCompiledRights)
 {
-    auto service = startService(QStringLiteral("00:05 in %1 1 A\n"     // Full Access: time & access at the main entrance
-                                               "00:10 in %2 2 A\n"     // Staff, through the perimeter group
-                                               "00:15 pass %1 3 C\n"   // Full Access has laboratory readers A and C
-                                               "00:20 pass %2 3 B\n"   // Staff has reader A only: refused
-                                               "00:25 in %3 1 A\n"     // the leaver's card has no rights: refused
+    auto service = startService(QStringLiteral("00:05 in %1 1 A\n"       // Full Access: time & access at the main entrance
+                                               "00:10 in %2 2 A\n"       // Staff, through the perimeter group
+                                               "00:15 pass %1 3 C\n"     // Full Access has laboratory readers A and C
+                                               "00:20 pass %2 3 B\n"     // Staff has reader A only: refused
+                                               "00:25 in %3 1 A\n"       // the leaver's card has no rights: refused
                                                "00:30 in 99999999 1 A\n" // unknown card: nobody to write the event under
                                                "00:35 out %1 1 B\n")
                                     .arg(kFullAccess, kStaff, kLeaver));
@@ -144,8 +149,9 @@ TEST_P(ControllerServiceTest, WritesEventsLogInsAndPresenceByTheCompiledRights)
     ASSERT_TRUE(service->step(kMondayMorning.addSecs(60)).ok());
     EXPECT_TRUE(service->finished());
 
-    EXPECT_EQ(events(), QStringList({"1001|1|1|08:00:05|TRUE|TRUE", "1003|2|1|08:00:10|TRUE|TRUE", "1001|3|4|08:00:15|TRUE|FALSE",
-                                     "1003|3|2|08:00:20|FALSE|FALSE", "1021|1|1|08:00:25|FALSE|FALSE", "1001|1|2|08:00:35|TRUE|TRUE"}));
+    EXPECT_EQ(events(),
+              QStringList({"1001|1|1|08:00:05|TRUE|TRUE", "1003|2|1|08:00:10|TRUE|TRUE", "1001|3|4|08:00:15|TRUE|FALSE",
+                           "1003|3|2|08:00:20|FALSE|FALSE", "1021|1|1|08:00:25|FALSE|FALSE", "1001|1|2|08:00:35|TRUE|TRUE"}));
     EXPECT_EQ(logIns(), QStringList({"00001001|1|1", "00001003|2|1", "00001001|3|4", "00001001|1|2"}));
     EXPECT_EQ(presence(), QStringList({"1001|OUT", "1003|Goods Yard Gate Side A"}));
     EXPECT_EQ(service->onSite(), (std::map<QString, QString>{{"1003", "Goods Yard Gate Side A"}}));
@@ -201,11 +207,12 @@ TEST_P(ControllerServiceTest, DownloadsWhatEachControllerHoldsForACard)
 {
     auto service = startService(QString());
     ASSERT_TRUE(startStatus.ok()) << startStatus.error().toStdString();
-    EXPECT_EQ(rows(prod(),
-                   QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS, ACCESS_USER, TIME_USER from CONTROLLER_EMP_ACCESS_INFO where EMP_NUM = ? "
-                                  "order by CONTROLLER_NUM"),
-                   {kFullAccess}),
-              QStringList({"1|0|1|1", "2|1|1|0", "3|5|1|0"}));
+    EXPECT_EQ(
+        rows(prod(),
+             QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS, ACCESS_USER, TIME_USER from CONTROLLER_EMP_ACCESS_INFO where EMP_NUM = ? "
+                            "order by CONTROLLER_NUM"),
+             {kFullAccess}),
+        QStringList({"1|0|1|1", "2|1|1|0", "3|5|1|0"}));
     EXPECT_EQ(rows(prod(), QStringLiteral("select count(*) from CONTROLLER_EMP_ACCESS_INFO where EMP_NUM = ?"), {kLeaver}), QStringList({"0"}));
 }
 
@@ -223,7 +230,8 @@ TEST_P(ControllerServiceTest, ObeysTheEmergencyOverridesAndAcknowledgesThem)
     EXPECT_EQ(service->controllers().front().door, DoorMode::ForcedOpen);
     EXPECT_TRUE(saidSomething("Main Entrance (1): emergency override obeyed: doors forced OPEN"));
     EXPECT_TRUE(saidSomething("emergency marker raised by the program"));
-    EXPECT_EQ(rows(prod(), QStringLiteral("select DOOR_OVERRIDE_MODE, DOOR_OVERRIDE_MODIFIED from CONTROLLER_INFO where NUMBER = 1")), QStringList({"1|0"}));
+    EXPECT_EQ(rows(prod(), QStringLiteral("select DOOR_OVERRIDE_MODE, DOOR_OVERRIDE_MODIFIED from CONTROLLER_INFO where NUMBER = 1")),
+              QStringList({"1|0"}));
     ASSERT_TRUE(service->step(kMondayMorning.addSecs(20)).ok());
 
     execute(prod(), QStringLiteral("update CONTROLLER_INFO set DOOR_OVERRIDE_MODE = 2, DOOR_OVERRIDE_MODIFIED = 1 where NUMBER = 1"));
@@ -299,8 +307,9 @@ TEST_P(ControllerServiceTest, RegistersDeclaredControllersAndServesOnlyThose)
                                                "00:05 in %1 9 A\n")
                                     .arg(kFullAccess));
     ASSERT_TRUE(startStatus.ok()) << startStatus.error().toStdString();
-    EXPECT_EQ(rows(prod(), QStringLiteral("select NAME, IPADDRESS, PORTNUM, ATYPE, CONACTIVE, STATUS, DOOR_OVERRIDE_MODE, DOOR_OVERRIDE_MODIFIED "
-                                          "from CONTROLLER_INFO where NUMBER = 9")),
+    EXPECT_EQ(rows(prod(),
+                   QStringLiteral("select NAME, IPADDRESS, PORTNUM, ATYPE, CONACTIVE, STATUS, DOOR_OVERRIDE_MODE, DOOR_OVERRIDE_MODIFIED "
+                                  "from CONTROLLER_INFO where NUMBER = 9")),
               QStringList({"Side Door|10.0.0.9|4009|Standard|1|OK|0|0"}));
     ASSERT_EQ(service->controllers().size(), 1u);
     ASSERT_TRUE(service->step(kMondayMorning.addSecs(5)).ok());

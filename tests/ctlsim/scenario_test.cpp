@@ -59,7 +59,8 @@ class BadScenarioTest : public ::testing::TestWithParam<BadLine> {};
 // The bad line is always the third, after two good ones.
 TEST_P(BadScenarioTest, NamesTheLineAndWhatIsWrong)
 {
-    const QString text = QStringLiteral("controller 1 \"Front\"\n00:10 in 00001001 1 A\n") + QString::fromUtf8(GetParam().text) + QStringLiteral("\n");
+    const QString text =
+        QStringLiteral("controller 1 \"Front\"\n00:10 in 00001001 1 A\n") + QString::fromUtf8(GetParam().text) + QStringLiteral("\n");
     const auto scenario = parseScenario(text, QStringLiteral("s.txt"));
     ASSERT_FALSE(scenario.ok());
     EXPECT_EQ(scenario.error(), QStringLiteral("s.txt line 3: ") + QString::fromUtf8(GetParam().message));
@@ -79,8 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"00:20 in 00001001 one A", "\"one\" is not a controller number"},
         BadLine{"00:20 in 00001001 1 G", "\"G\" is not a reader side (A to F, or 1, 2, 4, 8, 16, 32)"},
         BadLine{"00:20 in 00001001 1 3", "\"3\" is not a reader side (A to F, or 1, 2, 4, 8, 16, 32)"},
-        BadLine{"00:20 error", "write TIME error CONTROLLER [TEXT]"},
-        BadLine{"00:20 recover 1 now", "recover takes only the controller number"},
+        BadLine{"00:20 error", "write TIME error CONTROLLER [TEXT]"}, BadLine{"00:20 recover 1 now", "recover takes only the controller number"},
         BadLine{"00:20 in 00001001 1 A \"pin=1", "a double quote is not closed"},
         BadLine{"controller 0 \"Back\"", "write controller NUMBER \"NAME\" [type=TYPE] [address=ADDRESS] [port=PORT] with a number from 1"},
         BadLine{"controller 2", "controller 2 has no name"},

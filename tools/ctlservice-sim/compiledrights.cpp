@@ -71,7 +71,8 @@ Result<CompiledRights> CompiledRights::load(const Database &controllerDb, const 
         if (!cards)
             return makeError(cards.error());
         while (cards->next())
-            loaded.m_cards[cards->value(0).toString().trimmed()] = {cards->value(1).toString(), cards->value(2).toString(), cards->value(3).toString()};
+            loaded.m_cards[cards->value(0).toString().trimmed()] = {cards->value(1).toString(), cards->value(2).toString(),
+                                                                    cards->value(3).toString()};
 
         auto rights = controllerDb.query(
             withControllers(QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE_RIGHTS, IACCESSLEVEL from CLKEMP"), controllers));
@@ -83,7 +84,8 @@ Result<CompiledRights> CompiledRights::load(const Database &controllerDb, const 
         }
 
         auto windows = controllerDb.query(withControllers(
-            QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL"), controllers));
+            QStringLiteral("select EMP_NUM, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ from ACCCTL"),
+            controllers));
         if (!windows)
             return makeError(windows.error());
         while (windows->next()) {

@@ -99,7 +99,9 @@ Status ControllerService::start(const QDateTime &now)
     for (const ServedController &controller : m_controllers) {
         if (Status written = writeStatus(controller, now); !written)
             return written;
-        say(now, QStringLiteral("%1: serving, %2").arg(controllerLabel(controller), controller.multiAccess ? QStringLiteral("multi-access") : QStringLiteral("standard")));
+        say(now,
+            QStringLiteral("%1: serving, %2")
+                .arg(controllerLabel(controller), controller.multiAccess ? QStringLiteral("multi-access") : QStringLiteral("standard")));
     }
     if (Status synced = syncRights(true, now); !synced)
         return synced;
@@ -193,11 +195,14 @@ Status ControllerService::checkScenario() const
     for (const ServedController &controller : m_controllers)
         numbers << QString::number(controller.number);
     for (const ScenarioEvent &event : m_scenario.events) {
-        const auto controller = std::find_if(m_controllers.begin(), m_controllers.end(),
-                                             [&](const ServedController &c) { return c.number == event.controller; });
+        const auto controller =
+            std::find_if(m_controllers.begin(), m_controllers.end(), [&](const ServedController &c) { return c.number == event.controller; });
         const QString where = m_scenario.source + QStringLiteral(" line ") + QString::number(event.line) + QStringLiteral(": ");
         if (controller == m_controllers.end())
-            return makeError(where + QStringLiteral("controller %1 is not served by the simulator (served: %2)").arg(event.controller).arg(numbers.join(QStringLiteral(", "))));
+            return makeError(where
+                             + QStringLiteral("controller %1 is not served by the simulator (served: %2)")
+                                   .arg(event.controller)
+                                   .arg(numbers.join(QStringLiteral(", "))));
         if (isPresentation(event.action) && !controller->multiAccess && event.side > 2)
             return makeError(where + QStringLiteral("%1 is a standard controller with sides A and B only").arg(controllerLabel(*controller)));
     }
@@ -219,8 +224,9 @@ Status ControllerService::syncRights(bool first, const QDateTime &now)
     if (Status written = writeAccessInfo(); !written)
         return written;
     if (m_rights.rightCount() == 0) {
-        say(now, QStringLiteral("no compiled rights for these controllers: every card is refused until the access compilation runs "
-                                "(Update in the console, or qoridctl compile)"));
+        say(now,
+            QStringLiteral("no compiled rights for these controllers: every card is refused until the access compilation runs "
+                           "(Update in the console, or qoridctl compile)"));
     } else {
         say(now, QStringLiteral("rights downloaded: %1 unit rights, %2 cards known").arg(m_rights.rightCount()).arg(m_rights.cardCount()));
     }
@@ -232,7 +238,8 @@ Status ControllerService::writeAccessInfo() const
 {
     return m_db.inTransaction([&]() -> Status {
         for (const int number : servedNumbers()) {
-            if (Status done = m_db.execute(SqlQuery(QStringLiteral("delete from CONTROLLER_EMP_ACCESS_INFO where CONTROLLER_NUM = ?"), {number})); !done)
+            if (Status done = m_db.execute(SqlQuery(QStringLiteral("delete from CONTROLLER_EMP_ACCESS_INFO where CONTROLLER_NUM = ?"), {number}));
+                !done)
                 return done;
         }
         const QString insert = QStringLiteral(
@@ -312,8 +319,9 @@ Status ControllerService::watchEmergencyMarker(const QDateTime &now)
         return makeError(rows.error());
     const bool marked = rows->toInt() > 0;
     if (marked != m_emergency) {
-        say(now, marked ? QStringLiteral("emergency marker raised by the program")
-                        : QStringLiteral("emergency ended by the program; door overrides stay as last set"));
+        say(now,
+            marked ? QStringLiteral("emergency marker raised by the program")
+                   : QStringLiteral("emergency ended by the program; door overrides stay as last set"));
     }
     m_emergency = marked;
     return Status::success();
@@ -353,7 +361,10 @@ void ControllerService::sayOnSite(const QDateTime &now)
         const QString at = location.isEmpty() ? QString() : QStringLiteral(" at ") + location;
         people << staffNo + at;
     }
-    say(now, QStringLiteral("scenario finished; on site (%1): %2").arg(people.size()).arg(people.isEmpty() ? QStringLiteral("nobody") : people.join(QStringLiteral(", "))));
+    say(now,
+        QStringLiteral("scenario finished; on site (%1): %2")
+            .arg(people.size())
+            .arg(people.isEmpty() ? QStringLiteral("nobody") : people.join(QStringLiteral(", "))));
 }
 
 Status ControllerService::play(const ScenarioEvent &event, const QDateTime &when)
@@ -382,7 +393,9 @@ Status ControllerService::present(const ScenarioEvent &event, const QDateTime &w
     const QString reader = QStringLiteral("%1 (%2/%3)").arg(controller.sideName(event.side)).arg(controller.number).arg(readerSideLetter(event.side));
     const QString who = QStringLiteral("card %1 %2").arg(event.card, actionWord(event.action));
     if (!controller.active || controller.inError) {
-        say(when, QStringLiteral("%1: %2 not reported, the controller is %3").arg(reader, who, controller.active ? QStringLiteral("in error") : QStringLiteral("offline")));
+        say(when,
+            QStringLiteral("%1: %2: not reported, the controller is %3")
+                .arg(reader, who, controller.active ? QStringLiteral("in error") : QStringLiteral("offline")));
         return Status::success();
     }
     const KnownCard *card = m_rights.card(event.card);
@@ -423,9 +436,9 @@ Status ControllerService::recordEvent(const ScenarioEvent &event, const KnownCar
             return done;
         if (!granted && !clocked)
             return Status::success();
-        return m_db.execute(SqlQuery(
-            QStringLiteral("insert into CONTROLLER_LOGIN_INFO (EMP_NUM, CONTROLLER_NUM, READER_SIDE, CONTROLLER_TS) values (?, ?, ?, ?)"),
-            {event.card, event.controller, side, when}));
+        return m_db.execute(
+            SqlQuery(QStringLiteral("insert into CONTROLLER_LOGIN_INFO (EMP_NUM, CONTROLLER_NUM, READER_SIDE, CONTROLLER_TS) values (?, ?, ?, ?)"),
+                     {event.card, event.controller, side, when}));
     });
 }
 

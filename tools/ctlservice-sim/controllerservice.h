@@ -50,7 +50,7 @@ struct ServedController {
 };
 
 struct ServiceOptions {
-    double speed = 1.0;       // scenario time runs this many times faster
+    double speed = 1.0;        // scenario time runs this many times faster
     qint64 heartbeatMs = 5000; // status time and rights refreshed this often
 };
 

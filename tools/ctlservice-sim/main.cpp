@@ -47,7 +47,8 @@ std::optional<Options> readOptions(const QCoreApplication &app, QTextStream &err
     parser.setApplicationDescription(QStringLiteral("Simulates the door-controller service on a site's controller database."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("config-dir"), QStringLiteral("The site's settings folder (else QORID_CONFIG_DIR, else ~/.config/QorID)."), QStringLiteral("DIR")},
+        {QStringLiteral("config-dir"), QStringLiteral("The site's settings folder (else QORID_CONFIG_DIR, else ~/.config/QorID)."),
+         QStringLiteral("DIR")},
         {QStringLiteral("scenario"), QStringLiteral("The scenario file to play."), QStringLiteral("FILE")},
         {QStringLiteral("demo"), QStringLiteral("Play the scenario shipped for the demo site.")},
         {QStringLiteral("speed"), QStringLiteral("Play the scenario this many times faster (default 1)."), QStringLiteral("FACTOR")},
@@ -62,7 +63,8 @@ std::optional<Options> readOptions(const QCoreApplication &app, QTextStream &err
         err << "qorid-ctlservice-sim: give either --scenario FILE or --demo" << Qt::endl << parser.helpText();
         return std::nullopt;
     }
-    options.scenario = parser.isSet(QStringLiteral("demo")) ? QStringLiteral(":/ctlservice-sim/demo-site.txt") : parser.value(QStringLiteral("scenario"));
+    options.scenario =
+        parser.isSet(QStringLiteral("demo")) ? QStringLiteral(":/ctlservice-sim/demo-site.txt") : parser.value(QStringLiteral("scenario"));
     bool ok = true;
     if (parser.isSet(QStringLiteral("speed")))
         options.speed = parser.value(QStringLiteral("speed")).toDouble(&ok);

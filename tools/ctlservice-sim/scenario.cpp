@@ -116,7 +116,10 @@ public:
     Scenario take() { return std::move(m_scenario); }
 
 private:
-    Error fail(const QString &message) const { return makeError(m_scenario.source + QStringLiteral(" line ") + QString::number(m_line) + QStringLiteral(": ") + message); }
+    Error fail(const QString &message) const
+    {
+        return makeError(m_scenario.source + QStringLiteral(" line ") + QString::number(m_line) + QStringLiteral(": ") + message);
+    }
     Status parseController(const QStringList &words);
     Status parseEvent(const QStringList &words);
     Status parsePresentation(ScenarioEvent &event, const QStringList &words);
@@ -176,7 +179,8 @@ Status Parser::parseEvent(const QStringList &words)
     event.line = m_line;
     const std::optional<qint64> at = parseTime(words.first());
     if (!at)
-        return fail(QStringLiteral("\"%1\" is not a time; write minutes:seconds from the start, e.g. 01:30, or a controller line").arg(words.first()));
+        return fail(
+            QStringLiteral("\"%1\" is not a time; write minutes:seconds from the start, e.g. 01:30, or a controller line").arg(words.first()));
     if (!m_scenario.events.empty() && *at < m_scenario.events.back().atMs)
         return fail(QStringLiteral("%1 is earlier than the line before; times never go back").arg(words.first()));
     event.atMs = *at;
@@ -219,7 +223,8 @@ Status Parser::parseControllerEvent(ScenarioEvent &event, const QStringList &wor
 {
     const std::optional<int> controller = parseNumber(words.value(2), 1);
     if (!controller)
-        return fail(QStringLiteral("write TIME %1 CONTROLLER%2").arg(actionWord(event.action), event.action == ScenarioAction::Error ? QStringLiteral(" [TEXT]") : QString()));
+        return fail(QStringLiteral("write TIME %1 CONTROLLER%2")
+                        .arg(actionWord(event.action), event.action == ScenarioAction::Error ? QStringLiteral(" [TEXT]") : QString()));
     event.controller = *controller;
     if (event.action == ScenarioAction::Error)
         event.note = words.mid(3).join(QLatin1Char(' '));
@@ -230,10 +235,7 @@ Status Parser::parseControllerEvent(ScenarioEvent &event, const QStringList &wor
 
 } // namespace
 
-bool isPresentation(ScenarioAction action)
-{
-    return action == ScenarioAction::In || action == ScenarioAction::Out || action == ScenarioAction::Pass;
-}
+bool isPresentation(ScenarioAction action) { return action == ScenarioAction::In || action == ScenarioAction::Out || action == ScenarioAction::Pass; }
 
 QString actionWord(ScenarioAction action)
 {

@@ -40,14 +40,14 @@ bool isPresentation(ScenarioAction action);
 QString actionWord(ScenarioAction action);
 
 struct ScenarioEvent {
-    int line = 0;      // in the scenario file, for messages
-    qint64 atMs = 0;   // from the start of the scenario
+    int line = 0;    // in the scenario file, for messages
+    qint64 atMs = 0; // from the start of the scenario
     ScenarioAction action = ScenarioAction::In;
     int controller = 0;
-    QString card;      // presentations only
-    int side = 0;      // reader-side value, presentations only
-    QString pin;       // typed with the card; may be empty
-    QString note;      // the fault text of an error
+    QString card; // presentations only
+    int side = 0; // reader-side value, presentations only
+    QString pin;  // typed with the card; may be empty
+    QString note; // the fault text of an error
 };
 
 // A controller the simulator registers in CONTROLLER_INFO.
