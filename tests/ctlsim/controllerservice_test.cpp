@@ -9,6 +9,7 @@
 #include "access/progresssink.h"
 #include "support/loggedinsite.h"
 
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,38 @@ TEST_P(ControllerServiceTest, DecidesOnReaderRightsTimeWindowsAndCards)
         EXPECT_EQ(decision.doorOpens, c.doorOpens) << c.name;
         EXPECT_EQ(decision.timeRecorded, c.timeRecorded) << c.name;
     }
+}
+
+// A card of its own with an all-day window at the main entrance's side A
+// that wants the PIN; removed again whatever the outcome.
+TEST_P(ControllerServiceTest, APinWindowOpensOnlyWithTheCardsPin)
+{
+    const QString card = QStringLiteral("77777777");
+    const auto cleanUp = qScopeGuard([&] {
+        for (const char *table : {"CONTROLLER_EMP_INFO", "CLKEMP", "ACCCTL"})
+            execute(prod(), QStringLiteral("delete from %1 where EMP_NUM = ?").arg(QString::fromLatin1(table)), {card});
+    });
+    execute(prod(),
+            QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO, aAccGroup) values (?, 'Siobhan Murphy', "
+                           "'4321', 0, '1005', 'Pin')"),
+            {card});
+    execute(prod(),
+            QStringLiteral("insert into CLKEMP (EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, IACCESSLEVEL, AACCESSLEVEL) values (?, "
+                           "'1005', 9001, 1, '1', 0, 'Access Only')"),
+            {card});
+    execute(
+        prod(),
+        QStringLiteral("insert into ACCCTL (EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ) "
+                       "values (?, '1005', 9002, 1, '1', 'ALL', 'TRUE', ?, ?, 'TRUE')"),
+        {card, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(1899, 12, 31), QTime(0, 0))});
+    auto service = startService(QString());
+    ASSERT_TRUE(startStatus.ok()) << startStatus.error().toStdString();
+    EXPECT_EQ(service->rights().decide(card, 1, 1, kSundayMorning, QString()).verdict, Verdict::PinRequired);
+    EXPECT_EQ(service->rights().decide(card, 1, 1, kSundayMorning, QStringLiteral("1234")).verdict, Verdict::PinRequired);
+    const Decision withPin = service->rights().decide(card, 1, 1, kSundayMorning, QStringLiteral("4321"));
+    EXPECT_EQ(withPin.verdict, Verdict::Granted);
+    EXPECT_TRUE(withPin.doorOpens);
+    EXPECT_EQ(service->rights().decide(card, 1, 2, kSundayMorning, QStringLiteral("4321")).verdict, Verdict::NoRights);
 }
 
 TEST_P(ControllerServiceTest, DownloadsWhatEachControllerHoldsForACard)

@@ -59,7 +59,8 @@ protected:
 
 TEST_F(SimulatorProgramTest, PlaysTheDemoScenarioAtOnceOnTheDemoSite)
 {
-    const SimulatorRun run = runSimulator({QStringLiteral("--config-dir"), site.site.configDir(), QStringLiteral("--demo"), QStringLiteral("--once")});
+    const SimulatorRun run =
+        runSimulator({QStringLiteral("--config-dir"), site.site.configDir(), QStringLiteral("--demo"), QStringLiteral("--once")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("scenario finished; on site (4): 1006 at Laboratory Side A, 1007 at Laboratory Side C, "
                                  "1008 at Main Entrance Side A, 1012 at Goods Yard Gate Side A"))
@@ -79,9 +80,11 @@ TEST_F(SimulatorProgramTest, RefusesABadScenarioNamingItsLineAndWritesNothing)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("00:05 in 00001001 1 A\n00:10 enter 00001002 1 A\n");
     file.close();
-    const SimulatorRun run = runSimulator({QStringLiteral("--config-dir"), site.site.configDir(), QStringLiteral("--scenario"), path, QStringLiteral("--once")});
+    const SimulatorRun run =
+        runSimulator({QStringLiteral("--config-dir"), site.site.configDir(), QStringLiteral("--scenario"), path, QStringLiteral("--once")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err.trimmed(), "qorid-ctlservice-sim: bad.txt line 2: unknown action \"enter\"; use in, out, pass, error, recover, offline or online");
+    EXPECT_EQ(run.err.trimmed(),
+              "qorid-ctlservice-sim: bad.txt line 2: unknown action \"enter\"; use in, out, pass, error, recover, offline or online");
     EXPECT_EQ(count("EMPACC"), 0);
 
     EXPECT_EQ(runSimulator({QStringLiteral("--config-dir"), site.site.configDir(), QStringLiteral("--once")}).exitCode, 2);

@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qorid::sim {
@@ -387,6 +388,21 @@ Status ControllerService::changeStatus(const ScenarioEvent &event, const QDateTi
     return writeStatus(controller, when);
 }
 
+// A door held open lets the holder of any card through; one held closed
+// opens for nobody, though a time right still records the clocking.
+QString ControllerService::overrideDecision(DoorMode door, bool knownCard, Decision &decision)
+{
+    if (door == DoorMode::ForcedClosed && decision.doorOpens) {
+        decision.doorOpens = false;
+        return QStringLiteral("refused: door forced closed");
+    }
+    if (door == DoorMode::ForcedOpen && knownCard) {
+        decision.doorOpens = true;
+        return QStringLiteral("passed: door forced open");
+    }
+    return verdictText(decision.verdict);
+}
+
 Status ControllerService::present(const ScenarioEvent &event, const QDateTime &when)
 {
     ServedController &controller = *served(event.controller);
@@ -400,14 +416,7 @@ Status ControllerService::present(const ScenarioEvent &event, const QDateTime &w
     }
     const KnownCard *card = m_rights.card(event.card);
     Decision decision = m_rights.decide(event.card, event.controller, event.side, when, event.pin);
-    QString outcome = verdictText(decision.verdict);
-    if (controller.door == DoorMode::ForcedClosed && decision.doorOpens) {
-        decision.doorOpens = false;
-        outcome = QStringLiteral("refused: door forced closed");
-    } else if (controller.door == DoorMode::ForcedOpen && card != nullptr) {
-        decision.doorOpens = true;
-        outcome = QStringLiteral("passed: door forced open");
-    }
+    const QString outcome = overrideDecision(controller.door, card != nullptr, decision);
     if (card == nullptr) {
         say(when, QStringLiteral("%1: %2: %3").arg(reader, who, outcome));
         return Status::success(); // no staff number to write the event under

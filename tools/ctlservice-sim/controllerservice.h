@@ -95,6 +95,7 @@ private:
     Status writeStatus(const ServedController &controller, const QDateTime &when) const;
     Status play(const ScenarioEvent &event, const QDateTime &when);
     Status present(const ScenarioEvent &event, const QDateTime &when);
+    static QString overrideDecision(DoorMode door, bool knownCard, Decision &decision);
     Status changeStatus(const ScenarioEvent &event, const QDateTime &when);
     Status recordEvent(const ScenarioEvent &event, const KnownCard &card, const QDateTime &when, bool granted, bool clocked) const;
     Status recordPresence(const QString &staffNo, const QString &location, const QDateTime &when);

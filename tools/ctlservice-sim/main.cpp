@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 using namespace qorid;
 using namespace qorid::sim;
