@@ -280,6 +280,32 @@ TEST_P(ControllerServiceTest, ObeysTheEmergencyOverridesAndAcknowledgesThem)
     EXPECT_TRUE(saidSomething("emergency ended by the program"));
 }
 
+// A timed door mode (Door Control) holds the goods yard gate open on Monday
+// 08:00-09:00; an emergency "Forced Closed" wins over it, and "Normal"
+// hands the gate back to it.
+TEST_P(ControllerServiceTest, FollowsTimedDoorModesUnlessAnOverrideIsInForce)
+{
+    const auto cleanUp = qScopeGuard([&] { execute(prod(), QStringLiteral("delete from CLOCK_DOOR_MODES")); });
+    execute(prod(), QStringLiteral("insert into CLOCK_DOOR_MODES (ICLOCKID, IKEY, DSTART, DEND, ADAYOFWEEK, ITYPE) values (2, 1, ?, ?, 'Monday', 1)"),
+            {QDateTime(QDate(1899, 12, 30), QTime(8, 0)), QDateTime(QDate(1899, 12, 30), QTime(9, 0))});
+    auto service = startService(QStringLiteral("02:00 pass %1 2 A\n"    // 08:01, the gate held open: the leaver passes
+                                               "05:00 pass %1 2 A\n"    // 08:04, forced closed by the emergency control
+                                               "1:02:00 pass %1 2 A\n") // 09:01, the period is over
+                                    .arg(kLeaver),
+                                kMondayMorning.addSecs(-60));
+    ASSERT_TRUE(startStatus.ok()) << startStatus.error().toStdString();
+    EXPECT_FALSE(saidSomething("timed door mode"));
+    ASSERT_TRUE(service->step(kMondayMorning.addSecs(90)).ok());
+    EXPECT_TRUE(saidSomething("Goods Yard Gate (2): timed door mode: doors forced OPEN"));
+
+    execute(prod(), QStringLiteral("update CONTROLLER_INFO set DOOR_OVERRIDE_MODE = 2, DOOR_OVERRIDE_MODIFIED = 1 where NUMBER = 2"));
+    ASSERT_TRUE(service->step(kMondayMorning.addSecs(250)).ok());
+    execute(prod(), QStringLiteral("update CONTROLLER_INFO set DOOR_OVERRIDE_MODE = 0, DOOR_OVERRIDE_MODIFIED = 1 where NUMBER = 2"));
+    ASSERT_TRUE(service->step(kMondayMorning.addSecs(3700)).ok());
+    EXPECT_TRUE(saidSomething("Goods Yard Gate (2): timed door mode: back to normal"));
+    EXPECT_EQ(events(), QStringList({"1021|2|1|08:01:00|TRUE|FALSE", "1021|2|1|08:04:00|FALSE|FALSE", "1021|2|1|09:01:00|FALSE|FALSE"}));
+}
+
 // An override already in force when the service starts is obeyed at once.
 TEST_P(ControllerServiceTest, ObeysAnOverrideInForceAtStart)
 {

@@ -65,8 +65,8 @@ TEST_F(SimulatorProgramTest, PlaysTheDemoScenarioAtOnceOnTheDemoSite)
     EXPECT_TRUE(run.out.contains("scenario finished; on site (4): 1006 at Laboratory Side A, 1007 at Laboratory Side C, "
                                  "1008 at Main Entrance Side A, 1012 at Goods Yard Gate Side A"))
         << run.out.toStdString();
-    EXPECT_EQ(count("EMPACC"), 14);
-    EXPECT_EQ(count("CONTROLLER_LOGIN_INFO"), 12);
+    EXPECT_EQ(count("EMPACC"), 15);
+    EXPECT_EQ(count("CONTROLLER_LOGIN_INFO"), 13);
     EXPECT_GT(count("CONTROLLER_EMP_ACCESS_INFO"), 0);
     auto status = site.connection(ConnectionId::GlobalProd).scalar(SqlQuery(QStringLiteral("select STATUS from CONTROLLER_INFO where NUMBER = 2")));
     ASSERT_TRUE(status.ok());

@@ -492,12 +492,8 @@ TEST_P(SampleSite, ControllersRulesTemplatesAndCardsFitTogether)
     for (const QVariantMap &line : rows(m_controller, QStringLiteral("select distinct aRuleName, iRuleNUM from AccRule")))
         EXPECT_EQ(ruleFile.readInteger(QStringLiteral("Timerule"), line.value("ARULENAME").toString(), -1), line.value("IRULENUM").toInt());
 
-    // The roll-call knows which doors let people in and out, and the report
-    // of clockings without access first has an access unit to compare with.
-    const IniFile rollCall(globalSystemDirectory() + QStringLiteral("EmergencyAccess.ini"));
-    EXPECT_EQ(rollCall.readString("1", "1"), "In");
-    EXPECT_EQ(rollCall.readString("1", "2"), "Out");
-    EXPECT_EQ(rollCall.readString("2", "1"), "In");
+    // The report of clockings without access first has an access unit to
+    // compare with.
     EXPECT_TRUE(IniFile(globalSystemDirectory() + QStringLiteral("global.ini")).readBool("ReportUnitSelect", "3", false));
 }
 

@@ -3,6 +3,7 @@
 #include "access/accessvalues.h"
 #include "platform/textflag.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
@@ -106,6 +107,9 @@ Status ControllerService::start(const QDateTime &now)
     }
     if (Status synced = syncRights(true, now); !synced)
         return synced;
+    if (Status loaded = loadDoorModes(); !loaded)
+        return loaded;
+    reportTimedModes(now);
     if (Status watched = watchEmergencyMarker(now); !watched)
         return watched;
     return obeyOverrides(now);
@@ -329,6 +333,56 @@ Status ControllerService::watchEmergencyMarker(const QDateTime &now)
 }
 
 // ---------------------------------------------------------------------------
+// Timed door modes
+
+Status ControllerService::loadDoorModes()
+{
+    m_doorModes.clear();
+    auto rows = m_db.query(SqlQuery(QStringLiteral("select ICLOCKID, DSTART, DEND, ADAYOFWEEK, ITYPE from CLOCK_DOOR_MODES")));
+    if (!rows)
+        return makeError(rows.error());
+    while (rows->next()) {
+        const auto start = readTimeOfDay(rows->value(1));
+        const auto end = readTimeOfDay(rows->value(2));
+        const int type = rows->value(4).toInt();
+        if (!start || !end || type < 1 || type > 2 || served(rows->value(0).toInt()) == nullptr)
+            continue; // normal periods, and periods without times, hold nothing
+        m_doorModes.push_back({rows->value(0).toInt(), rows->value(3).toString().trimmed().toUpper(), start->time, end->time, end->endOfDay,
+                               static_cast<DoorMode>(type)});
+    }
+    return Status::success();
+}
+
+DoorMode ControllerService::timedMode(int controller, const QDateTime &when) const
+{
+    const QString day = QLocale::c().dayName(when.date().dayOfWeek()).toUpper();
+    for (const TimedDoorMode &period : m_doorModes) {
+        if (period.controller == controller && period.day == day && when.time() >= period.start
+            && (period.endsAtMidnight || when.time() < period.end))
+            return period.mode;
+    }
+    return DoorMode::Normal;
+}
+
+// An emergency override wins; "normal" hands the door back to its timed
+// modes.
+DoorMode ControllerService::doorAt(const ServedController &controller, const QDateTime &when) const
+{
+    return controller.door != DoorMode::Normal ? controller.door : timedMode(controller.number, when);
+}
+
+void ControllerService::reportTimedModes(const QDateTime &now)
+{
+    for (ServedController &controller : m_controllers) {
+        const DoorMode mode = timedMode(controller.number, now);
+        if (mode == controller.timedDoor)
+            continue;
+        controller.timedDoor = mode;
+        say(now, QStringLiteral("%1: timed door mode: %2").arg(controllerLabel(controller), doorModeText(mode)));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Playing the scenario
 
 Status ControllerService::step(const QDateTime &now)
@@ -339,7 +393,10 @@ Status ControllerService::step(const QDateTime &now)
     if (due) {
         if (Status synced = syncRights(false, now); !synced)
             return synced;
+        if (Status loaded = loadDoorModes(); !loaded)
+            return loaded;
     }
+    reportTimedModes(now);
     while (!finished() && eventTime(m_scenario.events[m_next]) <= now) {
         const ScenarioEvent &event = m_scenario.events[m_next++];
         if (Status played = play(event, eventTime(event)); !played)
@@ -416,7 +473,7 @@ Status ControllerService::present(const ScenarioEvent &event, const QDateTime &w
     }
     const KnownCard *card = m_rights.card(event.card);
     Decision decision = m_rights.decide(event.card, event.controller, event.side, when, event.pin);
-    const QString outcome = overrideDecision(controller.door, card != nullptr, decision);
+    const QString outcome = overrideDecision(doorAt(controller, when), card != nullptr, decision);
     if (card == nullptr) {
         say(when, QStringLiteral("%1: %2: %3").arg(reader, who, outcome));
         return Status::success(); // no staff number to write the event under

@@ -4,7 +4,8 @@
 // registers its controllers in CONTROLLER_INFO and keeps their status and
 // activity fresh (heartbeat), downloads the compiled rights (CLKEMP,
 // ACCCTL) into CONTROLLER_EMP_ACCESS_INFO, obeys the emergency overrides the
-// program writes into CONTROLLER_INFO, and plays a scenario: each card
+// program writes into CONTROLLER_INFO and the timed door modes of
+// CLOCK_DOOR_MODES (by controller number), and plays a scenario: each card
 // presented is decided on the downloaded rights and written as an access
 // event (EMPACC), a log-in (CONTROLLER_LOGIN_INFO) and the holder's presence
 // (tempIn, card-holder database).
@@ -42,11 +43,23 @@ struct ServedController {
     bool multiAccess = false;
     bool active = true;
     bool inError = false;
-    DoorMode door = DoorMode::Normal;
-    std::map<int, QString> sideNames; // reader side -> ACCESS_SIDE_NAME
+    DoorMode door = DoorMode::Normal;      // the emergency override in force
+    DoorMode timedDoor = DoorMode::Normal; // the timed door mode last reported
+    std::map<int, QString> sideNames;      // reader side -> ACCESS_SIDE_NAME
 
     QString statusText() const;
     QString sideName(int side) const;
+};
+
+// A period of CLOCK_DOOR_MODES: on a week day, the door of controller
+// `controller` is held open or closed.
+struct TimedDoorMode {
+    int controller = 0;
+    QString day; // "MONDAY" ... "SUNDAY"
+    QTime start;
+    QTime end;
+    bool endsAtMidnight = false;
+    DoorMode mode = DoorMode::Normal;
 };
 
 struct ServiceOptions {
@@ -87,6 +100,10 @@ private:
     Status readSideNames();
     Status checkScenario() const;
     Status syncRights(bool first, const QDateTime &now);
+    Status loadDoorModes();
+    DoorMode timedMode(int controller, const QDateTime &when) const;
+    DoorMode doorAt(const ServedController &controller, const QDateTime &when) const;
+    void reportTimedModes(const QDateTime &now);
     Status writeAccessInfo() const;
     Status obeyOverrides(const QDateTime &now);
     void applyDoorMode(ServedController &controller, int mode, const QDateTime &now);
@@ -111,6 +128,7 @@ private:
     ServiceOptions m_options;
     std::vector<ServedController> m_controllers;
     CompiledRights m_rights;
+    std::vector<TimedDoorMode> m_doorModes;
     std::map<QString, QString> m_onSite;
     QDateTime m_start;
     QDateTime m_lastHeartbeat;

@@ -556,27 +556,14 @@ Status recordRuleNumbers(const DemoStatements &statements, const QString &global
     return Status::success();
 }
 
-// How the roll-call reads the demo's doors: the main entrance's side A lets
-// people in and side B out, the goods yard gate lets them in; and the
-// laboratory is the access unit that the report of clockings without access
-// first compares with. A simulated controller service then shows life in
-// every report.
+// The laboratory is the demo's access unit, which the report of clockings
+// without access first compares the other units with ("Set Acc Units").
 Status writeDemoReportSettings(const QString &globalSystemDirectory)
 {
     if (globalSystemDirectory.isEmpty())
         return Status::success();
-    const QString folder = withTrailingSeparator(globalSystemDirectory);
-    const IniFile rollCall(folder + QStringLiteral("EmergencyAccess.ini"));
-    const struct {
-        const char *unit;
-        const char *side;
-        const char *type;
-    } doorTypes[] = {{"1", "1", "In"}, {"1", "2", "Out"}, {"2", "1", "In"}};
-    for (const auto &door : doorTypes) {
-        if (Status written = rollCall.writeString(toQString(door.unit), toQString(door.side), toQString(door.type)); !written)
-            return written;
-    }
-    return IniFile(folder + QStringLiteral("global.ini")).writeBool(QStringLiteral("ReportUnitSelect"), QStringLiteral("3"), true);
+    const IniFile globalIni(withTrailingSeparator(globalSystemDirectory) + QStringLiteral("global.ini"));
+    return globalIni.writeString(QStringLiteral("ReportUnitSelect"), QStringLiteral("3"), QStringLiteral("true"));
 }
 
 } // namespace
