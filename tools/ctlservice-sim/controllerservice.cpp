@@ -143,13 +143,14 @@ Status ControllerService::registerDeclared(const QDateTime &now)
             const auto exists = m_db.scalar(SqlQuery(QStringLiteral("select count(*) from CONTROLLER_INFO where NUMBER = ?"), {declared.number}));
             if (!exists)
                 return makeError(exists.error());
-            const QVariantList common = {declared.name, declared.address, declared.port, declared.type, toSeconds(now), declared.number};
+            const QVariantList common = {declared.name,        declared.address, declared.port,  declared.type,
+                                         QStringLiteral("OK"), toSeconds(now),   declared.number};
             const SqlQuery statement = exists->toInt() > 0
-                ? SqlQuery(QStringLiteral("update CONTROLLER_INFO set NAME = ?, IPADDRESS = ?, PORTNUM = ?, ATYPE = ?, CONACTIVE = 1, STATUS = 'OK', "
+                ? SqlQuery(QStringLiteral("update CONTROLLER_INFO set NAME = ?, IPADDRESS = ?, PORTNUM = ?, ATYPE = ?, CONACTIVE = 1, STATUS = ?, "
                                           "STATUS_TS = ? where NUMBER = ?"),
                            common)
                 : SqlQuery(QStringLiteral("insert into CONTROLLER_INFO (NAME, IPADDRESS, PORTNUM, ATYPE, CONACTIVE, STATUS, STATUS_TS, NUMBER, "
-                                          "DOOR_OVERRIDE_MODE, DOOR_OVERRIDE_MODIFIED) values (?, ?, ?, ?, 1, 'OK', ?, ?, 0, 0)"),
+                                          "DOOR_OVERRIDE_MODE, DOOR_OVERRIDE_MODIFIED) values (?, ?, ?, ?, 1, ?, ?, ?, 0, 0)"),
                            common);
             if (Status done = m_db.execute(statement); !done)
                 return done;
