@@ -110,6 +110,7 @@ int serve(QCoreApplication &app, ControllerService &service, QTextStream &err)
     std::signal(SIGTERM, requestStop);
     QTimer ticker;
     int result = 0;
+    QString lastError;
     QObject::connect(&ticker, &QTimer::timeout, &app, [&] {
         const QDateTime now = QDateTime::currentDateTime();
         if (g_stopRequested) {
@@ -121,9 +122,12 @@ int serve(QCoreApplication &app, ControllerService &service, QTextStream &err)
             app.exit(result);
             return;
         }
-        // A database that fails for a moment does not end the service.
-        if (Status stepped = service.step(now); !stepped)
+        // A database that fails for a moment does not end the service; the
+        // same failure tick after tick is told once.
+        const Status stepped = service.step(now);
+        if (!stepped && stepped.error() != lastError)
             err << "qorid-ctlservice-sim: " << stepped.error() << Qt::endl;
+        lastError = stepped.error();
     });
     ticker.start(kTickMs);
     return app.exec();
