@@ -204,28 +204,44 @@ TEST_P(ControllerServiceTest, DecidesOnReaderRightsTimeWindowsAndCards)
     }
 }
 
-// A card of its own with an all-day window at the main entrance's side A
-// that wants the PIN; removed again whatever the outcome.
+// A card of its own, 77777777 of card-holder 1005, with an all-day window
+// at the main entrance's side A, as a compilation would write it.
+void addOwnCard(const Database &prod, bool pinRequired)
+{
+    const QString card = QStringLiteral("77777777");
+    const struct {
+        const char *text;
+        QVariantList values;
+    } rows[] = {
+        {"insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO, aAccGroup) values (?, 'Siobhan Murphy', '4321', 0, '1005', "
+         "'Own')",
+         {card}},
+        {"insert into CLKEMP (EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, IACCESSLEVEL, AACCESSLEVEL) values (?, '1005', 9001, 1, "
+         "'1', 0, "
+         "'Access Only')",
+         {card}},
+        {"insert into ACCCTL (EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ) values (?, "
+         "'1005', "
+         "9002, 1, '1', 'ALL', 'TRUE', ?, ?, ?)",
+         {card, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(1899, 12, 31), QTime(0, 0)), pinRequired ? "TRUE" : "FALSE"}},
+    };
+    for (const auto &row : rows) {
+        const Status done = prod.execute(SqlQuery(QString::fromUtf8(row.text), row.values));
+        ASSERT_TRUE(done.ok()) << done.error().toStdString();
+    }
+}
+
+void removeOwnCard(const Database &prod)
+{
+    for (const char *table : {"CONTROLLER_EMP_INFO", "CLKEMP", "ACCCTL"})
+        EXPECT_TRUE(prod.execute(SqlQuery(QStringLiteral("delete from %1 where EMP_NUM = '77777777'").arg(QString::fromLatin1(table)))).ok());
+}
+
 TEST_P(ControllerServiceTest, APinWindowOpensOnlyWithTheCardsPin)
 {
     const QString card = QStringLiteral("77777777");
-    const auto cleanUp = qScopeGuard([&] {
-        for (const char *table : {"CONTROLLER_EMP_INFO", "CLKEMP", "ACCCTL"})
-            execute(prod(), QStringLiteral("delete from %1 where EMP_NUM = ?").arg(QString::fromLatin1(table)), {card});
-    });
-    execute(prod(),
-            QStringLiteral("insert into CONTROLLER_EMP_INFO (EMP_NUM, NAME, PIN_NUM, IN_OUT, STAFFNO, aAccGroup) values (?, 'Siobhan Murphy', "
-                           "'4321', 0, '1005', 'Pin')"),
-            {card});
-    execute(prod(),
-            QStringLiteral("insert into CLKEMP (EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, IACCESSLEVEL, AACCESSLEVEL) values (?, "
-                           "'1005', 9001, 1, '1', 0, 'Access Only')"),
-            {card});
-    execute(
-        prod(),
-        QStringLiteral("insert into ACCCTL (EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ) "
-                       "values (?, '1005', 9002, 1, '1', 'ALL', 'TRUE', ?, ?, 'TRUE')"),
-        {card, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(1899, 12, 31), QTime(0, 0))});
+    const auto cleanUp = qScopeGuard([&] { removeOwnCard(prod()); });
+    addOwnCard(prod(), true);
     auto service = startService(QString());
     ASSERT_TRUE(startStatus.ok()) << startStatus.error().toStdString();
     EXPECT_EQ(service->rights().decide(card, 1, 1, kSundayMorning, QString()).verdict, Verdict::PinRequired);
@@ -234,6 +250,28 @@ TEST_P(ControllerServiceTest, APinWindowOpensOnlyWithTheCardsPin)
     EXPECT_EQ(withPin.verdict, Verdict::Granted);
     EXPECT_TRUE(withPin.doorOpens);
     EXPECT_EQ(service->rights().decide(card, 1, 2, kSundayMorning, QStringLiteral("4321")).verdict, Verdict::NoRights);
+}
+
+// A compilation while the service runs reaches the controllers at the next
+// heartbeat, as the real service picks up the rebuilt tables.
+TEST_P(ControllerServiceTest, PicksUpANewCompilationAtTheNextHeartbeat)
+{
+    const QString card = QStringLiteral("77777777");
+    const auto cleanUp = qScopeGuard([&] { removeOwnCard(prod()); });
+    auto service = startService(QString());
+    ASSERT_TRUE(startStatus.ok()) << startStatus.error().toStdString();
+    addOwnCard(prod(), false);
+    ASSERT_TRUE(service->step(kMondayMorning.addSecs(2)).ok());
+    EXPECT_EQ(service->rights().decide(card, 1, 1, kMondayMorning, QString()).verdict, Verdict::UnknownCard);
+    said.clear();
+    ASSERT_TRUE(service->step(kMondayMorning.addSecs(5)).ok());
+    EXPECT_EQ(service->rights().decide(card, 1, 1, kMondayMorning, QString()).verdict, Verdict::Granted);
+    EXPECT_TRUE(saidSomething("rights downloaded"));
+    EXPECT_EQ(
+        rows(prod(),
+             QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS, ACCESS_USER, TIME_USER from CONTROLLER_EMP_ACCESS_INFO where EMP_NUM = ?"),
+             {card}),
+        QStringList({"1|1|1|0"}));
 }
 
 TEST_P(ControllerServiceTest, DownloadsWhatEachControllerHoldsForACard)
