@@ -569,6 +569,16 @@ Status recordRollCallUnitTypes(const QString &globalSystemDirectory)
     return types.writeString(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Out"));
 }
 
+// The laboratory is the demo's access unit, which the report of clockings
+// without access first compares the other units with ("Set Acc Units").
+Status writeDemoReportSettings(const QString &globalSystemDirectory)
+{
+    if (globalSystemDirectory.isEmpty())
+        return Status::success();
+    const IniFile globalIni(withTrailingSeparator(globalSystemDirectory) + QStringLiteral("global.ini"));
+    return globalIni.writeString(QStringLiteral("ReportUnitSelect"), QStringLiteral("3"), QStringLiteral("true"));
+}
+
 } // namespace
 
 Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
@@ -603,7 +613,9 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
         return status;
     if (Status recorded = recordRuleNumbers(statements, globalSystemDirectory); !recorded)
         return recorded;
-    return recordRollCallUnitTypes(globalSystemDirectory);
+    if (Status recorded = recordRollCallUnitTypes(globalSystemDirectory); !recorded)
+        return recorded;
+    return writeDemoReportSettings(globalSystemDirectory);
 }
 
 } // namespace qorid
