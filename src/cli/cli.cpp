@@ -105,6 +105,8 @@ static CommandRegistry allCommands()
     registerCardCommands(registry);
     registerPrintCommands(registry);
     registerUserCommands(registry);
+    registerGroupCommands(registry);
+    registerImportCommands(registry);
     return registry;
 }
 

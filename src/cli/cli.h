@@ -87,6 +87,8 @@ void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
 void registerUserCommands(CommandRegistry &registry);
+void registerGroupCommands(CommandRegistry &registry);
+void registerImportCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
