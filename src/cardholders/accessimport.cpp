@@ -39,6 +39,16 @@ QDateTime parseDate(const QString &text)
     return QDateTime::fromString(trimmed, Qt::ISODate);
 }
 
+// A value the ini reader gives back unchanged: it trims spaces and drops
+// one pair of quotes around a value, so an indented SQL line, or one that
+// begins and ends with a quote, is written inside one more pair of quotes.
+QString keptAsWritten(const QString &line)
+{
+    const bool indented = !line.isEmpty() && (line.front().isSpace() || line.back().isSpace());
+    const bool quoted = line.size() >= 2 && (line.front() == QLatin1Char('"') || line.front() == QLatin1Char('\'')) && line.back() == line.front();
+    return indented || quoted ? QLatin1Char('"') + line + QLatin1Char('"') : line;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -64,7 +74,7 @@ Status AccessImportSettings::setSqlLines(const QStringList &lines) const
     if (Status written = m_file.writeInteger(kSqlSection, QStringLiteral("Count"), int(lines.size())); !written)
         return written;
     for (int i = 0; i < lines.size(); ++i) {
-        if (Status written = m_file.writeString(kSqlSection, QString::number(i), lines.at(i)); !written)
+        if (Status written = m_file.writeString(kSqlSection, QString::number(i), keptAsWritten(lines.at(i))); !written)
             return written;
     }
     // Lines of a longer earlier text would only confuse a reader of the file.
@@ -248,7 +258,8 @@ Result<QByteArray> AccessPictureReader::pictureOf(const ImportRow &row)
 struct CardHolderImport::Field {
     QString name;
     ColumnType type = ColumnType::Text;
-    int size = 0; // characters; 0 when not known
+    int size = 0;      // characters; 0 when not known
+    QString shownName; // as the program's definition spells it, for messages
 };
 
 // One ticked row ready to be saved.
@@ -276,7 +287,7 @@ Result<QVariant> fieldValue(const FieldT &field, const QString &column, const QV
     case ColumnType::Text:
     case ColumnType::Memo:
         if (field.size > 0 && text.size() > field.size)
-            return refused(QStringLiteral("is longer than the %1 characters of %2").arg(field.size).arg(field.name));
+            return refused(QStringLiteral("is longer than the %1 characters of %2").arg(field.size).arg(field.shownName));
         return QVariant(text);
     case ColumnType::Integer: {
         if (value.typeId() == QMetaType::Bool)
@@ -284,7 +295,7 @@ Result<QVariant> fieldValue(const FieldT &field, const QString &column, const QV
         bool ok = false;
         const double number = QLocale::c().toDouble(text.trimmed(), &ok);
         if (!ok || number != std::floor(number) || std::abs(number) > 2147483647.0)
-            return refused(QStringLiteral("is not a whole number for %1").arg(field.name));
+            return refused(QStringLiteral("is not a whole number for %1").arg(field.shownName));
         return QVariant(qint64(number));
     }
     case ColumnType::Float: {
@@ -293,16 +304,16 @@ Result<QVariant> fieldValue(const FieldT &field, const QString &column, const QV
         bool ok = false;
         const double number = QLocale::c().toDouble(text.trimmed(), &ok);
         if (!ok)
-            return refused(QStringLiteral("is not a number for %1").arg(field.name));
+            return refused(QStringLiteral("is not a number for %1").arg(field.shownName));
         return QVariant(number);
     }
     case ColumnType::Timestamp: {
         const QDateTime when = value.typeId() == QMetaType::QDateTime ? value.toDateTime() : parseDate(text);
         if (!when.isValid())
-            return refused(QStringLiteral("is not a date for %1").arg(field.name));
+            return refused(QStringLiteral("is not a date for %1").arg(field.shownName));
         return QVariant(when);
     }
-    case ColumnType::Blob: return refused(QStringLiteral("cannot be stored in %1").arg(field.name));
+    case ColumnType::Blob: return refused(QStringLiteral("cannot be stored in %1").arg(field.shownName));
     }
     return QVariant();
 }
@@ -322,8 +333,11 @@ Result<std::vector<CardHolderImport::Field>> CardHolderImport::masterFields() co
     const TableDef *known = findSiteTable(SiteDatabase::CardHolder, QStringLiteral("master"));
     std::vector<Field> fields;
     for (int i = 0; i < record.count(); ++i) {
-        Field field{record.fieldName(i)};
+        Field field;
+        field.name = record.fieldName(i);
+        field.shownName = field.name;
         if (const ColumnDef *column = known ? known->column(field.name) : nullptr) {
+            field.shownName = column->name;
             field.type = column->type;
             field.size = column->type == ColumnType::Text ? column->size : 0;
         } else {
@@ -415,8 +429,7 @@ private:
         AuditLog &log = m_context.auditLog();
         const qsizetype pendingBefore = log.pendingLines().size();
         CachedDataSet set{kOwner, kDataSet, true, std::move(changes)};
-        const Status applied =
-            applyUpdates(log, m_context.global().connection(ConnectionId::EmployeeID), {&set}, m_context.auditIdentity());
+        const Status applied = applyUpdates(log, m_context.global().connection(ConnectionId::EmployeeID), {&set}, m_context.auditIdentity());
         if (applied)
             return {true, {}};
         if (log.pendingLines().size() > pendingBefore) {
@@ -602,8 +615,8 @@ private:
     ImportOutcome &m_outcome;
 };
 
-Result<ImportOutcome> CardHolderImport::run(const std::vector<ImportColumn> &columns, const std::vector<ImportRow> &rows, const ImportOptions &options,
-                                            const std::function<bool(int, int)> &progress)
+Result<ImportOutcome> CardHolderImport::run(const std::vector<ImportColumn> &columns, const std::vector<ImportRow> &rows,
+                                            const ImportOptions &options, const std::function<bool(int, int)> &progress)
 {
     const auto fields = masterFields();
     if (!fields)

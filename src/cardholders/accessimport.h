@@ -20,7 +20,7 @@ namespace qorid {
 
 // One column of the Access result and the card-holder field it feeds.
 struct Translation {
-    QString column;    // the Access column name ("Import Field")
+    QString column; // the Access column name ("Import Field")
     bool import = false;
     QString caption;   // caption of the card-holder field ("QorID Field")
     QString fieldName; // that field's column of master

@@ -3,9 +3,9 @@
 #include "frame/cachedupdates.h"
 #include "frame/site/catalogue.h"
 
+#include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
-#include <QSet>
 
 namespace qorid {
 
@@ -57,7 +57,9 @@ Result<QStringList> readStrings(const Database &db, const SqlQuery &query)
 // A LIKE pattern matching `value` literally, then `suffix` ("%" or "").
 QString likePattern(const QString &prefix, QString value, const QString &suffix)
 {
-    value.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('%'), QLatin1String("\\%")).replace(QLatin1Char('_'), QLatin1String("\\_"));
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
     return prefix + value + suffix;
 }
 
@@ -72,10 +74,11 @@ Result<QStringList> readGroupNames(const Database &cardHolders)
 
 Result<std::vector<CardHolderEntry>> readGroupMembers(const Database &cardHolders, const QString &group)
 {
-    return readEntries(cardHolders, SqlQuery(QStringLiteral("SELECT  Groups.GroupName,   Groups.StaffNo, Master.Forenames, Master.Surname\n"
-                                                            "FROM Groups, Master\nWHERE Master.StaffNo = Groups.StaffNo\n"
-                                                            "AND Groups.GroupName = ?\nORDER BY Master.Surname"),
-                                                 {group}));
+    return readEntries(cardHolders,
+                       SqlQuery(QStringLiteral("SELECT  Groups.GroupName,   Groups.StaffNo, Master.Forenames, Master.Surname\n"
+                                               "FROM Groups, Master\nWHERE Master.StaffNo = Groups.StaffNo\n"
+                                               "AND Groups.GroupName = ?\nORDER BY Master.Surname"),
+                                {group}));
 }
 
 GroupService::GroupService(AppContext &context) : m_context(context) {}
@@ -94,11 +97,12 @@ Result<QStringList> GroupService::groupsOf(const QString &staffNumber) const
 Result<QStringList> GroupService::groupsByMembership(const QString &staffNumber, bool member) const
 {
     const QString test = member ? QStringLiteral("exists") : QStringLiteral("not exists");
-    return readStrings(cardHolderDatabase(), SqlQuery(QStringLiteral("select g.GROUPNAME from GrpNames g where %1 (select 1 from Groups m "
-                                                                     "where upper(m.GroupName) = upper(g.GROUPNAME) and upper(m.StaffNo) = "
-                                                                     "upper(?)) order by g.GROUPNAME")
-                                                          .arg(test),
-                                                      {staffNumber}));
+    return readStrings(cardHolderDatabase(),
+                       SqlQuery(QStringLiteral("select g.GROUPNAME from GrpNames g where %1 (select 1 from Groups m "
+                                               "where upper(m.GroupName) = upper(g.GROUPNAME) and upper(m.StaffNo) = "
+                                               "upper(?)) order by g.GROUPNAME")
+                                    .arg(test),
+                                {staffNumber}));
 }
 
 Result<QStringList> GroupService::groupsToJoin(const QString &staffNumber) const { return groupsByMembership(staffNumber, false); }
@@ -172,11 +176,12 @@ Result<GroupNameProblem> GroupService::checkNewName(const QString &name) const
 
 Status GroupService::createGroup(const QString &name)
 {
-    return apply({{ChangeKind::Insert,
-                   kGroupNamesTable,
-                   {},
-                   {{QStringLiteral("ATYPE"), FieldKind::Plain, {}, kNewGroupType}, {QStringLiteral("GROUPNAME"), FieldKind::Plain, {}, name.trimmed()}}}},
-                 kGroupNames);
+    return apply(
+        {{ChangeKind::Insert,
+          kGroupNamesTable,
+          {},
+          {{QStringLiteral("ATYPE"), FieldKind::Plain, {}, kNewGroupType}, {QStringLiteral("GROUPNAME"), FieldKind::Plain, {}, name.trimmed()}}}},
+        kGroupNames);
 }
 
 Status GroupService::addMembers(const QString &group, const QStringList &staffNumbers, const std::function<void(qsizetype)> &applied)
@@ -214,8 +219,9 @@ Status GroupService::deleteGroup(const QString &group)
 {
     // The name row: the exact name when there is one, else the first whose
     // name differs only in case.
-    auto names = readStrings(cardHolderDatabase(),
-                             SqlQuery(QStringLiteral("select GROUPNAME from GrpNames where upper(GROUPNAME) = upper(?) order by GROUPNAME"), {group}));
+    auto names =
+        readStrings(cardHolderDatabase(),
+                    SqlQuery(QStringLiteral("select GROUPNAME from GrpNames where upper(GROUPNAME) = upper(?) order by GROUPNAME"), {group}));
     if (!names)
         return makeError(names.error());
     if (names->isEmpty())
@@ -225,10 +231,11 @@ Status GroupService::deleteGroup(const QString &group)
     if (!memberRows)
         return makeError(memberRows.error());
     CachedDataSet members{kOwner, kMembers, true, std::move(memberRows).value()};
-    CachedDataSet name{kOwner,
-                       kGroupNames,
-                       true,
-                       {{ChangeKind::Delete, kGroupNamesTable, {QStringLiteral("GROUPNAME")}, {{QStringLiteral("GROUPNAME"), FieldKind::Plain, stored, {}}}}}};
+    CachedDataSet name{
+        kOwner,
+        kGroupNames,
+        true,
+        {{ChangeKind::Delete, kGroupNamesTable, {QStringLiteral("GROUPNAME")}, {{QStringLiteral("GROUPNAME"), FieldKind::Plain, stored, {}}}}}};
     return applyUpdates(m_context.auditLog(), cardHolderDatabase(), {&members, &name}, m_context.auditIdentity());
 }
 

@@ -124,7 +124,9 @@ int importAccess(Session &session, Arguments &args)
     const auto outcome = CardHolderImport(*site->context).run(*imported, rows, options);
     if (!outcome)
         return session.fail(outcome.error());
-    session.out << "inserted " << outcome->inserted << '\n' << "updated " << outcome->updated << '\n' << "skipped " << outcome->skipped.size() << '\n';
+    session.out << "inserted " << outcome->inserted << '\n'
+                << "updated " << outcome->updated << '\n'
+                << "skipped " << outcome->skipped.size() << '\n';
     session.out.flush();
     for (const SkippedRow &skipped : outcome->skipped)
         session.err << QStringLiteral("row %1: %2").arg(skipped.row).arg(skipped.reason).simplified() << '\n';

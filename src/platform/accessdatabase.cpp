@@ -2,8 +2,8 @@
 // meets a glib name. glib goes first, outside the C linkage block in which
 // mdbsql.h includes it (glib brings C++ templates when compiled as C++).
 #include <glib.h>
-#include <mdbtools.h>
 #include <mdbsql.h>
+#include <mdbtools.h>
 
 #include "platform/accessdatabase.h"
 
@@ -263,7 +263,8 @@ Status AccessDatabase::execute(const QString &sql)
     QStringList said = capture.lines();
     m_state->statementOpen = true;
     if (!ran || mdb_sql_has_error(engine) || !engine->cur_table) {
-        said.removeIf([](const QString &line) { return line.startsWith(QLatin1String("Got no result")) || line.startsWith(QLatin1String("Error at")); });
+        said.removeIf(
+            [](const QString &line) { return line.startsWith(QLatin1String("Got no result")) || line.startsWith(QLatin1String("Error at")); });
         QString message = QStringLiteral("mdbtools cannot run the SQL text on %1").arg(m_path);
         if (!said.isEmpty())
             message += QStringLiteral(": ") + said.join(QStringLiteral("; "));
@@ -366,7 +367,13 @@ QByteArray AccessDatabase::pictureBytes(int column) const
 namespace {
 
 struct SqlToken {
-    enum Kind { Word, Name, SingleQuoted, DoubleQuoted, Symbol } kind;
+    enum Kind {
+        Word,
+        Name,
+        SingleQuoted,
+        DoubleQuoted,
+        Symbol
+    } kind;
     QString text;
 };
 

@@ -29,15 +29,13 @@ TEST(AccessImportSettingsTest, KeepsTheSqlLinesAndTheTranslations)
     TestSite site;
     ASSERT_TRUE(site.ok()) << site.error().toStdString();
     const AccessImportSettings settings(site.settings());
-    const QStringList three{QStringLiteral("select LastName, FirstName"), QStringLiteral("  from [Employees]"), QStringLiteral("where Title = 'Mr'")};
+    const QStringList three{QStringLiteral("select LastName, FirstName"), QStringLiteral("  from [Employees]"), QStringLiteral("'Mr'")};
     ASSERT_TRUE(settings.setSqlLines({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}).ok());
     ASSERT_TRUE(settings.setSqlLines(three).ok());
     ASSERT_TRUE(settings.setFileName(QStringLiteral("/data/hr.mdb")).ok());
     const AccessImportSettings reopened(site.settings());
-    EXPECT_EQ(reopened.sqlLines().size(), 3);
-    EXPECT_EQ(reopened.sqlLines().at(0), three.at(0));
-    EXPECT_EQ(reopened.sqlLines().at(1).trimmed(), three.at(1).trimmed());
-    EXPECT_EQ(reopened.sqlLines().at(2), three.at(2));
+    // Indentation and quotes at both ends come back as they were typed.
+    EXPECT_EQ(reopened.sqlLines(), three);
     EXPECT_FALSE(site.settings().globalFile(QStringLiteral("accimp.ini")).valueExists(QStringLiteral("SQL"), QStringLiteral("3")));
     EXPECT_EQ(reopened.fileName(), QStringLiteral("/data/hr.mdb"));
 
@@ -60,8 +58,9 @@ TEST(ImportListTest, TheFilterTicksEveryCaseOfTheValueAndUnticksNothing)
         return ImportRow{n, ticked, {QString::fromUtf8(department), QDateTime(QDate(2020, 1, n + 1), QTime(0, 0))}};
     };
     std::vector<ImportRow> rows{row(0, "Sales"), row(1, "SALES"), row(2, "sales team"), row(3, "Finance", true), row(4, ""), row(5, "SaLeS")};
-    EXPECT_EQ(distinctValues(rows, 0), (QStringList{QStringLiteral("Sales"), QStringLiteral("SALES"), QStringLiteral("sales team"),
-                                                    QStringLiteral("Finance"), QStringLiteral("SaLeS")}));
+    EXPECT_EQ(distinctValues(rows, 0),
+              (QStringList{QStringLiteral("Sales"), QStringLiteral("SALES"), QStringLiteral("sales team"), QStringLiteral("Finance"),
+                           QStringLiteral("SaLeS")}));
     EXPECT_EQ(distinctValues(rows, 1).front(), QStringLiteral("01/01/2020"));
     tickMatching(rows, 0, QStringLiteral("sales"));
     std::vector<bool> ticks;
@@ -93,8 +92,8 @@ QByteArray oleObject(const QByteArray &className, const QByteArray &native)
         qToLittleEndian<quint32>(value, bytes.data());
         return bytes;
     };
-    return header + u32(0x0501) + u32(2) + u32(quint32(className.size() + 1)) + className + '\0' + u32(0) + u32(0) + u32(quint32(native.size())) +
-           native + QByteArray(12, '\x01');
+    return header + u32(0x0501) + u32(2) + u32(quint32(className.size() + 1)) + className + '\0' + u32(0) + u32(0) + u32(quint32(native.size()))
+        + native + QByteArray(12, '\x01');
 }
 
 TEST(OlePictureTest, FindsThePictureInsideEachKindOfValue)
@@ -206,14 +205,16 @@ TEST_P(AccessImportTest, NorthwindsEmployeesBecomeCardHoldersAndASecondImportUpd
     EXPECT_EQ(second.updated, 9);
     EXPECT_EQ(second.photographs, 0);
     EXPECT_EQ(masterCount(), 9);
-    EXPECT_EQ(scalar(cardHolders(), QStringLiteral("select JobTitle from master where StaffNo = '1'")).toString(), QStringLiteral("Sales Representative"));
+    EXPECT_EQ(scalar(cardHolders(), QStringLiteral("select JobTitle from master where StaffNo = '1'")).toString(),
+              QStringLiteral("Sales Representative"));
     EXPECT_EQ(scalar(cardHolders(), QStringLiteral("select count(*) from images")).toInt(), 9);
     EXPECT_EQ(scalar(system(), QStringLiteral("select count(*) from T_HRLNK")).toInt(), 9);
 }
 
 TEST_P(AccessImportTest, RowsWithValuesTheirFieldsRefuseAreSkippedAndListed)
 {
-    ASSERT_TRUE(site.settings().globalFile(QStringLiteral("global.ini")).writeBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), false).ok());
+    ASSERT_TRUE(
+        site.settings().globalFile(QStringLiteral("global.ini")).writeBool(QStringLiteral("StaffNo"), QStringLiteral("GenerateStaffNo"), false).ok());
     const QDateTime born(QDate(1980, 5, 17), QTime(0, 0));
     std::vector<ImportRow> rows{
         {0, true, {QStringLiteral("A1"), QStringLiteral("Able"), born}},
@@ -229,7 +230,8 @@ TEST_P(AccessImportTest, RowsWithValuesTheirFieldsRefuseAreSkippedAndListed)
     EXPECT_EQ(outcome->inserted, 2);
     ASSERT_EQ(outcome->skipped.size(), 4u);
     EXPECT_EQ(outcome->skipped[0].row, 2);
-    EXPECT_TRUE(outcome->skipped[0].reason.contains(QStringLiteral("longer than the 50 characters of Surname"))) << outcome->skipped[0].reason.toStdString();
+    EXPECT_TRUE(outcome->skipped[0].reason.contains(QStringLiteral("longer than the 50 characters of Surname")))
+        << outcome->skipped[0].reason.toStdString();
     EXPECT_EQ(outcome->skipped[1].row, 3);
     EXPECT_TRUE(outcome->skipped[1].reason.contains(QStringLiteral("\"1900-01-00 00:00:00\" is not a date")));
     EXPECT_EQ(outcome->skipped[2].row, 4);

@@ -24,10 +24,7 @@ protected:
         groups = std::make_unique<GroupService>(*context);
     }
     const Database &cardHolders() { return connection(ConnectionId::EmployeeID); }
-    int count(const QString &sql, const QVariantList &bindings = {})
-    {
-        return cardHolders().scalar(SqlQuery(sql, bindings)).value().toInt();
-    }
+    int count(const QString &sql, const QVariantList &bindings = {}) { return cardHolders().scalar(SqlQuery(sql, bindings)).value().toInt(); }
     QStringList auditLines() const
     {
         const auto file = readAuditFile(auditFilePath(site.settings()));
@@ -43,25 +40,27 @@ protected:
     // Adds card-holders 9001, 9002, ... to master.
     void addCardHolders(int howMany)
     {
-        ASSERT_TRUE(cardHolders()
-                        .inTransaction([&]() -> Status {
-                            for (int i = 1; i <= howMany; ++i) {
-                                if (Status added = cardHolders().execute(SqlQuery(
-                                        QStringLiteral("insert into master (StaffNo, Forenames, Surname) values (?, ?, ?)"),
-                                        {QString::number(9000 + i), QStringLiteral("Extra"), QStringLiteral("Person %1").arg(i, 4, 10, QLatin1Char('0'))}));
-                                    !added)
-                                    return added;
-                            }
-                            return Status::success();
-                        })
-                        .ok());
+        ASSERT_TRUE(
+            cardHolders()
+                .inTransaction([&]() -> Status {
+                    for (int i = 1; i <= howMany; ++i) {
+                        if (Status added = cardHolders().execute(SqlQuery(
+                                QStringLiteral("insert into master (StaffNo, Forenames, Surname) values (?, ?, ?)"),
+                                {QString::number(9000 + i), QStringLiteral("Extra"), QStringLiteral("Person %1").arg(i, 4, 10, QLatin1Char('0'))}));
+                            !added)
+                            return added;
+                    }
+                    return Status::success();
+                })
+                .ok());
     }
     std::unique_ptr<GroupService> groups;
 };
 
 TEST_P(GroupServiceTest, JoinAndLeaveListsCompareMembershipIgnoringCase)
 {
-    EXPECT_EQ(groups->groupNames().value(), (QStringList{QStringLiteral("Fire Wardens"), QStringLiteral("First Aiders"), QStringLiteral("Night Shift")}));
+    EXPECT_EQ(groups->groupNames().value(),
+              (QStringList{QStringLiteral("Fire Wardens"), QStringLiteral("First Aiders"), QStringLiteral("Night Shift")}));
     // 1014 is in two groups; a membership row written in other letter case
     // (another program) still counts.
     ASSERT_TRUE(cardHolders()
@@ -145,7 +144,8 @@ TEST_P(GroupServiceTest, AFailingMemberKeepsTheRowsAppliedBeforeIt)
 TEST_P(GroupServiceTest, MaintainListsNeverOfferAMemberAndDeletingAGroupRemovesEveryRow)
 {
     const auto lists = groups->listsFor(QStringLiteral("Fire Wardens")).value();
-    EXPECT_EQ(staffNumbers(lists.members), (QStringList{QStringLiteral("1014"), QStringLiteral("1011"), QStringLiteral("1002"), QStringLiteral("1019")}));
+    EXPECT_EQ(staffNumbers(lists.members),
+              (QStringList{QStringLiteral("1014"), QStringLiteral("1011"), QStringLiteral("1002"), QStringLiteral("1019")}));
     EXPECT_EQ(lists.members.size() + lists.others.size(), 22u);
     for (const CardHolderEntry &other : lists.others)
         EXPECT_FALSE(staffNumbers(lists.members).contains(other.staffNumber));
@@ -165,8 +165,9 @@ TEST_P(GroupServiceTest, TheAssistantsFilterComparesTextFieldsIgnoringCase)
 {
     const auto sales = groups->cardHolders({{QStringLiteral("department"), FieldCondition::Match::Equals, QStringLiteral("sales")}}).value();
     EXPECT_EQ(staffNumbers(sales), (QStringList{QStringLiteral("1015"), QStringLiteral("1010"), QStringLiteral("1022")}));
-    const auto lab = groups->cardHolders({{QStringLiteral("Department"), FieldCondition::Match::Contains, QStringLiteral("ORAT")},
-                                          {QStringLiteral("Forenames"), FieldCondition::Match::BeginsWith, QStringLiteral("a")}})
+    const auto lab = groups
+                         ->cardHolders({{QStringLiteral("Department"), FieldCondition::Match::Contains, QStringLiteral("ORAT")},
+                                        {QStringLiteral("Forenames"), FieldCondition::Match::BeginsWith, QStringLiteral("a")}})
                          .value();
     EXPECT_EQ(staffNumbers(lab), QStringList{QStringLiteral("1007")});
     // A wildcard typed as a value is taken literally.

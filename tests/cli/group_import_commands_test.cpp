@@ -22,8 +22,8 @@ protected:
     CliRun run(const QStringList &command)
     {
         return runQoridctl(QStringList{QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin,
-                                       QStringLiteral("--password-file"), site.passwordFile()} +
-                           command);
+                                       QStringLiteral("--password-file"), site.passwordFile()}
+                           + command);
     }
     int count(const QString &sql)
     {
@@ -36,12 +36,22 @@ protected:
     }
     QStringList importEmployees(const QStringList &extra = {})
     {
-        return QStringList{QStringLiteral("import-access"), QStringLiteral("--file"), fixture("nwind.mdb"), QStringLiteral("--table"),
-                           QStringLiteral("Employees"), QStringLiteral("--map"), QStringLiteral("EmployeeID=Employee Number"),
-                           QStringLiteral("--map"), QStringLiteral("LastName=surname"), QStringLiteral("--map"), QStringLiteral("FirstName=Forenames"),
-                           QStringLiteral("--map"), QStringLiteral("BirthDate=Date of Birth"), QStringLiteral("--map"),
-                           QStringLiteral("Title=Job Title")} +
-               extra;
+        return QStringList{QStringLiteral("import-access"),
+                           QStringLiteral("--file"),
+                           fixture("nwind.mdb"),
+                           QStringLiteral("--table"),
+                           QStringLiteral("Employees"),
+                           QStringLiteral("--map"),
+                           QStringLiteral("EmployeeID=Employee Number"),
+                           QStringLiteral("--map"),
+                           QStringLiteral("LastName=surname"),
+                           QStringLiteral("--map"),
+                           QStringLiteral("FirstName=Forenames"),
+                           QStringLiteral("--map"),
+                           QStringLiteral("BirthDate=Date of Birth"),
+                           QStringLiteral("--map"),
+                           QStringLiteral("Title=Job Title")}
+        + extra;
     }
 
     TestSite site{GetParam(), true};
@@ -74,9 +84,14 @@ TEST_P(GroupImportCliTest, ImportsNorthwindThenUpdatesTheSameRows)
     EXPECT_EQ(count(QStringLiteral("select count(*) from master where PostName = 'Nancy Davolio'")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from images where StaffNo = '5'")), 1);
 
-    const CliRun second = run(importEmployees({QStringLiteral("--filter"), QStringLiteral("Title=sales representative")}));
+    const CliRun second = run(importEmployees());
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-    EXPECT_EQ(second.outLines(), (QStringList{QStringLiteral("inserted 0"), QStringLiteral("updated 6"), QStringLiteral("skipped 0")}));
+    EXPECT_EQ(second.outLines(), (QStringList{QStringLiteral("inserted 0"), QStringLiteral("updated 9"), QStringLiteral("skipped 0")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from master")), before + 9);
+
+    const CliRun filtered = run(importEmployees({QStringLiteral("--filter"), QStringLiteral("Title=sales representative")}));
+    ASSERT_EQ(filtered.exitCode, 0) << filtered.err.toStdString();
+    EXPECT_EQ(filtered.outLines(), (QStringList{QStringLiteral("inserted 0"), QStringLiteral("updated 6"), QStringLiteral("skipped 0")}));
 }
 
 TEST_P(GroupImportCliTest, BadInputFailsOnOneLineAndChangesNothing)
@@ -105,10 +120,10 @@ TEST_P(GroupImportCliTest, BadInputFailsOnOneLineAndChangesNothing)
         EXPECT_TRUE(refused.err.contains(QString::fromUtf8(c.expected))) << refused.err.toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("select count(*) from master")), before);
-    EXPECT_EQ(run({QStringLiteral("import-access"), QStringLiteral("--file"), fixture("nwind.mdb"), QStringLiteral("--table"),
-                   QStringLiteral("Employees")})
-                  .exitCode,
-              2);
+    EXPECT_EQ(
+        run({QStringLiteral("import-access"), QStringLiteral("--file"), fixture("nwind.mdb"), QStringLiteral("--table"), QStringLiteral("Employees")})
+            .exitCode,
+        2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GroupImportCliTest, ::testing::Values(TestBackend::Sqlite, TestBackend::FirebirdEmbedded),

@@ -63,8 +63,9 @@ protected:
 TEST_F(NorthwindTest, ReadsTheEmployeesWithTypedValuesAndPictures)
 {
     ASSERT_TRUE(db.execute(QStringLiteral("select EmployeeID, LastName, FirstName, BirthDate, Photo, Notes from Employees")).ok());
-    EXPECT_EQ(columnNames(db), (QStringList{QStringLiteral("EmployeeID"), QStringLiteral("LastName"), QStringLiteral("FirstName"),
-                                            QStringLiteral("BirthDate"), QStringLiteral("Photo"), QStringLiteral("Notes")}));
+    EXPECT_EQ(columnNames(db),
+              (QStringList{QStringLiteral("EmployeeID"), QStringLiteral("LastName"), QStringLiteral("FirstName"), QStringLiteral("BirthDate"),
+                           QStringLiteral("Photo"), QStringLiteral("Notes")}));
     EXPECT_EQ(db.columns()[0].kind, AccessColumnKind::Number);
     EXPECT_EQ(db.columns()[3].kind, AccessColumnKind::DateTime);
     EXPECT_EQ(db.columns()[4].kind, AccessColumnKind::Picture);
@@ -86,7 +87,8 @@ TEST_F(NorthwindTest, ReadsTheEmployeesWithTypedValuesAndPictures)
 TEST_F(NorthwindTest, TakesBracketsConditionsLimitsAndSeveralLines)
 {
     EXPECT_EQ(firstColumn(db, QStringLiteral("select * from [Order Details] where Quantity > 100")).size(), 13);
-    EXPECT_EQ(firstColumn(db, QStringLiteral("select [LastName]\n  from Employees\n  where Title like 'Sales%' and not LastName = 'King';")).size(), 6);
+    EXPECT_EQ(firstColumn(db, QStringLiteral("select [LastName]\n  from Employees\n  where Title like 'Sales%' and not LastName = 'King';")).size(),
+              6);
     EXPECT_EQ(firstColumn(db, QStringLiteral("select top 2 LastName from Employees")),
               (QStringList{QStringLiteral("Davolio"), QStringLiteral("Fuller")}));
     // A column listed twice shows its value twice.

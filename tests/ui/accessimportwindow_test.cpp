@@ -14,10 +14,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -163,6 +165,48 @@ TEST_F(AccessImportWindowTest, ImportedCardHoldersAppearInTheMainListAtOnce)
     EXPECT_EQ(main.browser().count(), listed + 9);
     ASSERT_TRUE(main.browser().moveToStaffNumber(QStringLiteral("9")).ok());
     EXPECT_EQ(main.browser().currentRecord().value(QStringLiteral("PostName")).toString(), QStringLiteral("Anne Dodsworth"));
+}
+
+TEST_F(AccessImportWindowTest, CancelDuringALongImportKeepsTheRowsImportedAndSaysHowMany)
+{
+    const AccessImportSettings settings(site.settings());
+    ASSERT_TRUE(settings.setSqlLines({QStringLiteral("select OrderID, ShipName from Orders")}).ok());
+    ASSERT_TRUE(settings
+                    .saveTranslations({{QStringLiteral("OrderID"), true, QStringLiteral("Employee Number"), QStringLiteral("StaffNo")},
+                                       {QStringLiteral("ShipName"), true, QStringLiteral("Surname"), QStringLiteral("Surname")}})
+                    .ok());
+    AccessImportWindow window(*context);
+    window.show();
+    window.setFileChooser([](QWidget *, const QString &) { return fixture("nwind.mdb"); });
+    click(window.findChild<QPushButton *>(QStringLiteral("cmdLoad")));
+    click(window.findChild<QPushButton *>(QStringLiteral("cmdNext")));
+    ASSERT_EQ(window.importModel()->rowCount(), 830);
+    window.selectAll();
+    click(window.emptyTableBox());
+    const int before = count(QStringLiteral("select count(*) from master"));
+
+    // The operator presses Cancel while the bar moves past row 200.
+    bool stopSeen = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (window.progressBar()->isVisible() && window.progressBar()->value() >= 200) {
+            stopSeen = window.stopButton()->isVisible() && !window.importButton()->isEnabled();
+            watcher.stop();
+            click(window.stopButton());
+        }
+    });
+    watcher.start();
+    click(window.importButton());
+    EXPECT_TRUE(stopSeen);
+    const ImportOutcome &outcome = window.outcome();
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_GE(outcome.inserted, 200);
+    EXPECT_LT(outcome.inserted, 830);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from master")), before + outcome.inserted);
+    ASSERT_FALSE(notifier.informed.isEmpty());
+    EXPECT_TRUE(notifier.informed.back().contains(QStringLiteral("cancelled"))) << notifier.informed.back().toStdString();
+    EXPECT_TRUE(notifier.informed.back().contains(QStringLiteral("%1 card-holders were added").arg(outcome.inserted)));
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -44,7 +45,7 @@ protected:
         window->menuAction(caption)->trigger();
         EXPECT_TRUE(script.finished()) << caption.toStdString();
     }
-    static void click(QPushButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
+    static void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton); }
 
     std::unique_ptr<MainWindow> window;
 };

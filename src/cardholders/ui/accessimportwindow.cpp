@@ -50,8 +50,7 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
 
 QString chooseAccessFile(QWidget *parent, const QString &start)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), start,
-                                        QStringLiteral("Access Database (*.mdb *.accdb);;All files (*)"));
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), start, QStringLiteral("Access Database (*.mdb *.accdb);;All files (*)"));
 }
 
 // The first lines of a list, then how many more there are.
@@ -103,7 +102,8 @@ QWidget *AccessImportWindow::buildTranslationsPage()
     m_grdTranslations = new QTreeWidget(page);
     m_grdTranslations->setObjectName(QStringLiteral("grdTranslations"));
     m_grdTranslations->setRootIsDecorated(false);
-    m_grdTranslations->setHeaderLabels({QStringLiteral("Import"), QStringLiteral("Import Field"), QStringLiteral("QorID Field"), QStringLiteral("Field")});
+    m_grdTranslations->setHeaderLabels(
+        {QStringLiteral("Import"), QStringLiteral("Import Field"), QStringLiteral("QorID Field"), QStringLiteral("Field")});
     m_grdTranslations->setColumnHidden(FieldName, true);
     m_grdTranslations->setColumnWidth(ImportTick, 60);
     m_grdTranslations->setColumnWidth(AccessColumnName, 240);
@@ -298,8 +298,8 @@ std::vector<Translation> AccessImportWindow::currentTranslations() const
     for (int row = 0; row < m_grdTranslations->topLevelItemCount(); ++row) {
         const QTreeWidgetItem *item = m_grdTranslations->topLevelItem(row);
         const bool picture = !(item->flags() & Qt::ItemIsUserCheckable);
-        translations.push_back({item->text(AccessColumnName), item->checkState(ImportTick) == Qt::Checked,
-                                picture ? QString() : item->text(Caption), item->text(FieldName)});
+        translations.push_back({item->text(AccessColumnName), item->checkState(ImportTick) == Qt::Checked, picture ? QString() : item->text(Caption),
+                                item->text(FieldName)});
     }
     return translations;
 }
@@ -370,7 +370,8 @@ void AccessImportWindow::filterRows()
     QStringList columns;
     for (const ImportColumn &column : m_model->columns())
         columns << column.column;
-    AccessFilterDialog dialog(columns, [this](int column) { return distinctValues(m_model->rows(), column); }, this);
+    AccessFilterDialog dialog(
+        columns, [this](int column) { return distinctValues(m_model->rows(), column); }, this);
     if (dialog.exec() != QDialog::Accepted || dialog.chosenColumn() < 0)
         return;
     tickMatching(m_model->rows(), dialog.chosenColumn(), dialog.chosenValue());
@@ -406,7 +407,7 @@ void AccessImportWindow::runImport()
         const auto count = import.cardHolderCount();
         question = QStringLiteral("Empty Table is ticked: all %1 card-holders of this database are removed before the import.\n")
                        .arg(count ? QString::number(*count) : QStringLiteral("the"))
-                   + kAreYouSure;
+            + kAreYouSure;
     }
     if (!m_context.notifier().ask(question))
         return;

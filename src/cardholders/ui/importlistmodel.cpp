@@ -25,7 +25,10 @@ void ImportListModel::setAllTicked(bool ticked)
     ticksChanged();
 }
 
-int ImportListModel::tickedCount() const { return int(std::count_if(m_rows.begin(), m_rows.end(), [](const ImportRow &row) { return row.ticked; })); }
+int ImportListModel::tickedCount() const
+{
+    return int(std::count_if(m_rows.begin(), m_rows.end(), [](const ImportRow &row) { return row.ticked; }));
+}
 
 int ImportListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 

@@ -160,7 +160,8 @@ void CardHolderFilterDialog::refreshList()
 {
     m_lstConditions->clear();
     for (const FieldCondition &condition : m_conditions)
-        m_lstConditions->addItem(QStringLiteral("%1 %2 \"%3\"").arg(captionOf(condition.field), QString::fromUtf8(matchName(condition.match)), condition.value));
+        m_lstConditions->addItem(
+            QStringLiteral("%1 %2 \"%3\"").arg(captionOf(condition.field), QString::fromUtf8(matchName(condition.match)), condition.value));
 }
 
 // ---------------------------------------------------------------------------
@@ -277,7 +278,8 @@ QStringList NewGroupAssistant::memberStaffNumbers() const
 void NewGroupAssistant::showPage(Page page)
 {
     m_pages->setCurrentIndex(page);
-    m_cmdBack->setEnabled(page != Welcome);
+    // The welcome page is only shown once: "< &Back" stops at the selection.
+    m_cmdBack->setEnabled(page != Welcome && page != Selection);
     if (page == Name) {
         m_cmdNext->setText(m_context.messages().text(241));
         updateNextForName();
@@ -383,13 +385,22 @@ void NewGroupAssistant::create()
     }
     const MessageCatalog &messages = m_context.messages();
     switch (*problem) {
-    case GroupNameProblem::Empty: wait.reset(); refuseName(messages.text(202)); return;
-    case GroupNameProblem::Apostrophe: wait.reset(); refuseName(messages.text(851)); return;
+    case GroupNameProblem::Empty:
+        wait.reset();
+        refuseName(messages.text(202));
+        return;
+    case GroupNameProblem::Apostrophe:
+        wait.reset();
+        refuseName(messages.text(851));
+        return;
     case GroupNameProblem::TooLong:
         wait.reset();
         refuseName(QStringLiteral("A group name can have at most %1 characters.").arg(GroupService::kMaxNameLength));
         return;
-    case GroupNameProblem::Exists: wait.reset(); refuseName(messages.header(203) + messages.text(203)); return;
+    case GroupNameProblem::Exists:
+        wait.reset();
+        refuseName(messages.header(203) + messages.text(203));
+        return;
     case GroupNameProblem::None: break;
     }
     if (Status created = m_groups.createGroup(name); !created) {

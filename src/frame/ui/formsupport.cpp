@@ -50,7 +50,8 @@ void FormSupport::showHelp()
     const QString page = helpPage();
     if (m_helpContext > 0 && QFileInfo::exists(page) && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
         return;
-    m_context.notifier().inform(QStringLiteral("There is no help for this window (help context %1): the help pages are not installed.").arg(m_helpContext));
+    m_context.notifier().inform(
+        QStringLiteral("There is no help for this window (help context %1): the help pages are not installed.").arg(m_helpContext));
 }
 
 } // namespace qorid
