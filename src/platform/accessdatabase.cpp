@@ -158,6 +158,23 @@ int collectWrongComparison(MdbSargNode *node, gpointer data)
     return 0;
 }
 
+// Whether a line mdbtools wrote only repeats the statement back (it quotes
+// a statement it cannot parse, line by line) or says nothing of its own.
+bool echoesStatement(const QString &line, const QString &statement)
+{
+    static const QLatin1String kQuoted("Couldn't parse '");
+    static const QLatin1String kQuotedEnd("' command");
+    if (line.startsWith(QLatin1String("Got no result")) || line.startsWith(QLatin1String("Error at")))
+        return true;
+    QString echoed = line;
+    if (echoed.startsWith(kQuoted))
+        echoed.remove(0, kQuoted.size());
+    if (const qsizetype end = echoed.lastIndexOf(kQuotedEnd); end >= 0)
+        echoed.truncate(end);
+    echoed = echoed.trimmed();
+    return echoed.isEmpty() || statement.contains(echoed);
+}
+
 const QString kWhatMdbtoolsReads =
     QStringLiteral("mdbtools reads one table: SELECT the columns or * FROM the table, optionally WHERE simple comparisons joined by AND, OR "
                    "and NOT, with texts in single quotes, and TOP n or LIMIT n. Names with spaces go in brackets: [Order Details].");
@@ -263,8 +280,7 @@ Status AccessDatabase::execute(const QString &sql)
     QStringList said = capture.lines();
     m_state->statementOpen = true;
     if (!ran || mdb_sql_has_error(engine) || !engine->cur_table) {
-        said.removeIf(
-            [](const QString &line) { return line.startsWith(QLatin1String("Got no result")) || line.startsWith(QLatin1String("Error at")); });
+        said.removeIf([&text](const QString &line) { return echoesStatement(line, text); });
         QString message = QStringLiteral("mdbtools cannot run the SQL text on %1").arg(m_path);
         if (!said.isEmpty())
             message += QStringLiteral(": ") + said.join(QStringLiteral("; "));

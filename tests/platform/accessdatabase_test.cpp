@@ -122,6 +122,11 @@ TEST_F(NorthwindTest, RefusedSqlSaysWhatMdbtoolsDoesNotAccept)
         EXPECT_TRUE(ran.error().contains(fixture("nwind.mdb"))) << c.sql;
         EXPECT_FALSE(db.fetch());
     }
+    // A statement mdbtools cannot parse is not quoted back piece by piece.
+    const Status twoLines = db.execute(QStringLiteral("select LastName,\n  FirstName from Employees\norder by LastName"));
+    ASSERT_FALSE(twoLines.ok());
+    EXPECT_FALSE(twoLines.error().contains(QStringLiteral("FirstName from"))) << twoLines.error().toStdString();
+    EXPECT_TRUE(twoLines.error().contains(QStringLiteral("ORDER BY")));
     // The database stays usable after a refusal.
     EXPECT_EQ(firstColumn(db, QStringLiteral("select LastName from Employees")).size(), 9);
 }
