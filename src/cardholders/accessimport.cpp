@@ -273,7 +273,15 @@ struct CardHolderImport::Prepared {
 
 namespace {
 
-QString quoted(const QVariant &value) { return QLatin1Char('"') + importValueText(value) + QLatin1Char('"'); }
+// A value as a refusal quotes it; a long memo is cut short.
+QString quoted(const QVariant &value)
+{
+    constexpr qsizetype kShown = 60;
+    QString text = importValueText(value);
+    if (text.size() > kShown)
+        text = text.left(kShown - 3) + QStringLiteral("...");
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // The value `value` of Access column `column` as field `field` keeps it.
 template <typename FieldT>

@@ -126,7 +126,7 @@ TEST_P(GroupImportCliTest, BadInputFailsOnOneLineAndChangesNothing)
         2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, GroupImportCliTest, ::testing::Values(TestBackend::Sqlite, TestBackend::FirebirdEmbedded),
+INSTANTIATE_TEST_SUITE_P(Backends, GroupImportCliTest, ::testing::ValuesIn(availableBackends()),
                          [](const auto &info) { return backendName(info.param); });
 
 } // namespace
