@@ -108,6 +108,8 @@ static CommandRegistry allCommands()
     registerPrintCommands(registry);
     registerUserCommands(registry);
     registerDoorCommands(registry);
+    registerGroupCommands(registry);
+    registerImportCommands(registry);
     return registry;
 }
 

@@ -90,6 +90,8 @@ void registerCardCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
 void registerUserCommands(CommandRegistry &registry);
 void registerDoorCommands(CommandRegistry &registry);
+void registerGroupCommands(CommandRegistry &registry);
+void registerImportCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

@@ -61,7 +61,8 @@ int zoomPercentOf(const QString &choice)
 
 MainWindow::MainWindow(AppContext &context, QWidget *parent)
     : QMainWindow(parent), m_context(context), m_data(std::make_unique<CardHolderData>(context)),
-      m_browser(std::make_unique<CardHolderBrowser>(context, *m_data)), m_databases(context), m_mdiArea(new QMdiArea(this))
+      m_browser(std::make_unique<CardHolderBrowser>(context, *m_data)), m_groups(std::make_unique<GroupService>(context)), m_databases(context),
+      m_mdiArea(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmIDNewMain"));
     setMinimumSize(640, 480);
@@ -152,7 +153,7 @@ void MainWindow::buildMenus()
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     addCommand(file, QStringLiteral("New &Visitors Database"), &MainWindow::newVisitorDatabase);
     addCommand(file, QStringLiteral("&Open Database"), &MainWindow::chooseDatabase);
-    addCommand(file, QStringLiteral("Import from Access"));
+    addCommand(file, QStringLiteral("Import from Access"), &MainWindow::importFromAccess);
     addCommand(file, QStringLiteral("&User Maintenance"), &MainWindow::openUserMaintenance);
     addCommand(file, QStringLiteral("Access Security"), &MainWindow::openAccessSecurity);
     addCommand(file, QStringLiteral("&Field selection"), &MainWindow::editFieldSelection);
@@ -180,8 +181,11 @@ void MainWindow::buildMenus()
     }
     QMenu *group = view->addMenu(QStringLiteral("&Group"));
     addCommand(group, QStringLiteral("&Show All Employees"), &MainWindow::showAllCardHolders);
-    for (const char *caption : {"&Add Employee", "&Select Group", "&Maintain", "Mem&berShip", "&Remove"})
-        addCommand(group, QString::fromUtf8(caption));
+    addCommand(group, QStringLiteral("&Add Employee"), &MainWindow::addToGroup);
+    addCommand(group, QStringLiteral("&Select Group"), &MainWindow::selectGroup);
+    addCommand(group, QStringLiteral("&Maintain"), &MainWindow::maintainGroups);
+    addCommand(group, QStringLiteral("Mem&berShip"), &MainWindow::showGroupMembership);
+    addCommand(group, QStringLiteral("&Remove"), &MainWindow::removeFromGroup);
     addCommand(view, QStringLiteral("&Issued report"));
 
     QMenu *templates = menuBar()->addMenu(QStringLiteral("&Template"));

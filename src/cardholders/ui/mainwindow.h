@@ -6,6 +6,7 @@
 #include "cardholders/cardholderbrowser.h"
 #include "cardholders/cardholderdata.h"
 #include "cardholders/cardholderdatabases.h"
+#include "cardholders/groupservice.h"
 
 #include "design/templatecommands.h"
 
@@ -37,6 +38,7 @@ public:
     CardHolderData &cardHolderData() { return *m_data; }
     CardHolderBrowser &browser() { return *m_browser; }
     CardHolderDatabases &databases() { return m_databases; }
+    GroupService &groups() { return *m_groups; }
     // A menu entry by its caption, e.g. "&User Maintenance".
     QAction *menuAction(const QString &caption) const;
     QPushButton *sideButton(const QString &caption) const;
@@ -101,6 +103,17 @@ public:
     // Switches to the database named in the list (the dialogue's answer).
     void switchDatabase(const QString &name);
     void showAbout();
+    // "&Group" menu: "&Add Employee", "&Select Group", "&Maintain",
+    // "Mem&berShip", "&Remove" (mainwindowgroups.cpp).
+    void addToGroup();
+    void selectGroup();
+    void maintainGroups();
+    void showGroupMembership();
+    void removeFromGroup();
+    // Lists the members of `group` and says so in the status bar.
+    void applyGroup(const QString &group);
+    // "Import from Access"; afterwards the list is read again.
+    void importFromAccess();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -128,6 +141,7 @@ private:
     AppContext &m_context;
     std::unique_ptr<CardHolderData> m_data;
     std::unique_ptr<CardHolderBrowser> m_browser;
+    std::unique_ptr<GroupService> m_groups;
     CardHolderDatabases m_databases;
     QMdiArea *m_mdiArea;
     CardView *m_cardView = nullptr;
