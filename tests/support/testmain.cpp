@@ -7,7 +7,7 @@
 
 namespace {
 
-// Where the build's programs and the shared fixtures are, unless the
+// Where the build's programs and the test fixtures are, unless the
 // environment says otherwise.
 void setDefaultEnvironment()
 {
@@ -21,7 +21,7 @@ void setDefaultEnvironment()
         {"QORID_BIN_DIR", binary + "/src"},
         {"QORID_TOOLS_DIR", binary + "/tools"},
         {"QORID_TEST_TOOLS_DIR", binary + "/tests/tools"},
-        {"QORID_FIXTURES_DIR", source + "/../shared/fixtures"},
+        {"QORID_FIXTURES_DIR", source + "/tests/fixtures/access"},
     };
     for (const auto &entry : defaults) {
         if (qEnvironmentVariableIsEmpty(entry.name))
