@@ -13,7 +13,7 @@ namespace {
 
 int setPassword(Session &session, Arguments &args)
 {
-    const auto file = args.option(QStringLiteral("--file"));
+    const auto file = args.option(QStringLiteral("file"));
     const auto rest = args.finish();
     if (!file || !rest || !rest->isEmpty())
         return kExitUsage;

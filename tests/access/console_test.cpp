@@ -7,6 +7,7 @@
 #include "access/accesscompiler.h"
 #include "access/accessconsole.h"
 #include "access/biometricpassword.h"
+#include "support/cliharness.h"
 
 #include <QDir>
 #include <QFile>
@@ -412,6 +413,21 @@ TEST_P(ConsoleTest, BiometricPasswordIsASettingWithTheDeliveredDefault)
     EXPECT_FALSE(settings.globalFile(QStringLiteral("global.ini"))
                      .readString(QStringLiteral("Bio"), QStringLiteral("PasswordHash"))
                      .contains(QStringLiteral("s3cret")));
+}
+
+TEST_P(ConsoleTest, QoridctlSetsTheBiometricPasswordFromAFile)
+{
+    const QString file = files.filePath(QStringLiteral("bio.txt"));
+    QFile source(file);
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("gate-7731\n");
+    source.close();
+    const CliRun run = runQoridctl({QStringLiteral("--config-dir"), site->settings().configDir(), QStringLiteral("--user"), kTestAdmin,
+                                    QStringLiteral("--password-file"), site->testSite().passwordFile(), QStringLiteral("bio-password"),
+                                    QStringLiteral("set"), QStringLiteral("--file"), file});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_TRUE(biometricPasswordMatches(site->settings(), QStringLiteral("gate-7731")));
+    EXPECT_FALSE(biometricPasswordMatches(site->settings(), kDefaultBiometricPassword));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ConsoleTest, ::testing::ValuesIn(availableBackends()),

@@ -24,6 +24,7 @@ public:
     AppContext &context() { return *m_site.context; }
     RecordingNotifier &notifier() { return m_site.notifier; }
     Settings settings() const { return m_site.site.settings(); }
+    const TestSite &testSite() const { return m_site.site; }
     const Database &prod() const { return m_site.connection(ConnectionId::GlobalProd); }
     const Database &cardHolders() const { return m_site.connection(ConnectionId::EmployeeID); }
 

@@ -58,9 +58,13 @@ void clickNode(AccessConsoleWindow &window, const QString &path)
 
 void dropOnMap(AccessConsoleWindow &window, const UnitDrag &drag, const QPoint &at)
 {
+    // As a real drag: the enter makes the canvas the drop target.
     std::unique_ptr<QMimeData> mime(encodeUnitDrag(drag));
-    QDropEvent event(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
-    QApplication::sendEvent(window.map()->canvas(), &event);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window.map()->canvas(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window.map()->canvas(), &drop);
 }
 
 class ConsoleWindowTest : public ::testing::Test {
@@ -184,6 +188,7 @@ TEST_F(ConsoleWindowTest, AUnitDroppedTwiceHasOneLabelWhereItWasDroppedLast)
     const PlacedUnit unit{record.kind, record.unitId, record.unitNumber, record.readerSide, node->text(0), 0, 0, UnitStatus::Active};
     dropOnMap(*window, {unit, false, {}}, {50, 60});
     EXPECT_TRUE(site->notifier().asked.isEmpty());
+    EXPECT_TRUE(site->notifier().informed.isEmpty()) << qPrintable(site->notifier().informed.join(QLatin1Char('\n')));
     dropOnMap(*window, {unit, false, {}}, {100, 120});
     EXPECT_EQ(site->notifier().asked.value(0), QStringLiteral("The unit alreadys exists. Do you wish to replace it?"));
     ASSERT_EQ(window->map()->labels().size(), 1u);

@@ -81,6 +81,31 @@ QPushButton *namedButton(const char *caption, const char *name, QWidget *parent)
     return button;
 }
 
+// The heading of a printed report.
+QString reportName(ConsoleFunction f)
+{
+    switch (f) {
+    case ConsoleFunction::RecentAccesses:
+        return QStringLiteral("List of Recent Accesses");
+    case ConsoleFunction::PeopleWithAccess:
+        return QStringLiteral("List of People with Access");
+    case ConsoleFunction::FailedAttempts:
+        return QStringLiteral("List of Failed Entry Attempts");
+    case ConsoleFunction::CurrentLocations:
+        return QStringLiteral("Current Locations");
+    case ConsoleFunction::ActiveAccess:
+        return QStringLiteral("List of People with Active Access");
+    case ConsoleFunction::ActiveNoRecentAccess:
+        return QStringLiteral("List of Active - No Recent Access");
+    case ConsoleFunction::ClockingsNoAccessFirst:
+        return QStringLiteral("List of Clockings - No Access First");
+    case ConsoleFunction::FullAccessBreakdown:
+        return QStringLiteral("Full Access Breakdown Report");
+    default:
+        return QStringLiteral("Access Control");
+    }
+}
+
 } // namespace
 
 AccessConsoleWindow::AccessConsoleWindow(AppContext &context, ConsoleActions actions, QWidget *parent)
@@ -171,6 +196,8 @@ QWidget *AccessConsoleWindow::buildReportPage()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->hide();
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
 
     auto *options = new QGroupBox(QStringLiteral("Print Options"), page);
     options->setObjectName(QStringLiteral("grpPrint"));
@@ -410,6 +437,7 @@ void AccessConsoleWindow::runReport(ConsoleFunction function, const ConsoleNodeR
         return;
     const bool newReport = !m_lastReport || m_lastReport->first != function;
     m_lastReport = {function, scope};
+    m_reportName = reportName(function);
     m_pages->setCurrentIndex(1);
     if (newReport && (function == ConsoleFunction::ActiveNoRecentAccess || function == ConsoleFunction::ClockingsNoAccessFirst)) {
         const QSignalBlocker quiet(m_date);
@@ -464,8 +492,7 @@ void AccessConsoleWindow::showReport(const ReportTable &table)
 
 QString AccessConsoleWindow::reportTitle() const
 {
-    return m_grid->horizontalHeaderItem(0) ? windowTitle() + QStringLiteral(" - ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                           : windowTitle();
+    return m_reportName + QStringLiteral(" - ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 IniFile AccessConsoleWindow::printSettingsFile() const { return m_context.settings().localFile(QStringLiteral("printset.ini")); }

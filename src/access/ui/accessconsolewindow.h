@@ -141,6 +141,7 @@ private:
     QPushButton *m_setAccessUnits = nullptr;
     std::optional<std::pair<ConsoleFunction, ConsoleNodeRecord>> m_lastReport;
     ReportTable m_shown;
+    QString m_reportName;
 };
 
 // The console's actions that this program's own windows provide: the
