@@ -108,6 +108,7 @@ static CommandRegistry allCommands()
     registerCardCommands(registry);
     registerPrintCommands(registry);
     registerUserCommands(registry);
+    registerDoorCommands(registry);
     return registry;
 }
 

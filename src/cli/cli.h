@@ -90,6 +90,7 @@ void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
 void registerUserCommands(CommandRegistry &registry);
+void registerDoorCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

@@ -451,9 +451,9 @@ Status writeWorkbook(const Workbook &workbook, const QString &path)
         return makeError(QStringLiteral("Cannot write the workbook %1: %2").arg(QDir::toNativeSeparators(path), written.error()));
     // The temporary file is private to its owner; the workbook keeps the
     // permissions it had, and a new one gets those of an ordinary document.
-    const QFileDevice::Permissions permissions =
-        target.exists() ? QFile::permissions(path)
-                        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions permissions = target.exists()
+        ? QFile::permissions(path)
+        : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     QFile::setPermissions(temporary.fileName(), permissions);
     // rename() replaces the old file in one step; QFile::rename would refuse.
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)

@@ -491,6 +491,10 @@ TEST_P(SampleSite, ControllersRulesTemplatesAndCardsFitTogether)
     const IniFile ruleFile(globalSystemDirectory() + QStringLiteral("Acctime.ini"));
     for (const QVariantMap &line : rows(m_controller, QStringLiteral("select distinct aRuleName, iRuleNUM from AccRule")))
         EXPECT_EQ(ruleFile.readInteger(QStringLiteral("Timerule"), line.value("ARULENAME").toString(), -1), line.value("IRULENUM").toInt());
+
+    // The report of clockings without access first has an access unit to
+    // compare with.
+    EXPECT_TRUE(IniFile(globalSystemDirectory() + QStringLiteral("global.ini")).readBool("ReportUnitSelect", "3", false));
 }
 
 TEST_P(SampleSite, WithoutTheCounterRowNothingIsWritten)

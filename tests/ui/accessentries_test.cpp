@@ -80,10 +80,11 @@ TEST_F(AccessEntries, TheAccessButtonOpensTheConsoleWhichCompilesWhenLeftForTheM
     QPushButton *access = window->sideButton(QStringLiteral("Access"));
     ASSERT_TRUE(access->isEnabled());
     ASSERT_EQ(compiledRows(), 0);
-    const bool shown = whileShown<AccessConsoleWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdQorID", [](AccessConsoleWindow *console) {
-        EXPECT_EQ(console->windowTitle(), QStringLiteral("Access Control"));
-        EXPECT_NE(console->node(QStringLiteral("Standard Units/Main Entrance Side A")), nullptr);
-    });
+    const bool shown = whileShown<AccessConsoleWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdQorID",
+                                                       [](AccessConsoleWindow *console) {
+                                                           EXPECT_EQ(console->windowTitle(), QStringLiteral("Access Control"));
+                                                           EXPECT_NE(console->node(QStringLiteral("Standard Units/Main Entrance Side A")), nullptr);
+                                                       });
     EXPECT_TRUE(shown);
     EXPECT_GT(compiledRows(), 0);
     EXPECT_TRUE(window->isVisible());

@@ -85,24 +85,15 @@ QPushButton *namedButton(const char *caption, const char *name, QWidget *parent)
 QString reportName(ConsoleFunction f)
 {
     switch (f) {
-    case ConsoleFunction::RecentAccesses:
-        return QStringLiteral("List of Recent Accesses");
-    case ConsoleFunction::PeopleWithAccess:
-        return QStringLiteral("List of People with Access");
-    case ConsoleFunction::FailedAttempts:
-        return QStringLiteral("List of Failed Entry Attempts");
-    case ConsoleFunction::CurrentLocations:
-        return QStringLiteral("Current Locations");
-    case ConsoleFunction::ActiveAccess:
-        return QStringLiteral("List of People with Active Access");
-    case ConsoleFunction::ActiveNoRecentAccess:
-        return QStringLiteral("List of Active - No Recent Access");
-    case ConsoleFunction::ClockingsNoAccessFirst:
-        return QStringLiteral("List of Clockings - No Access First");
-    case ConsoleFunction::FullAccessBreakdown:
-        return QStringLiteral("Full Access Breakdown Report");
-    default:
-        return QStringLiteral("Access Control");
+    case ConsoleFunction::RecentAccesses: return QStringLiteral("List of Recent Accesses");
+    case ConsoleFunction::PeopleWithAccess: return QStringLiteral("List of People with Access");
+    case ConsoleFunction::FailedAttempts: return QStringLiteral("List of Failed Entry Attempts");
+    case ConsoleFunction::CurrentLocations: return QStringLiteral("Current Locations");
+    case ConsoleFunction::ActiveAccess: return QStringLiteral("List of People with Active Access");
+    case ConsoleFunction::ActiveNoRecentAccess: return QStringLiteral("List of Active - No Recent Access");
+    case ConsoleFunction::ClockingsNoAccessFirst: return QStringLiteral("List of Clockings - No Access First");
+    case ConsoleFunction::FullAccessBreakdown: return QStringLiteral("Full Access Breakdown Report");
+    default: return QStringLiteral("Access Control");
     }
 }
 

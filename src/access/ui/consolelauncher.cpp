@@ -6,8 +6,11 @@
 #include "access/ui/accessconsolewindow.h"
 #include "access/ui/accesstemplateeditor.h"
 #include "access/ui/compilewithprogress.h"
+#include "access/ui/doorcontrolwindow.h"
+#include "access/ui/emergencydoorwindow.h"
 #include "access/ui/employeeaccesswindow.h"
 #include "access/ui/installedunitseditor.h"
+#include "access/ui/rollcallwindow.h"
 #include "access/ui/timeruleeditor.h"
 #include "access/ui/unitgroupeditor.h"
 #include "biometrics/ui/fingerprintmanagerwindow.h"
@@ -58,6 +61,16 @@ ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolder
     };
     actions.openEditor = [&context, cardHolderQuery](QWidget *parent, ConsoleFunction function) {
         openConfigurationEditor(context, cardHolderQuery, parent, function);
+    };
+    actions.openDoorControl = [&context](QWidget *parent) { qorid::openDoorControl(context, parent); };
+    actions.openEmergencyDoorControl = [&context](QWidget *parent) { qorid::openEmergencyDoorControl(context, parent); };
+    actions.openRollCall = [&context](QWidget *parent) { qorid::openRollCall(context, parent); };
+    actions.printRollCallNow = [&context](QWidget *parent) { qorid::printRollCallNow(context, parent); };
+    actions.overrideDoor = [&context](QWidget *parent, int controllerNumber, DoorOverrideRequest request) {
+        const DoorOverride mode = request == DoorOverrideRequest::ForceOpen ? DoorOverride::ForceOpen
+            : request == DoorOverrideRequest::ForceClosed                   ? DoorOverride::ForceClosed
+                                                                            : DoorOverride::Normal;
+        overrideDoorFromFloorPlan(context, parent, controllerNumber, mode);
     };
     actions.openFingerprintUnits = [&context](QWidget *parent) {
         FingerprintManagerWindow window(context, FingerprintManagerWindow::Mode::Units, parent);

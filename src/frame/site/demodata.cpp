@@ -611,6 +611,29 @@ Status recordRuleNumbers(const DemoStatements &statements, const QString &global
     return Status::success();
 }
 
+// The emergency roll-call counts the main entrance's side A as the way in
+// and side B as the way out (EmergencyAccess.ini: section = unit number,
+// key = reader side).
+Status recordRollCallUnitTypes(const QString &globalSystemDirectory)
+{
+    if (globalSystemDirectory.isEmpty())
+        return Status::success();
+    const IniFile types(withTrailingSeparator(globalSystemDirectory) + QStringLiteral("EmergencyAccess.ini"));
+    if (Status written = types.writeString(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("In")); !written)
+        return written;
+    return types.writeString(QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("Out"));
+}
+
+// The laboratory is the demo's access unit, which the report of clockings
+// without access first compares the other units with ("Set Acc Units").
+Status writeDemoReportSettings(const QString &globalSystemDirectory)
+{
+    if (globalSystemDirectory.isEmpty())
+        return Status::success();
+    const IniFile globalIni(withTrailingSeparator(globalSystemDirectory) + QStringLiteral("global.ini"));
+    return globalIni.writeString(QStringLiteral("ReportUnitSelect"), QStringLiteral("3"), QStringLiteral("true"));
+}
+
 } // namespace
 
 Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
@@ -646,6 +669,10 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
         return status;
     if (Status recorded = recordRuleNumbers(statements, globalSystemDirectory); !recorded)
         return recorded;
+    if (Status recorded = recordRollCallUnitTypes(globalSystemDirectory); !recorded)
+        return recorded;
+    if (Status written = writeDemoReportSettings(globalSystemDirectory); !written)
+        return written;
     return writeFloorPlan(globalSystemDirectory);
 }
 
