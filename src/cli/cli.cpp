@@ -101,6 +101,7 @@ static CommandRegistry allCommands()
     registerCardWriterCommands(registry);
     registerAuditCommands(registry);
     registerAccessCommands(registry);
+    registerConsoleCommands(registry);
     registerExplainCommands(registry);
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);

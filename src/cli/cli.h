@@ -83,6 +83,7 @@ void registerFingerprintUnitsCommands(CommandRegistry &registry);
 void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerAccessCommands(CommandRegistry &registry);
+void registerConsoleCommands(CommandRegistry &registry);
 void registerExplainCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);

@@ -1,9 +1,9 @@
 // The main window's access entries on a demonstration site: "Access
-// Security" opens "Restricted Users", the side button "Access" the employee
-// access window, after which the compilation brings the controllers'
-// tables up to date.
+// Security" opens "Restricted Users", the side button "Access" the access
+// console, whose leaving compiles the controllers' tables and whose Exit
+// ends the program.
 
-#include "access/ui/employeeaccesswindow.h"
+#include "access/ui/accessconsolewindow.h"
 #include "access/ui/restrictedusersdialog.h"
 #include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
@@ -75,17 +75,29 @@ TEST_F(AccessEntries, AccessSecurityOpensTheRestrictedUsers)
     EXPECT_TRUE(shown);
 }
 
-TEST_F(AccessEntries, TheAccessButtonOpensEmployeeAccessAndCompilesWhenItCloses)
+TEST_F(AccessEntries, TheAccessButtonOpensTheConsoleWhichCompilesWhenLeftForTheMainWindow)
 {
     QPushButton *access = window->sideButton(QStringLiteral("Access"));
     ASSERT_TRUE(access->isEnabled());
     ASSERT_EQ(compiledRows(), 0);
-    const bool shown =
-        whileShown<EmployeeAccessWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdExit",
-                                         [](EmployeeAccessWindow *accessWindow) { EXPECT_GT(accessWindow->currentGrid()->rowCount(), 0); });
+    const bool shown = whileShown<AccessConsoleWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdQorID",
+                                                       [](AccessConsoleWindow *console) {
+                                                           EXPECT_EQ(console->windowTitle(), QStringLiteral("Access Control"));
+                                                           EXPECT_NE(console->node(QStringLiteral("Standard Units/Main Entrance Side A")), nullptr);
+                                                       });
     EXPECT_TRUE(shown);
     EXPECT_GT(compiledRows(), 0);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(AccessEntries, ExitInTheConsoleEndsTheProgramWithoutTheExitQuestion)
+{
+    QPushButton *access = window->sideButton(QStringLiteral("Access"));
+    const bool shown = whileShown<AccessConsoleWindow>([&] { QTest::mouseClick(access, Qt::LeftButton); }, "cmdExit", [](AccessConsoleWindow *) {});
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(notifier.asked.isEmpty()) << notifier.asked.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "cardholders/ui/mainwindow.h"
 
+#include "access/ui/accessconsolewindow.h"
 #include "access/ui/accesswindows.h"
 #include "biometrics/ui/proxcardwindows.h"
 #include "capture/ui/capturecommands.h"
@@ -562,7 +563,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (!m_context.notifier().ask(kExitQuestion)) {
+    if (!m_endWithoutQuestion && !m_context.notifier().ask(kExitQuestion)) {
         event->ignore();
         return;
     }
@@ -713,6 +714,13 @@ void MainWindow::captureSignature()
 }
 void MainWindow::openAccessSecurity() { openRestrictedUsers(m_context, this); }
 
-void MainWindow::openAccessControl() { openEmployeeAccess(m_context, m_data->cardHolderQuery().sql(), this); }
+void MainWindow::openAccessControl()
+{
+    // The console's Exit ends the program at once, without the exit question.
+    if (openAccessConsole(m_context, this, m_data->cardHolderQuery().sql()) != AccessConsoleWindow::EndProgram)
+        return;
+    m_endWithoutQuestion = true;
+    close();
+}
 
 } // namespace qorid

@@ -70,7 +70,7 @@ public:
     void selectEmployeeImage();
     void captureSignature();
     // "Access Security": the restricted users; the side button "Access":
-    // the employee access window over the current card-holder query.
+    // the access console (its Exit ends the program).
     void openAccessSecurity();
     void openAccessControl();
     // "&Card Design" and the side button "Card Design": the template editor
@@ -147,6 +147,7 @@ private:
     CardView *m_cardView = nullptr;
     SearchRequest m_search;
     bool m_shown = false;
+    bool m_endWithoutQuestion = false; // the access console's Exit
     bool m_fitting = false;
     QString m_currentTemplate;
     int m_zoom = 100;

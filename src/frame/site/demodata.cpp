@@ -510,6 +510,61 @@ void addFingerprintRows(DemoStatements &out)
     }
 }
 
+// The ground floor of the demo site, an area of the access console with a
+// drawn plan (access/groundfloor.png) and units placed on it.
+const QString kDemoArea = QStringLiteral("Ground Floor");
+struct DemoPlacement {
+    int controller;
+    int readerSide;
+    int x;
+    int y;
+};
+constexpr DemoPlacement kPlacedSides[] = {{1, 1, 70, 470}, {1, 2, 250, 470}, {2, 1, 660, 500}, {3, 1, 560, 90}, {3, 2, 700, 90}};
+
+void addFloorPlanRows(DemoStatements &out)
+{
+    for (const DemoPlacement &p : kPlacedSides)
+        out.controller.push_back(
+            SqlQuery(QStringLiteral("update Installed_Clocks set ALEVEL = ?, IX = ?, IY = ? where Clock_Number = ? and Reader_side = ?"),
+                     {kDemoArea, p.x, p.y, p.controller, p.readerSide}));
+    out.system.push_back(SqlQuery(QStringLiteral("update AnvizUnits set ALEVEL = ?, IX = ?, IY = ? where Clockid = ?"),
+                                  {kDemoArea, 120, 380, kFingerprintUnits[0].clockId}));
+}
+
+QImage drawFloorPlan()
+{
+    QImage plan(900, 580, QImage::Format_RGB32);
+    plan.fill(QColor(245, 245, 240));
+    QPainter painter(&plan);
+    painter.setPen(QPen(QColor(60, 60, 60), 6));
+    painter.drawRect(20, 20, 860, 540);
+    painter.setPen(QPen(QColor(90, 90, 90), 3));
+    const struct {
+        QRect room;
+        const char *name;
+    } rooms[] = {{{20, 20, 420, 300}, "Offices"},
+                 {{440, 20, 440, 300}, "Laboratory"},
+                 {{20, 320, 420, 240}, "Reception"},
+                 {{440, 320, 440, 240}, "Goods Yard"}};
+    for (const auto &room : rooms) {
+        painter.fillRect(room.room.adjusted(3, 3, -3, -3), QColor(225, 232, 240));
+        painter.drawRect(room.room);
+        if (fontsAvailable()) {
+            painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 16, QFont::Bold));
+            painter.drawText(room.room.adjusted(10, 10, -10, -10), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(room.name));
+        }
+    }
+    return plan;
+}
+
+Status writeFloorPlan(const QString &globalSystemDirectory)
+{
+    const QString folder = globalSystemDirectory + QStringLiteral("access/");
+    if (!QDir().mkpath(folder) || !drawFloorPlan().save(folder + QStringLiteral("groundfloor.png"), "PNG"))
+        return makeError(QStringLiteral("Cannot write the demo floor plan in %1").arg(folder));
+    return IniFile(folder + QStringLiteral("floor.ini")).writeString(kDemoArea, QStringLiteral("image"), QStringLiteral("groundfloor.png"));
+}
+
 Status executeAll(const Database &database, const std::vector<SqlQuery> &statements)
 {
     for (const SqlQuery &statement : statements) {
@@ -595,6 +650,7 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     addAccessRuleRows(statements, keys);
     addCardRows(statements);
     addFingerprintRows(statements);
+    addFloorPlanRows(statements);
 
     // The keys are taken first: should a later database fail, the numbers
     // already handed out are simply never used.
@@ -615,7 +671,9 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
         return recorded;
     if (Status recorded = recordRollCallUnitTypes(globalSystemDirectory); !recorded)
         return recorded;
-    return writeDemoReportSettings(globalSystemDirectory);
+    if (Status written = writeDemoReportSettings(globalSystemDirectory); !written)
+        return written;
+    return writeFloorPlan(globalSystemDirectory);
 }
 
 } // namespace qorid

@@ -25,7 +25,9 @@ struct SiteConnections {
 // Adds sample card-holders (each with a generated photograph and a row in the
 // HR link table), a few groups, controllers with their reader sides, time
 // rules, a unit group, two access templates, cards for most card-holders, and
-// two fingerprint units with each current card-holder's access there.
+// two fingerprint units with each current card-holder's access there, and a
+// ground-floor plan (access/floor.ini, access/groundfloor.png in the global
+// system directory) with some of the units placed on it.
 // Row keys come from the SYSNO counter iUnique. The rows of each database are
 // written in one transaction; the time rules are also recorded in Acctime.ini
 // of the global system directory, where the rule editor looks up their

@@ -1,0 +1,87 @@
+#pragma once
+// The access console's reports: recent accesses, people with access, failed
+// entry attempts, current locations, people with active access, active with
+// no recent access, clockings with no access first, and the full access
+// breakdown. Each returns the grid's columns and rows; the console shows
+// them, prints them and exports them.
+
+#include "access/consoletree.h"
+#include "access/progresssink.h"
+#include "platform/inifile.h"
+#include "platform/result.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace qorid {
+
+class AppContext;
+class Database;
+class IniFile;
+
+struct ReportColumn {
+    QString title;
+    int width = 100;
+};
+
+struct ReportTable {
+    std::vector<ReportColumn> columns;
+    std::vector<QStringList> rows;
+    // Whether "Number of Records to Display" applies to this report.
+    bool recordCountShown = true;
+    // Said to the operator instead of a grid (report 17 without access units).
+    QString message;
+};
+
+// The access units of report 17: the controllers and whether global.ini
+// [ReportUnitSelect] marks each as an access unit ("Set Acc Units").
+struct ReportUnitChoice {
+    int number = 0;
+    QString name;
+    bool accessUnit = false;
+};
+
+inline const QString kNoAccessUnits = QStringLiteral("You need to set up which units are the Access ones first");
+
+class AccessReports {
+public:
+    AccessReports(const Database &globalProd, const Database &cardHolders, const Database &system, IniFile globalIni);
+
+    // Reports 0 and 2 for a unit, or all units when scope.allUnits(); at most
+    // maxRows events are read, then rows of people or units not found go.
+    Result<ReportTable> recentAccesses(const ConsoleNodeRecord &scope, int maxRows, bool failedOnly) const;
+    // Report 1.
+    Result<ReportTable> peopleWithAccess(const ConsoleNodeRecord &scope) const;
+    // Report 3: the latest event of the last 14 days of everyone who has not
+    // left, with In or Out from tempIn.
+    Result<ReportTable> currentLocations(ProgressSink &progress, const QDate &today = QDate::currentDate()) const;
+    // Report 15.
+    Result<ReportTable> activeAccess(ProgressSink &progress) const;
+    // Report 16: active card-holders without an access or clocking since `since`.
+    Result<ReportTable> activeWithoutRecentAccess(const QDate &since, ProgressSink &progress) const;
+    // Report 17: card-holders whose first clocking on `day` was not at an access unit.
+    Result<ReportTable> clockingsWithoutAccessFirst(const QDate &day, ProgressSink &progress) const;
+    // Every active card with the units and time windows it opens, from the
+    // compiled tables (CLKEMP, ACCCTL).
+    Result<ReportTable> fullAccessBreakdown(ProgressSink &progress) const;
+
+    // global.ini [ReportUnitDate] ProcessDate (default today).
+    QDate processDate() const;
+    Status setProcessDate(const QDate &date) const;
+    Result<std::vector<ReportUnitChoice>> reportUnits() const;
+    Status setReportUnits(const std::vector<ReportUnitChoice> &units) const;
+
+private:
+    const Database &m_prod;
+    const Database &m_cardHolders;
+    const Database &m_system;
+    IniFile m_globalIni;
+};
+
+// The Type text of report 1 from ACCESS_USER and TIME_USER.
+QString accessTypeText(int accessUser, int timeUser);
+
+} // namespace qorid

@@ -1,0 +1,176 @@
+#include "frame/ui/spreadsheetexportdialog.h"
+
+#include "frame/appcontext.h"
+#include "frame/ui/waitcursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace qorid {
+
+SpreadsheetExportDialog::SpreadsheetExportDialog(ExportGrid grid, Notifier &notifier, QWidget *parent)
+    : QDialog(parent), m_grid(std::move(grid)), m_notifier(notifier), m_file(new QLineEdit(this)),
+      m_header(new QCheckBox(QStringLiteral("Show Header"), this)), m_column(new QComboBox(this)), m_row(new QSpinBox(this)),
+      m_columns(new QProgressBar(this)), m_rows(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("frmExcel"));
+    setWindowTitle(QStringLiteral("Excel"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_file->setObjectName(QStringLiteral("edtFile"));
+    m_header->setObjectName(QStringLiteral("cbxHeader"));
+    m_column->setObjectName(QStringLiteral("cboCol"));
+    m_column->addItems(exportColumnNames());
+    m_column->setCurrentIndex(0);
+    m_row->setObjectName(QStringLiteral("sprow"));
+    m_row->setRange(1, 64000);
+    m_row->setValue(1);
+    m_columns->setObjectName(QStringLiteral("pbCol"));
+    m_rows->setObjectName(QStringLiteral("pbRow"));
+
+    auto *browse = new QPushButton(QStringLiteral("..."), this);
+    browse->setObjectName(QStringLiteral("cmdFile"));
+    connect(browse, &QPushButton::clicked, this, &SpreadsheetExportDialog::chooseFile);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_file, 1);
+    fileRow->addWidget(browse);
+    auto *startRow = new QHBoxLayout;
+    startRow->addWidget(m_column);
+    startRow->addWidget(m_row);
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Filename"), fileRow);
+    form->addRow(QString(), m_header);
+    form->addRow(QStringLiteral("Start From"), startRow);
+    form->addRow(QStringLiteral("Columns"), m_columns);
+    form->addRow(QStringLiteral("Rows"), m_rows);
+
+    auto *writeButton = new QPushButton(QStringLiteral("Write"), this);
+    writeButton->setObjectName(QStringLiteral("cmdwrite"));
+    writeButton->setDefault(true);
+    connect(writeButton, &QPushButton::clicked, this, &SpreadsheetExportDialog::write);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(writeButton);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(460, sizeHint().height());
+}
+
+void SpreadsheetExportDialog::setOptions(const ExportOptions &options)
+{
+    m_file->setText(options.fileName);
+    m_header->setChecked(options.showHeader);
+    m_row->setValue(options.startRow);
+    m_column->setCurrentIndex(std::clamp(options.startColumn, 0, m_column->count() - 1));
+}
+
+ExportOptions SpreadsheetExportDialog::options() const
+{
+    return {m_file->text().trimmed(), m_header->isChecked(), m_row->value(), m_column->currentIndex()};
+}
+
+void SpreadsheetExportDialog::chooseFile()
+{
+    QFileDialog dialog(this, QStringLiteral("Save As"), QFileInfo(m_file->text()).absolutePath());
+    dialog.setObjectName(QStringLiteral("dlgSave"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("xlsx"));
+    dialog.setNameFilters({QStringLiteral("Excel files (*.xlsx)"), QStringLiteral("All files (*)")});
+    // The workbook is only read and then written again, so no question about
+    // replacing it: its cells stay.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_file->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+void SpreadsheetExportDialog::write()
+{
+    m_rows->setValue(0);
+    m_columns->setValue(0);
+    const ExportProgress progress = [this](int rowsDone, int rowCount, int cellsInRow, int columnCount) {
+        m_rows->setRange(0, std::max(rowCount, 1));
+        m_rows->setValue(rowsDone);
+        m_columns->setRange(0, std::max(columnCount, 1));
+        m_columns->setValue(cellsInRow);
+    };
+    Status written;
+    {
+        WaitCursor wait;
+        written = exportGridToWorkbook(m_grid, options(), progress);
+    }
+    if (!written) {
+        m_notifier.inform(written.error());
+        return;
+    }
+    accept();
+}
+
+ExportGrid exportGridFromView(const QTableView &view)
+{
+    ExportGrid grid;
+    if (!view.model())
+        return grid;
+    grid = exportGridFromModel(*view.model());
+    const int columns = view.model()->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        if (view.isColumnHidden(c) || view.columnWidth(c) == 0)
+            grid.hiddenColumns.insert(c);
+    }
+    // Model row r is grid row r + 1 (row 0 is the header).
+    for (int r = 0; r < view.model()->rowCount(); ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int down = view.rowSpan(r, c);
+            const int across = view.columnSpan(r, c);
+            for (int dr = 0; dr < down; ++dr) {
+                for (int dc = 0; dc < across; ++dc) {
+                    if (dr != 0 || dc != 0)
+                        grid.coveredCells.insert({r + dr + 1, c + dc});
+                }
+            }
+        }
+    }
+    return grid;
+}
+
+void runSpreadsheetExport(ExportGrid grid, const ExportSettingsPlace &place, Notifier &notifier, QWidget *parent)
+{
+    SpreadsheetExportDialog dialog(std::move(grid), notifier, parent);
+    dialog.setOptions(readExportSettings(place));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (Status saved = writeExportSettings(place, dialog.options()); !saved)
+        notifier.reportError(saved.error());
+}
+
+ExportSettingsPlace globalPrintSettings(AppContext &context, const QString &gridName)
+{
+    // GlobalSystemFile names the system database here (a file, or host and
+    // path), so a name built on it would point nowhere: the file lives in the
+    // global system directory with the other shared settings.
+    return {context.settings().globalFile(QStringLiteral("GlobalPrint.ini")), gridName, QString()};
+}
+
+void exportGridToSpreadsheet(AppContext &context, const QTableView &view, QWidget *parent)
+{
+    runSpreadsheetExport(exportGridFromView(view), globalPrintSettings(context, view.objectName()), context.notifier(), parent);
+}
+
+} // namespace qorid
