@@ -4,6 +4,7 @@
 #include "access/emergencydoors.h"
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/spreadsheetexportdialog.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QCheckBox>
@@ -224,12 +225,12 @@ QWidget *RollCallWindow::buildInOutTab()
     page->setObjectName(QStringLiteral("tbsInOut"));
     auto *layout = new QVBoxLayout(page);
     m_inOutGrid =
-        makeGrid(page, QStringLiteral("grdInOut"),
+        makeGrid(page, QStringLiteral("grdemp"),
                  {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Division"),
                   QStringLiteral("Department"), QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Status"), QStringLiteral("At")});
     layout->addWidget(m_inOutGrid);
     auto *exportButton = makeButton(page, QStringLiteral("cmdExport"), QStringLiteral("Export to Excel"));
-    connect(exportButton, &QPushButton::clicked, this, [this] { chooseExportFile(false); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportGridToSpreadsheet(m_context, *m_inOutGrid, this); });
     layout->addWidget(exportButton, 0, Qt::AlignLeft);
     return page;
 }
@@ -276,7 +277,7 @@ QWidget *RollCallWindow::buildRollCallTab()
     connect(m_rollCallGrid, &QTableWidget::cellChanged, this, &RollCallWindow::rollCallCellChanged);
     layout->addWidget(m_rollCallGrid);
     auto *exportMissing = makeButton(page, QStringLiteral("cmdExportMissing"), QStringLiteral("Export Missing List"));
-    connect(exportMissing, &QPushButton::clicked, this, [this] { chooseExportFile(true); });
+    connect(exportMissing, &QPushButton::clicked, this, [this] { chooseMissingListFile(); });
     layout->addWidget(exportMissing, 0, Qt::AlignLeft);
     return page;
 }
@@ -474,18 +475,6 @@ void RollCallWindow::scanCard()
     showMuster();
 }
 
-Status RollCallWindow::exportInOut(const QString &path) const
-{
-    std::vector<QStringList> rows;
-    for (const PresenceRow &p : m_report.presence)
-        rows.push_back({p.staffNo, p.forenames, p.surname, p.display1, p.display2, rollCallTimeText(p.in), rollCallTimeText(p.out),
-                        p.inside ? QStringLiteral("IN") : QStringLiteral("OUT"), p.at});
-    return writeCsvFile(path,
-                        {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Division"),
-                         QStringLiteral("Department"), QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Status"), QStringLiteral("At")},
-                        rows);
-}
-
 Status RollCallWindow::exportMissing(const QString &path) const
 {
     std::vector<QStringList> rows;
@@ -494,14 +483,13 @@ Status RollCallWindow::exportMissing(const QString &path) const
     return writeCsvFile(path, rollCallHeaders(), rows);
 }
 
-void RollCallWindow::chooseExportFile(bool missingOnly)
+void RollCallWindow::chooseMissingListFile()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export"), missingOnly ? QStringLiteral("missing.csv") : QStringLiteral("inout.csv"),
-                                     QStringLiteral("CSV files (*.csv)"));
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QStringLiteral("missing.csv"), QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
-    const Status written = missingOnly ? exportMissing(path) : exportInOut(path);
+    const Status written = exportMissing(path);
     if (!written)
         m_context.notifier().reportError(written.error());
 }

@@ -58,7 +58,6 @@ public:
     bool saveSettings();
     void refresh();
     void scanCard();
-    Status exportInOut(const QString &path) const;
     Status exportMissing(const QString &path) const;
     void addPrinter(const QString &name);
     void removePrinter();
@@ -75,7 +74,7 @@ private:
     void showReport();
     void showMuster();
     void rollCallCellChanged(int row, int column);
-    void chooseExportFile(bool missingOnly);
+    void chooseMissingListFile();
 
     AppContext &m_context;
     const PrinterCatalogue &m_printers;
