@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth poppler-utils
+  dpkg-dev desktop-file-utils
 )
 
 missing=()
