@@ -337,7 +337,8 @@ bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool 
     if (!backend.server.isEmpty()) {
         for (const QString &path : *created) {
             if (path.endsWith(QLatin1String(".fdb")))
-                dropFirebirdDatabase(site.server, path, site.serverUser, site.serverPassword);
+                if (Status dropped = dropFirebirdDatabase(site.server, path, site.serverUser, site.serverPassword); !dropped)
+                    qWarning("Could not drop %s: %s", qUtf8Printable(path), qUtf8Printable(dropped.error()));
         }
     }
     return ok;

@@ -1,7 +1,18 @@
-# Common compile settings for every target of ours: warnings on, and the
-# sanitizers when QORID_SANITIZE is set.
+# Common compile settings for every target of ours: warnings on (errors with
+# QORID_WERROR), no Qt foreach, and the sanitizers when QORID_SANITIZE is set.
+# The program's own code also gets no implicit const char* to QString
+# conversion, so that every text says how it is encoded; test programs
+# (TEST_CODE), whose literals are test data, keep the implicit conversion.
 function(qorid_target_defaults target)
+  cmake_parse_arguments(ARG "TEST_CODE" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QORID_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  target_compile_definitions(${target} PRIVATE QT_NO_FOREACH)
+  if(NOT ARG_TEST_CODE)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII)
+  endif()
   if(QORID_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
@@ -44,7 +55,7 @@ function(qorid_test_suite name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qorid_testsupport GTest::gtest GTest::gmock)
-  qorid_target_defaults(${name})
+  qorid_target_defaults(${name} TEST_CODE)
   # The tests find the build's programs and the fixtures through paths the
   # test support library was compiled with (see tests/support/testmain.cpp).
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST

@@ -12,6 +12,10 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth poppler-utils
+  libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
+  # facedetect ships a portrait and a photograph without a face: the
+  # photographs the automatic-framing tests run on.
+  facedetect
   dpkg-dev desktop-file-utils
 )
 

@@ -18,7 +18,7 @@ export QORID_TEST_FB_SERVER=localhost ISC_USER=SYSDBA ISC_PASSWORD="$password"
 build_dir=${QORID_TEST_BUILD_DIR:-"$root/build-test"}
 sanitize=${QORID_SANITIZE:-1}
 if [ "$sanitize" = 1 ]; then
-  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQORID_SANITIZE=ON
+  "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=Debug -DQORID_SANITIZE=ON -DQORID_WERROR=ON
 else
   "$root/scripts/build.sh" "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORID_SANITIZE=OFF
 fi

@@ -242,17 +242,13 @@ public:
     explicit TemplateIndex(const AccessGrids &grids)
     {
         for (const UnitRightRow &row : grids.grdGrpAcc) {
-            if (row.unit.isEmpty() || row.rights.isEmpty() || row.accessName.isEmpty() || row.accessType.isEmpty())
-                continue;
-            if (row.templateName.isEmpty())
+            if (!writesUnitRight(row) || row.templateName.isEmpty())
                 continue; // a card without a template gets no rows
             m_unitRights.push_back(prepareUnitRight(row));
             m_templates[nameKey(row.templateName)].unitRights.push_back(m_unitRights.size() - 1);
         }
         for (const TimedEntryRow &row : grids.grdGrpRule) {
-            if (row.unit.isEmpty() || row.rights.isEmpty() || row.dayOfWeek.isEmpty())
-                continue;
-            if (row.templateName.isEmpty())
+            if (!writesTimeWindow(row) || row.templateName.isEmpty())
                 continue;
             m_timeWindows.push_back(prepareTimeWindow(row));
             m_templates[nameKey(row.templateName)].timeWindows.push_back(m_timeWindows.size() - 1);
@@ -411,6 +407,13 @@ Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &pr
         return makeError(read.error());
     return grids.take();
 }
+
+bool writesUnitRight(const UnitRightRow &row)
+{
+    return !row.unit.isEmpty() && !row.rights.isEmpty() && !row.accessName.isEmpty() && !row.accessType.isEmpty();
+}
+
+bool writesTimeWindow(const TimedEntryRow &row) { return !row.unit.isEmpty() && !row.rights.isEmpty() && !row.dayOfWeek.isEmpty(); }
 
 AccessCompiler::AccessCompiler(const Database &globalProd, CompileOptions options) : m_globalProd(globalProd), m_options(std::move(options)) {}
 

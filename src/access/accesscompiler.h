@@ -66,6 +66,13 @@ struct AccessGrids {
 // groups and the multi-access sums into the grids, stepping `progress`.
 Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &progress);
 
+// Whether a grid row gives the cards of its template a row: of CLKEMP when
+// its unit, rights, access type and name are set; of ACCCTL when its unit,
+// rights and day are set. A card's rows are those of its template (name
+// compared without case), in grid order.
+bool writesUnitRight(const UnitRightRow &row);
+bool writesTimeWindow(const TimedEntryRow &row);
+
 // The text a value has as the compilation handles it: empty for NULL.
 QString compilationText(const QVariant &value);
 

@@ -3,6 +3,7 @@
 #include "frame/cachedupdates.h"
 #include "platform/textflag.h"
 
+#include <QFile>
 #include <QSqlField>
 #include <QSqlRecord>
 
@@ -178,42 +179,79 @@ Result<qint64> CardHolderData::storePhotograph(const QString &staffNumber, const
     const auto previous = photographsOf(staffNumber);
     if (!previous)
         return makeError(previous.error());
-    const auto key = m_context.records().nextNumber(QStringLiteral("iUnique"));
-    if (!key)
-        return makeError(key.error());
 
     QByteArray stored = picture.data;
+    QString writtenFile;
     if (picturesAreFiles()) {
         const auto file = storePictureFile(m_context.settings().globalSystemDirectory(), staffNumber, QImage::fromData(picture.data));
         if (!file)
             return makeError(file.error());
+        writtenFile = *file;
         stored = file->toUtf8();
     }
+    const auto key = storeCurrentPicture({QStringLiteral("images"), kPhotographs, QStringLiteral("Stretch")}, staffNumber, *previous, stored, when);
+    // A file no row names would only take up room in the card-holder's folder.
+    if (!key && !writtenFile.isEmpty())
+        QFile::remove(writtenFile);
+    return key;
+}
 
-    // Earlier photographs stop being current in the same transaction as the
+Result<qint64> CardHolderData::storeSignature(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when)
+{
+    const auto exists = cardHolderExists(staffNumber);
+    if (!exists)
+        return makeError(exists.error());
+    if (!*exists)
+        return makeError(QStringLiteral("There is no card-holder with the staff number %1").arg(staffNumber));
+    const auto previous = signaturesOf(staffNumber);
+    if (!previous)
+        return makeError(previous.error());
+    return storeCurrentPicture({QStringLiteral("tempsig"), kSignatures, QStringLiteral("LCURRENT")}, staffNumber, *previous, picture.data, when);
+}
+
+Result<qint64> CardHolderData::storeCurrentPicture(const PictureTable &kind, const QString &staffNumber, const std::vector<PictureRow> &previous,
+                                                   const QVariant &stored, const QDateTime &when)
+{
+    const auto key = m_context.records().nextNumber(QStringLiteral("iUnique"));
+    if (!key)
+        return makeError(key.error());
+
+    // Earlier pictures stop being current in the same transaction as the
     // new one is stored; that reset is a bulk change and is not audited.
-    CachedDataSet resets{kOwner, kPhotographs, false, {}};
-    for (const PictureRow &row : *previous) {
+    CachedDataSet resets{kOwner, kind.dataSet, false, {}};
+    for (const PictureRow &row : previous) {
         resets.changes.push_back({ChangeKind::Modify,
-                                  QStringLiteral("images"),
+                                  kind.table,
                                   {QStringLiteral("StaffNo"), QStringLiteral("IKey")},
                                   {{QStringLiteral("StaffNo"), FieldKind::Plain, row.staffNumber, row.staffNumber},
                                    {QStringLiteral("IKey"), FieldKind::Plain, row.key, row.key},
-                                   {QStringLiteral("Stretch"), FieldKind::Plain, flagText(row.current), flagText(false)}}});
+                                   {kind.currentColumn, FieldKind::Plain, flagText(row.current), flagText(false)}}});
     }
     const QMap<QString, QVariant> values{
         {QStringLiteral("StaffNo"), staffNumber},
         {QStringLiteral("IKey"), *key},
         {QStringLiteral("GImage"), stored},
         {QStringLiteral("ADescription"), QStringLiteral("Imported from QorID at ") + when.toString(QStringLiteral("hh:mm dd/MM/yyyy"))},
-        {QStringLiteral("Stretch"), flagText(true)}};
-    CachedDataSet insert{kOwner, kPhotographs, true, {}};
-    insert.changes.push_back({ChangeKind::Insert, QStringLiteral("images"), {}, rowInTableOrder(cardHolders(), QStringLiteral("images"), values)});
+        {kind.currentColumn, flagText(true)}};
+    CachedDataSet insert{kOwner, kind.dataSet, true, {}};
+    insert.changes.push_back({ChangeKind::Insert, kind.table, {}, rowInTableOrder(cardHolders(), kind.table, values)});
 
     const Status saved = applyUpdates(m_context.auditLog(), cardHolders(), {&resets, &insert}, m_context.auditIdentity());
     if (!saved)
         return makeError(saved.error());
     return *key;
+}
+
+Status CardHolderData::choosePhotograph(const QString &staffNumber, qint64 key)
+{
+    return cardHolders().inTransaction([&]() -> Status {
+        if (const Status reset =
+                cardHolders().execute(SqlQuery(QStringLiteral("Update Images Set Stretch = ? where StaffNo = ?"), {flagText(false), staffNumber}));
+            !reset)
+            return reset;
+        return cardHolders().execute(
+            SqlQuery(QStringLiteral("Update Images Set Stretch = ? where StaffNo = ?\nand ikey = ?"), {flagText(true), staffNumber, key}));
+    });
 }
 
 } // namespace qorid

@@ -75,10 +75,24 @@ public:
     // "Imported from QorID at <hh:nn dd/mm/yyyy>" and Stretch "True", all in
     // one transaction; one RI line is logged for the new row.
     Result<qint64> storePhotograph(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when = QDateTime::currentDateTime());
+    // The same for a signature: earlier signatures lose LCURRENT, the new
+    // row of tempsig keeps the bitmap itself on every back end.
+    Result<qint64> storeSignature(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when = QDateTime::currentDateTime());
+    // Makes the photograph `key` the card-holder's current one and every
+    // other photograph of theirs not current, in one transaction. A bulk
+    // change: not audited.
+    Status choosePhotograph(const QString &staffNumber, qint64 key);
 
 private:
     const Database &cardHolders() const;
     Result<std::vector<PictureRow>> pictureRows(const SqlQuery &query, const QString &currentColumn) const;
+    struct PictureTable {
+        QString table;
+        QString dataSet;
+        QString currentColumn;
+    };
+    Result<qint64> storeCurrentPicture(const PictureTable &kind, const QString &staffNumber, const std::vector<PictureRow> &previous,
+                                       const QVariant &stored, const QDateTime &when);
 
     AppContext &m_context;
     CardHolderQuery m_query = CardHolderQuery::initial();

@@ -97,9 +97,11 @@ static CommandRegistry allCommands()
     CommandRegistry registry;
     registerSiteCommands(registry);
     registerFingerprintCommands(registry);
+    registerFingerprintUnitsCommands(registry);
     registerCardWriterCommands(registry);
     registerAuditCommands(registry);
     registerAccessCommands(registry);
+    registerExplainCommands(registry);
     registerCardHolderCommands(registry);
     registerTemplateCommands(registry);
     registerCardCommands(registry);

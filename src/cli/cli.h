@@ -79,9 +79,11 @@ Result<QString> readFirstLine(const QString &path);
 // Each group of commands registers itself here.
 void registerSiteCommands(CommandRegistry &registry);
 void registerFingerprintCommands(CommandRegistry &registry);
+void registerFingerprintUnitsCommands(CommandRegistry &registry);
 void registerCardWriterCommands(CommandRegistry &registry);
 void registerAuditCommands(CommandRegistry &registry);
 void registerAccessCommands(CommandRegistry &registry);
+void registerExplainCommands(CommandRegistry &registry);
 void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);

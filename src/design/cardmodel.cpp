@@ -39,6 +39,8 @@ CardEditBox *CardModel::findEditBox(const QString &name)
     return nullptr;
 }
 
+const CardEditBox *CardModel::findEditBox(const QString &name) const { return const_cast<CardModel *>(this)->findEditBox(name); }
+
 bool CardModel::hasComponent(const QString &name) const
 {
     // Unnamed components never clash.
@@ -48,7 +50,7 @@ bool CardModel::hasComponent(const QString &name) const
         return true;
     if (findText(name))
         return true;
-    return const_cast<CardModel *>(this)->findEditBox(name) != nullptr;
+    return findEditBox(name) != nullptr;
 }
 
 CardModel newCardCanvas(CanvasKind kind, QPoint origin)

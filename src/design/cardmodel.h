@@ -56,6 +56,8 @@ struct CardFont {
     int pointSize = 8;
     TemplateColour colour = colours::clWindowText;
     FontStyles styles;
+
+    bool operator==(const CardFont &other) const = default;
 };
 
 struct CardText {
@@ -66,6 +68,8 @@ struct CardText {
     bool visible = true;
     bool transparent = true; // no background fill
     QString hint{};          // the element's caption when it was created
+
+    bool operator==(const CardText &other) const = default;
 };
 
 // The hidden edit box beside a data label: never shown, it records which
@@ -77,6 +81,8 @@ struct CardEditBox {
     CardFont font;
     QString hint;
     QString boundField; // empty when unbound
+
+    bool operator==(const CardEditBox &other) const = default;
 };
 
 // What a linear barcode's text shows.
@@ -166,6 +172,7 @@ struct CardModel {
     CardText *findText(const QString &name);
     const CardText *findText(const QString &name) const;
     CardEditBox *findEditBox(const QString &name);
+    const CardEditBox *findEditBox(const QString &name) const;
     // Whether the canvas has a component of that name (a fixed one, a text
     // label or an edit box), compared without regard to case.
     bool hasComponent(const QString &name) const;

@@ -359,6 +359,14 @@ void paintFrame(QPainter &painter, const CardFrame &frame, const RenderContext &
     painter.restore();
 }
 
+// Captions are shown as they are: "&" is no accelerator.
+constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
+
+QRect textBox(const QFont &font, QPoint corner, const QString &text)
+{
+    return QFontMetrics(font).boundingRect(QRect(corner, QSize(kLargestImageSide, kLargestImageSide)), kTextFlags, text);
+}
+
 void paintText(QPainter &painter, const CardText &text, const RenderContext &context)
 {
     if (text.text.isEmpty())
@@ -367,9 +375,8 @@ void paintText(QPainter &painter, const CardText &text, const RenderContext &con
     // A printer's text has its own point size at the printer's resolution.
     const QFont font = page ? qtFontOf(text.font, page->vertical) : qtFontOf(text.font);
     const QPoint corner = page ? textCornerOnPage(text.position, *page) : text.position;
-    // Captions are shown as they are: "&" is no accelerator.
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextExpandTabs;
-    const QRect box = QFontMetrics(font).boundingRect(QRect(corner, QSize(kLargestImageSide, kLargestImageSide)), flags, text.text);
+    const int flags = kTextFlags;
+    const QRect box = textBox(font, corner, text.text);
     // Paper has no label colour: printed text is always see-through.
     if (!text.transparent && !page)
         painter.fillRect(box, colours::clBtnFace.toColor());
@@ -405,6 +412,14 @@ void paintCard(QPainter &painter, const CardModel &card, const RenderContext &co
 }
 
 QSize cardArea(const CardModel &card) { return card.background.geometry.size(); }
+
+QRect textArea(const CardText &text)
+{
+    const QFont font = qtFontOf(text.font);
+    if (text.text.isEmpty())
+        return QRect(text.position, QSize(0, QFontMetrics(font).height()));
+    return textBox(font, text.position, text.text);
+}
 
 Result<QImage> renderCard(const CardModel &card, const RenderContext &context)
 {

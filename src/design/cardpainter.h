@@ -59,6 +59,11 @@ void paintCard(QPainter &painter, const CardModel &card, const RenderContext &co
 // The card's area in card pixels: the background frame's size.
 QSize cardArea(const CardModel &card);
 
+// Where a text label lies on the card on screen, in card pixels: its text's
+// box at its font, from its corner (an empty text is a line high and has no
+// width). The editor measures labels with it.
+QRect textArea(const CardText &text);
+
 // The card as a picture of its area at the context's resolution, on white.
 // A card without an area cannot be drawn.
 Result<QImage> renderCard(const CardModel &card, const RenderContext &context);

@@ -2,6 +2,8 @@
 
 #include "design/templatetables.h"
 
+#include <utility>
+
 namespace qorid {
 
 namespace {
@@ -63,6 +65,15 @@ RowChange TemplateElement::insertChange() const
     add(AFONTTYPE, nullable(fontType));
     add(IFONTSIZE, fontSize);
     add(AFIELDNO, nullable(fieldNo));
+    return change;
+}
+
+RowChange TemplateElement::deleteChange() const
+{
+    RowChange change = insertChange();
+    change.kind = ChangeKind::Delete;
+    for (FieldChange &field : change.fields)
+        std::swap(field.oldValue, field.newValue);
     return change;
 }
 

@@ -37,6 +37,8 @@ struct TemplateElement {
 
     // The insert of this element, every column in table order.
     RowChange insertChange() const;
+    // The deletion of this element's row, found by its name and key.
+    RowChange deleteChange() const;
 
     bool operator==(const TemplateElement &other) const = default;
 };

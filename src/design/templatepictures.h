@@ -38,6 +38,7 @@ public:
     // errors that start with `what` ("The logo of the template Main").
     Result<QImage> read(const QVariant &columnValue, const QString &what) const;
 
+    BackendKind driver() const { return m_driver; }
     // The folder of the numbered files, "<global system directory>qorid/".
     QString pictureFolder() const;
 

@@ -140,10 +140,15 @@ Result<std::vector<TemplateElement>> TemplateStore::elementsNamedLike(const QStr
     return elements;
 }
 
-Status TemplateStore::save(TemplateRow &row, const std::vector<TemplateElement> &newElements)
+Status TemplateStore::save(TemplateRow &row, const std::vector<TemplateElement> &newElements) { return replaceElements(row, {}, newElements); }
+
+Status TemplateStore::replaceElements(TemplateRow &row, const std::vector<TemplateElement> &storedElements,
+                                      const std::vector<TemplateElement> &newElements)
 {
     const BackendKind kind = database().kind();
     CachedDataSet labels{kDataModule, kLabelQuery, false, {}};
+    for (const TemplateElement &element : storedElements)
+        labels.changes.push_back(element.deleteChange());
     for (const TemplateElement &element : newElements) {
         RowChange change = element.insertChange();
         if (Status fits = checkTextWidths(kind, change); !fits)

@@ -68,6 +68,12 @@ public:
     // in the same transaction, inserts `newElements`; nothing is written when
     // any of it fails. The row is marked saved on success.
     Status save(TemplateRow &row, const std::vector<TemplateElement> &newElements = {});
+    // The editor's save: deletes `storedElements` (found by name and key),
+    // inserts `newElements`, then saves the row; all in one transaction, so
+    // that nothing is written when any of it fails (an element row another
+    // workstation removed meanwhile among them). The row is marked saved on
+    // success.
+    Status replaceElements(TemplateRow &row, const std::vector<TemplateElement> &storedElements, const std::vector<TemplateElement> &newElements);
     // Deletes the template stored as `idName`, then every element row of a
     // template of that name in any case.
     Status remove(const QString &idName);

@@ -83,4 +83,21 @@ TEST(CompileCommand, WantsALogInAndNoArguments)
     EXPECT_EQ(runQoridctl(loggedIn(site, {QStringLiteral("compile"), QStringLiteral("now")})).exitCode, 2);
 }
 
+TEST(ExplainCommand, WantsALogInAndAStaffNumberAndSaysWhenNoCardBelongsToIt)
+{
+    TestSite site(TestBackend::Sqlite);
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    const QStringList explain{QStringLiteral("access"), QStringLiteral("explain"), QStringLiteral("--staff"), QStringLiteral("NOBODY")};
+    const CliRun anonymous = runQoridctl(QStringList{QStringLiteral("--config-dir"), site.configDir()} + explain);
+    EXPECT_EQ(anonymous.exitCode, 1);
+    EXPECT_EQ(anonymous.err.count(QLatin1Char('\n')), 1);
+    EXPECT_EQ(runQoridctl(loggedIn(site, {QStringLiteral("access"), QStringLiteral("explain")})).exitCode, 2);
+    EXPECT_EQ(runQoridctl(loggedIn(site, explain + QStringList{QStringLiteral("more")})).exitCode, 2);
+
+    const CliRun unknown = runQoridctl(loggedIn(site, explain));
+    EXPECT_EQ(unknown.exitCode, 0) << unknown.err.toStdString();
+    EXPECT_TRUE(unknown.out.isEmpty());
+    EXPECT_EQ(unknown.err, QStringLiteral("No card belongs to the staff number NOBODY\n"));
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
 
@@ -22,7 +24,7 @@ inline constexpr int kQuickPeriodMs = 400;
 
 inline void writeAnswerPeriod(const Settings &settings, int milliseconds)
 {
-    settings.qoridIni().writeInteger(cardwriter::kTimeoutSection, cardwriter::kPeriodKey, milliseconds);
+    EXPECT_TRUE(settings.qoridIni().writeInteger(cardwriter::kTimeoutSection, cardwriter::kPeriodKey, milliseconds).ok());
 }
 
 // Runs the event loop until `done` holds or a generous limit passes.

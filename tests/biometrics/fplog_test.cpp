@@ -16,8 +16,9 @@ protected:
     {
         ASSERT_TRUE(root.isValid());
         // The folder is written without its trailing separator, as operators do.
-        settings.qorWorkIni().writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"),
-                                          root.path() + QStringLiteral("/fpdata"));
+        EXPECT_TRUE(settings.qorWorkIni()
+                        .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), root.path() + QStringLiteral("/fpdata"))
+                        .ok());
     }
     IniFile log() const { return IniFile(root.path() + QStringLiteral("/fpdata/FP.log")); }
 

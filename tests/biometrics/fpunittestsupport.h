@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <gtest/gtest.h>
+
 namespace qorid::test {
 
 // Waits short enough for quick tests, long enough for a loaded machine.
@@ -25,10 +27,10 @@ inline fpunit::UnitLinkTimings quickTimings()
 inline void writeLinkTimings(const QString &configDir, const fpunit::UnitLinkTimings &timings)
 {
     const IniFile ini(configDir + QStringLiteral("/QorID.Ini"));
-    ini.writeInteger(fpunit::kTimingsSection, fpunit::kConnectWaitKey, timings.connectWaitMs);
-    ini.writeInteger(fpunit::kTimingsSection, fpunit::kCommandPauseKey, timings.commandPauseMs);
-    ini.writeInteger(fpunit::kTimingsSection, fpunit::kReplyWaitKey, timings.replyWaitMs);
-    ini.writeInteger(fpunit::kTimingsSection, fpunit::kReplySettleKey, timings.replySettleMs);
+    EXPECT_TRUE(ini.writeInteger(fpunit::kTimingsSection, fpunit::kConnectWaitKey, timings.connectWaitMs).ok());
+    EXPECT_TRUE(ini.writeInteger(fpunit::kTimingsSection, fpunit::kCommandPauseKey, timings.commandPauseMs).ok());
+    EXPECT_TRUE(ini.writeInteger(fpunit::kTimingsSection, fpunit::kReplyWaitKey, timings.replyWaitMs).ok());
+    EXPECT_TRUE(ini.writeInteger(fpunit::kTimingsSection, fpunit::kReplySettleKey, timings.replySettleMs).ok());
 }
 
 // A loopback address with nothing listening on the unit port just now.

@@ -315,8 +315,8 @@ TEST(UnitLinkTimings, AreReadFromQorIdIni)
 {
     QTemporaryDir config;
     const IniFile ini(config.path() + QStringLiteral("/QorID.Ini"));
-    ini.writeInteger(QStringLiteral("fingerprintunit"), QStringLiteral("connectwait"), 2500);
-    ini.writeInteger(QStringLiteral("FingerprintUnit"), QStringLiteral("ReplyWait"), -4); // nonsense keeps the default
+    ASSERT_TRUE(ini.writeInteger(QStringLiteral("fingerprintunit"), QStringLiteral("connectwait"), 2500).ok());
+    ASSERT_TRUE(ini.writeInteger(QStringLiteral("FingerprintUnit"), QStringLiteral("ReplyWait"), -4).ok()); // nonsense keeps the default
     const UnitLinkTimings timings = UnitLinkTimings::fromSettings(Settings(config.path()));
     EXPECT_EQ(timings.connectWaitMs, 2500);
     EXPECT_EQ(timings.commandPauseMs, 500);

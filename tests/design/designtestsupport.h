@@ -116,7 +116,10 @@ private:
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
         ++m_handled;
-        step(modal);
+        // Run outside this timer's slot: a step that opens another modal
+        // dialog runs a nested event loop, in which this timer must fire
+        // again to answer it (Qt does not re-enter a timer's own slot).
+        QTimer::singleShot(0, modal, [step = std::move(step), modal] { step(modal); });
     }
 
     std::deque<Step> m_steps;

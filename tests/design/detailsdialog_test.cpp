@@ -1,6 +1,7 @@
 // The template details dialog driven on the offscreen platform over the
 // default template of a new site.
 
+#include "capture/ui/imageeditor.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 #include "design/ui/templatedetailsdialog.h"
@@ -68,7 +69,7 @@ TEST_F(DetailsDialogTest, ShowsTheRowWithEveryGroupButTheSignature)
     EXPECT_TRUE(dialog.isGroupVisible(DetailsGroup::Logo));
     EXPECT_FALSE(dialog.isGroupVisible(DetailsGroup::Signature));
     EXPECT_TRUE(dialog.edtBackFile()->text().isEmpty());
-    EXPECT_FALSE(dialog.cmdEdit()->isEnabled());
+    EXPECT_TRUE(dialog.cmdEdit()->isEnabled());
 }
 
 TEST_F(DetailsDialogTest, OkWritesWhatWasChangedAndLeavesTheRest)
@@ -152,8 +153,10 @@ TEST_F(DetailsDialogTest, ALoadedLogoIsStoredAsTheFileAndSizesTheLogoFrame)
     dialog.browseButton(DetailsGroup::Background)->click();
     EXPECT_EQ(dialog.edtBackFile()->text(), background);
     dialog.edtLogoFile()->setText(logo);
+    site.notifier.answer = false; // no to both edit questions
     dialog.cmdOK()->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(site.notifier.asked, (QStringList{kEditBackgroundQuestion, kEditLogoQuestion}));
     EXPECT_EQ(row.bytes(tid::GLOGOIMAGE), bytesOf(logo));
     EXPECT_EQ(row.bytes(tid::GBACKIMAGE), bytesOf(background));
     EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 120);
@@ -243,6 +246,101 @@ TEST_F(DetailsDialogTest, ChangeSizeWritesThePixelsTheSizeDialogHandsBack)
 
     dialog.cmdOK()->click();
     EXPECT_EQ(row.integer(tid::ILENGTH), 384);
+}
+
+// The image editor's answers: nothing for the background (cancelled), the
+// left half for the logo.
+std::optional<QImage> editLogoOnly(const QImage &picture, QList<QSize> &seen)
+{
+    seen << picture.size();
+    if (picture.size() == QSize(321, 202))
+        return std::nullopt;
+    return picture.copy(0, 0, picture.width() / 2, picture.height());
+}
+
+TEST_F(DetailsDialogTest, YesToTheEditQuestionsStoresWhatTheEditorHandsBack)
+{
+    const QString logo = pictureFile("logo.bmp", 120, 60, "BMP");
+    const QString background = pictureFile("back.jpg", 321, 202, "JPG");
+    TemplateDetailsDialog dialog(*site.context, row);
+    QList<QSize> seen;
+    dialog.setPictureEditor([&](const QImage &picture) { return editLogoOnly(picture, seen); });
+    dialog.show();
+    dialog.edtBackFile()->setText(background);
+    dialog.edtLogoFile()->setText(logo);
+    dialog.cmdOK()->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(site.notifier.asked, (QStringList{kEditBackgroundQuestion, kEditLogoQuestion}));
+    EXPECT_EQ(seen, (QList<QSize>{QSize(321, 202), QSize(120, 60)}));
+    // A cancelled editor keeps the file as it was stored.
+    EXPECT_EQ(row.bytes(tid::GBACKIMAGE), bytesOf(background));
+    // The edited logo is stored as a bitmap and sizes the logo frame.
+    const QImage storedLogo = QImage::fromData(row.bytes(tid::GLOGOIMAGE), "BMP");
+    EXPECT_EQ(storedLogo.size(), QSize(60, 60));
+    EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 60);
+    EXPECT_EQ(row.integer(tid::ILOGOHEIGHT), 60);
+}
+
+TEST_F(DetailsDialogTest, UnderMsSqlTheEditedLogoIsANewFileAndTheFrameKeepsTheLoadedSize)
+{
+    const QString logo = pictureFile("logo.png", 120, 60, "PNG");
+    TemplateDetailsDialog dialog(*site.context, row);
+    const TemplatePictureStore store(BackendKind::MsSql, files.path() + QStringLiteral("/global/"));
+    dialog.setPictureStore(store);
+    QList<QSize> seen;
+    dialog.setPictureEditor([&](const QImage &picture) { return editLogoOnly(picture, seen); });
+    dialog.show();
+    dialog.edtLogoFile()->setText(logo);
+    dialog.cmdOK()->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(row.text(tid::GLOGOIMAGE), QStringLiteral("1.bmp"));
+    EXPECT_EQ(QImage(store.pictureFolder() + QStringLiteral("0.bmp")).size(), QSize(120, 60));
+    EXPECT_EQ(QImage(store.pictureFolder() + QStringLiteral("1.bmp")).size(), QSize(60, 60));
+    EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 120);
+}
+
+TEST_F(DetailsDialogTest, TheEditQuestionOpensTheImageEditor)
+{
+    const QString logo = pictureFile("logo.bmp", 120, 60, "BMP");
+    TemplateDetailsDialog dialog(*site.context, row);
+    dialog.show();
+    dialog.edtLogoFile()->setText(logo);
+    ModalScript script({[](QWidget *modal) {
+        auto *editor = qobject_cast<ImageEditor *>(modal);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->windowTitle(), QStringLiteral("Edit Image"));
+        editor->edtAngle()->setValue(90);
+        QTest::mouseClick(editor->cmdRotate(), Qt::LeftButton);
+        QTest::mouseClick(editor->cmdSave(), Qt::LeftButton);
+    }});
+    dialog.cmdOK()->click();
+    EXPECT_TRUE(script.finished());
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 60);
+    EXPECT_EQ(row.integer(tid::ILOGOHEIGHT), 120);
+}
+
+TEST_F(DetailsDialogTest, EditTakesTheStoredBackgroundOrElseTheStoredLogo)
+{
+    QList<QSize> seen;
+    {
+        TemplateDetailsDialog dialog(*site.context, row);
+        dialog.setPictureEditor([&](const QImage &picture) { return editLogoOnly(picture, seen); });
+        dialog.show();
+        QTest::mouseClick(dialog.cmdEdit(), Qt::LeftButton);
+        EXPECT_EQ(site.notifier.informed.value(0), kNothingToEdit);
+    }
+    QImage stored(80, 40, QImage::Format_RGB32);
+    stored.fill(Qt::magenta);
+    row.setValue(tid::GLOGOIMAGE, bitmapBytes(stored));
+    TemplateDetailsDialog dialog(*site.context, row);
+    dialog.setPictureEditor([&](const QImage &picture) { return editLogoOnly(picture, seen); });
+    dialog.show();
+    QTest::mouseClick(dialog.cmdEdit(), Qt::LeftButton);
+    EXPECT_EQ(seen, QList<QSize>{QSize(80, 40)});
+    EXPECT_EQ(QImage::fromData(row.bytes(tid::GLOGOIMAGE)).size(), QSize(40, 40));
+    EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 40);
+    EXPECT_EQ(row.integer(tid::ILOGOHEIGHT), 40);
 }
 
 } // namespace

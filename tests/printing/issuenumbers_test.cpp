@@ -21,8 +21,9 @@ class IssueSettingsFolder {
 public:
     IssueSettingsFolder()
     {
-        IniFile(m_dir.path() + QStringLiteral("/QorID.Ini"))
-            .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), m_dir.path() + QStringLiteral("/system"));
+        EXPECT_TRUE(IniFile(m_dir.path() + QStringLiteral("/QorID.Ini"))
+                        .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), m_dir.path() + QStringLiteral("/system"))
+                        .ok());
     }
 
     Settings settings() const { return Settings(m_dir.path()); }

@@ -25,8 +25,9 @@ class IssuePreferencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        IniFile(dir.path() + QStringLiteral("/QorID.Ini"))
-            .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), dir.path() + QStringLiteral("/system"));
+        EXPECT_TRUE(IniFile(dir.path() + QStringLiteral("/QorID.Ini"))
+                        .writeString(QStringLiteral("PROGRAM"), QStringLiteral("GlobalSystemDirectory"), dir.path() + QStringLiteral("/system"))
+                        .ok());
     }
 
     Settings settings() const { return Settings(dir.path()); }

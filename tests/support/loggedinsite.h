@@ -11,7 +11,9 @@
 
 namespace qorid::test {
 
-// Logs the test administrator into `site` and creates the data modules.
+// Logs the user `code` into `site` and creates the data modules.
+Result<std::unique_ptr<AppContext>> logIn(const TestSite &site, Notifier &notifier, const QString &code, const QString &password);
+// The same for the test administrator.
 Result<std::unique_ptr<AppContext>> logInAsAdministrator(const TestSite &site, Notifier &notifier);
 
 enum class SiteContent {

@@ -59,7 +59,8 @@ TestSite::~TestSite()
     if (m_backend == TestBackend::FirebirdServer) {
         for (const QString &path : std::as_const(m_created)) {
             if (path.endsWith(QLatin1String(".fdb")))
-                dropFirebirdDatabase(m_options.server, path, m_options.serverUser, m_options.serverPassword);
+                if (Status dropped = dropFirebirdDatabase(m_options.server, path, m_options.serverUser, m_options.serverPassword); !dropped)
+                    qWarning("Could not drop %s: %s", qUtf8Printable(path), qUtf8Printable(dropped.error()));
         }
     }
 }

@@ -27,12 +27,7 @@ namespace {
 
 class CardViewTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), kTestAdmin, kTestPassword).value());
-        ASSERT_TRUE(context->createDataModules().ok());
-    }
+    void SetUp() override { ASSERT_TRUE(loggedIn.ok()) << loggedIn.error().toStdString(); }
     std::unique_ptr<MainWindow> openWindow()
     {
         auto window = std::make_unique<MainWindow>(*context);
@@ -55,9 +50,10 @@ protected:
         return nullptr;
     }
 
-    TestSite site{TestBackend::Sqlite, true};
-    RecordingNotifier notifier;
-    std::unique_ptr<AppContext> context;
+    LoggedInSite loggedIn{TestBackend::Sqlite, SiteContent::Demo};
+    TestSite &site = loggedIn.site;
+    RecordingNotifier &notifier = loggedIn.notifier;
+    std::unique_ptr<AppContext> &context = loggedIn.context;
 };
 
 TEST_F(CardViewTest, ShowsTheCurrentCardHoldersCardAndFollowsTheList)

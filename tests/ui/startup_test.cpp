@@ -6,6 +6,7 @@
 #include "frame/ui/logindialog.h"
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/usermaintenance.h"
+#include "support/loggedinsite.h"
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
 
@@ -79,9 +80,9 @@ protected:
 
     std::unique_ptr<AppContext> contextFor(const QString &code, const QString &password)
     {
-        auto context = std::make_unique<AppContext>(site.settings(), notifier, checkLogin(site.settings(), code, password).value());
-        EXPECT_TRUE(context->createDataModules().ok());
-        return context;
+        auto context = logIn(site, notifier, code, password);
+        EXPECT_TRUE(context.ok()) << context.error().toStdString();
+        return context ? std::move(context).value() : nullptr;
     }
 
     TestSite site;
@@ -108,8 +109,9 @@ TEST_F(MainWindowTest, AnsweringNoToTheExitQuestionKeepsItRunningAndWritesNothin
 TEST_F(MainWindowTest, AdministratorEntriesFollowTheUsersTable)
 {
     auto adminContext = contextFor(kTestAdmin, kTestPassword);
-    UserMaintenance(adminContext->global().connection(ConnectionId::CentralGlobalID), adminContext->user())
-        .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"));
+    ASSERT_TRUE(UserMaintenance(adminContext->global().connection(ConnectionId::CentralGlobalID), adminContext->user())
+                    .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"))
+                    .ok());
 
     MainWindow adminWindow(*adminContext);
     EXPECT_TRUE(adminContext->user().administrator);

@@ -1,6 +1,7 @@
 #include "cardholders/ui/cardview.h"
 
 #include "design/cardpainter.h"
+#include "frame/ui/waitcursor.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -19,7 +20,6 @@ class InputPause {
 public:
     explicit InputPause(QWidget *window) : m_window(window), m_focus(QApplication::focusWidget()), m_wasEnabled(window->isEnabled())
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         m_window->setEnabled(false);
     }
     ~InputPause()
@@ -28,13 +28,13 @@ public:
             m_window->setEnabled(true);
         if (m_focus)
             m_focus->setFocus();
-        QApplication::restoreOverrideCursor();
     }
     InputPause(const InputPause &) = delete;
     InputPause &operator=(const InputPause &) = delete;
 
 private:
     QPointer<QWidget> m_window;
+    WaitCursor m_wait;
     QPointer<QWidget> m_focus;
     bool m_wasEnabled;
 };

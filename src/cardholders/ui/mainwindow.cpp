@@ -1,6 +1,9 @@
 #include "cardholders/ui/mainwindow.h"
 
+#include "access/ui/accesswindows.h"
 #include "biometrics/ui/proxcardwindows.h"
+#include "capture/ui/capturecommands.h"
+#include "cardholders/ui/carddesigncommand.h"
 #include "cardholders/ui/cardview.h"
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/locatedialog.h"
@@ -151,7 +154,7 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("&Open Database"), &MainWindow::chooseDatabase);
     addCommand(file, QStringLiteral("Import from Access"));
     addCommand(file, QStringLiteral("&User Maintenance"), &MainWindow::openUserMaintenance);
-    addCommand(file, QStringLiteral("Access Security"));
+    addCommand(file, QStringLiteral("Access Security"), &MainWindow::openAccessSecurity);
     addCommand(file, QStringLiteral("&Field selection"), &MainWindow::editFieldSelection);
     addCommand(file, QStringLiteral("Print &Setup"), &MainWindow::setUpPrinter);
     addCommand(file, QStringLiteral("&Print"), &MainWindow::printCurrentCard);
@@ -186,8 +189,10 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Delete"), &MainWindow::deleteTemplate);
     addCommand(templates, QStringLiteral("Restore Defaults"), &MainWindow::restoreDefaultTemplates);
     addCommand(templates, QStringLiteral("&Template"), &MainWindow::selectTemplate);
-    for (const char *caption : {"&Card Design", "Get P&hoto", "&Signature", "&Print Group"})
-        addCommand(templates, QString::fromUtf8(caption));
+    addCommand(templates, QStringLiteral("&Card Design"), &MainWindow::openCardDesign);
+    addCommand(templates, QStringLiteral("Get P&hoto"), &MainWindow::getPhoto);
+    addCommand(templates, QStringLiteral("&Signature"), &MainWindow::captureSignature);
+    addCommand(templates, QStringLiteral("&Print Group"));
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
     for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
         addCommand(templates, QString::fromUtf8(caption));
@@ -225,7 +230,8 @@ void MainWindow::buildTopPanel()
     }
     m_topPanel->addSeparator();
     QAction *image = m_topPanel->addAction(QStringLiteral("Select Employee Image"));
-    image->setEnabled(false); // the picture chooser comes with a later release
+    image->setObjectName(QStringLiteral("cmdSelectImage"));
+    connect(image, &QAction::triggered, this, &MainWindow::selectEmployeeImage);
     addToolBar(Qt::TopToolBarArea, m_topPanel);
 }
 
@@ -258,6 +264,10 @@ void MainWindow::buildSidePanel()
     wire("Template", &MainWindow::selectTemplate);
     wire("Prox Card", &MainWindow::assignProximityCard);
     wire("Print", &MainWindow::printCurrentCard);
+    wire("Get Photo", &MainWindow::getPhoto);
+    wire("Signature", &MainWindow::captureSignature);
+    wire("Access", &MainWindow::openAccessControl);
+    wire("Card Design", &MainWindow::openCardDesign);
 }
 
 void MainWindow::buildStatusBar()
@@ -669,6 +679,36 @@ void MainWindow::editFieldSelection()
     rebuildCardView();
 }
 
+void MainWindow::openCardDesign()
+{
+    runCardDesign(m_context, this, m_currentTemplate, m_browser->currentRecord());
+    // The card view shows the template as the editor left it.
+    rebuildCardView();
+}
+
 void MainWindow::setUpPrinter() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
+
+// The capture commands: the photo frame of the card on view gives the
+// Display Area's proportions and the chooser's thumbnail size.
+void MainWindow::getPhoto()
+{
+    if (runGetPhoto(m_context, this, m_browser->currentStaffNumber(), m_cardView->card().photo.geometry.size()))
+        rebuildCardView();
+}
+
+void MainWindow::selectEmployeeImage()
+{
+    runSelectEmployeeImage(m_context, this, m_browser->currentStaffNumber(), m_cardView->card().photo.geometry.size());
+    rebuildCardView();
+}
+
+void MainWindow::captureSignature()
+{
+    if (runSignature(m_context, this, m_browser->currentStaffNumber()))
+        rebuildCardView();
+}
+void MainWindow::openAccessSecurity() { openRestrictedUsers(m_context, this); }
+
+void MainWindow::openAccessControl() { openEmployeeAccess(m_context, m_data->cardHolderQuery().sql(), this); }
 
 } // namespace qorid

@@ -61,6 +61,19 @@ public:
     // "&Print" and the side button "Print": the current card-holder's card
     // on the printer, with its questions; then the card view is redrawn.
     void printCurrentCard();
+    // "Get P&hoto" and "Get Photo", "Select Employee Image", "&Signature"
+    // and "Signature": the capture windows for the current card-holder; the
+    // card view is redrawn afterwards.
+    void getPhoto();
+    void selectEmployeeImage();
+    void captureSignature();
+    // "Access Security": the restricted users; the side button "Access":
+    // the employee access window over the current card-holder query.
+    void openAccessSecurity();
+    void openAccessControl();
+    // "&Card Design" and the side button "Card Design": the template editor
+    // on the current template; then the card view is redrawn.
+    void openCardDesign();
 
     // What the template commands see of this window.
     QString currentTemplate() const override { return m_currentTemplate; }

@@ -1,5 +1,6 @@
 #include "design/ui/templatedetailsdialog.h"
 
+#include "capture/ui/imageeditor.h"
 #include "design/templatetables.h"
 #include "frame/appcontext.h"
 
@@ -77,13 +78,17 @@ TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &r
         const QColor chosen = QColorDialog::getColor(current, this);
         return chosen.isValid() ? std::optional<QColor>(chosen) : std::nullopt;
     };
+    m_editPicture = [this](const QImage &picture) -> std::optional<QImage> {
+        ImageEditor editor(m_context, picture, this);
+        return editor.exec() == QDialog::Accepted ? std::optional<QImage>(editor.editedPicture()) : std::nullopt;
+    };
 
     m_edtName = new QLineEdit(this);
     m_edtName->setObjectName(QStringLiteral("edtName"));
     m_shownName = m_row.idName();
     m_edtName->setText(m_shownName);
-    auto *nameRow = new QFormLayout;
-    nameRow->addRow(QStringLiteral("Name"), m_edtName);
+    m_nameRow = new QFormLayout;
+    m_nameRow->addRow(QStringLiteral("Name"), m_edtName);
 
     m_groups[indexOf(DetailsGroup::Size)] = buildSizeGroup();
     m_groups[indexOf(DetailsGroup::Background)] = buildBackgroundGroup();
@@ -99,7 +104,6 @@ TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &r
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdEdit = new QPushButton(QStringLiteral("Edit"), this);
     m_cmdEdit->setObjectName(QStringLiteral("cmdEdit"));
-    m_cmdEdit->setEnabled(false); // there is no image editor to hand the picture to yet
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdEdit);
     buttons->addStretch();
@@ -114,12 +118,13 @@ TemplateDetailsDialog::TemplateDetailsDialog(AppContext &context, TemplateRow &r
     grid->addWidget(m_groups[indexOf(DetailsGroup::Signature)], 2, 0);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(nameRow);
+    layout->addLayout(m_nameRow);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
     connect(m_cmdOK, &QPushButton::clicked, this, &TemplateDetailsDialog::acceptValues);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_cmdEdit, &QPushButton::clicked, this, &TemplateDetailsDialog::editStoredPicture);
     m_edtName->setFocus();
 }
 
@@ -276,6 +281,8 @@ QGroupBox *TemplateDetailsDialog::buildFrameGroup(DetailsGroup which, const QStr
 
 void TemplateDetailsDialog::setGroupVisible(DetailsGroup group, bool visible) { m_groups[indexOf(group)]->setVisible(visible); }
 
+void TemplateDetailsDialog::setNameVisible(bool visible) { m_nameRow->setRowVisible(m_edtName, visible); }
+
 bool TemplateDetailsDialog::isGroupVisible(DetailsGroup group) const { return !m_groups[indexOf(group)]->isHidden(); }
 
 QPushButton *TemplateDetailsDialog::sizeButton(DetailsGroup group) const { return m_sizeButtons[indexOf(group)]; }
@@ -390,8 +397,12 @@ void TemplateDetailsDialog::acceptValues()
     writeBoundFields();
     if (background)
         storePicture(tid::GBACKIMAGE, m_edtBackFile->text(), *background);
-    if (logo) {
+    if (logo)
         storePicture(tid::GLOGOIMAGE, m_edtLogoFile->text(), *logo);
+    if (background)
+        offerEdit(kEditBackgroundQuestion, tid::GBACKIMAGE, *background);
+    if (logo) {
+        offerEdit(kEditLogoQuestion, tid::GLOGOIMAGE, *logo);
         // The logo frame takes the size of the logo now held.
         m_row.setInteger(tid::ILOGOWIDTH, logo->width());
         m_row.setInteger(tid::ILOGOHEIGHT, logo->height());
@@ -399,6 +410,66 @@ void TemplateDetailsDialog::acceptValues()
     m_row.setText(tid::TRANCOLOUR, m_shpEmpColour->colour().text());
     m_row.setText(tid::ALOGOTRANCOLOUR, m_shpLogoColour->colour().text());
     accept();
+}
+
+void TemplateDetailsDialog::storeHeldPicture(const QString &column, const QImage &held)
+{
+    const auto stored = m_pictures.storeHeld(held);
+    if (!stored) {
+        m_notifier.inform(stored.error());
+        return;
+    }
+    m_row.setValue(column, *stored);
+}
+
+// The edit question. Only an edited picture is stored again: No, or a
+// cancelled editor, keeps what was stored from the file (its own bytes, or
+// under "MSSQL" the one numbered file).
+void TemplateDetailsDialog::offerEdit(const QString &question, const QString &column, QImage &held)
+{
+    if (!m_notifier.ask(question))
+        return;
+    const std::optional<QImage> edited = m_editPicture(held);
+    if (!edited)
+        return;
+    storeHeldPicture(column, *edited);
+    // Under "MSSQL" the held picture stays as loaded.
+    if (m_pictures.driver() != BackendKind::MsSql)
+        held = *edited;
+}
+
+bool TemplateDetailsDialog::editStored(DetailsGroup group, const QString &column, const QString &what)
+{
+    if (!isGroupVisible(group))
+        return false;
+    const QVariant value = m_row.value(column);
+    if (value.isNull() || value.toByteArray().isEmpty())
+        return false;
+    const auto held = m_pictures.read(value, what);
+    if (!held) {
+        m_notifier.inform(held.error());
+        return true;
+    }
+    if (held->isNull())
+        return false;
+    const std::optional<QImage> edited = m_editPicture(*held);
+    if (edited)
+        storeHeldPicture(column, *edited);
+    if (column == tid::GLOGOIMAGE) {
+        const QImage logo = edited ? *edited : *held;
+        m_row.setInteger(tid::ILOGOWIDTH, logo.width());
+        m_row.setInteger(tid::ILOGOHEIGHT, logo.height());
+    }
+    return true;
+}
+
+void TemplateDetailsDialog::editStoredPicture()
+{
+    if (editStored(DetailsGroup::Background, tid::GBACKIMAGE, QStringLiteral("The background of the template %1").arg(m_row.idName())))
+        return;
+    if (editStored(DetailsGroup::Logo, tid::GLOGOIMAGE, QStringLiteral("The logo of the template %1").arg(m_row.idName())))
+        return;
+    m_notifier.inform(kNothingToEdit);
 }
 
 } // namespace qorid

@@ -5,9 +5,9 @@
 // pictures are written into the row, which the caller then saves; on Cancel
 // the row is left as it was.
 //
-// The image editor that may touch up a loaded picture is not part of the
-// program yet: a loaded picture is stored as it was loaded, without the edit
-// question, and the "Edit" button stays disabled.
+// A picture loaded from a file may be touched up in the image editor before
+// it is stored (the edit questions); "Edit" opens the editor on the stored
+// background or logo.
 
 #include "design/templatepictures.h"
 #include "design/templaterow.h"
@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,9 @@ enum class DetailsGroup {
 inline const QString kNameRequired = QStringLiteral("You must enter in a name");
 inline const QString kBackgroundMissing = QStringLiteral("The background Image you have choosen doesn't exist.");
 inline const QString kLogoMissing = QStringLiteral("The logo Image you have choosen doesn't exist.");
+inline const QString kEditBackgroundQuestion = QStringLiteral("Do you wish to edit the background image?");
+inline const QString kEditLogoQuestion = QStringLiteral("Do you wish to edit the logo image?");
+inline const QString kNothingToEdit = QStringLiteral("There is no background or logo picture to edit.");
 inline const QString kPictureFileFilter = QStringLiteral("Bitmap Files (*.bmp);;JPEG Images (*.jpg);;PNG Images (*.png);;All Files (*)");
 
 class TemplateDetailsDialog : public QDialog {
@@ -72,6 +76,9 @@ public:
     TemplateDetailsDialog(AppContext &context, TemplateRow &row, QWidget *parent = nullptr);
 
     void setGroupVisible(DetailsGroup group, bool visible);
+    // The name box; the template editor hides it (its elements are saved
+    // under the name it opened).
+    void setNameVisible(bool visible);
     bool isGroupVisible(DetailsGroup group) const;
 
     // The file dialog of a "..." button, given the box's text; an empty
@@ -83,6 +90,9 @@ public:
     void setColourChooser(ColourChooser chooser) { m_chooseColour = std::move(chooser); }
     void setPixelsPerInch(double pixelsPerInch) { m_pixelsPerInch = pixelsPerInch; }
     void setPictureStore(TemplatePictureStore store) { m_pictures = std::move(store); }
+    // The image editor: the edited picture, nothing when cancelled.
+    using PictureEditor = std::function<std::optional<QImage>(const QImage &picture)>;
+    void setPictureEditor(PictureEditor editor) { m_editPicture = std::move(editor); }
 
     QLineEdit *edtName() const { return m_edtName; }
     QSpinBox *edtWidth() const { return m_edtWidth; }
@@ -107,6 +117,9 @@ public:
     QSpinBox *measureBox(DetailsGroup group, const QString &caption) const;
 
     void acceptValues();
+    // "Edit": the stored background (or, without one, the stored logo) in
+    // the image editor.
+    void editStoredPicture();
 
 private:
     struct IntegerBinding {
@@ -140,6 +153,9 @@ private:
     bool checkPictureFile(QLineEdit *fileBox, const QString &missingMessage, std::optional<QImage> &held);
     void writeBoundFields();
     void storePicture(const QString &column, const QString &path, const QImage &held);
+    void storeHeldPicture(const QString &column, const QImage &held);
+    void offerEdit(const QString &question, const QString &column, QImage &held);
+    bool editStored(DetailsGroup group, const QString &column, const QString &what);
 
     AppContext &m_context;
     Notifier &m_notifier;
@@ -148,6 +164,7 @@ private:
     double m_pixelsPerInch;
     FileChooser m_chooseFile;
     ColourChooser m_chooseColour;
+    PictureEditor m_editPicture;
 
     std::vector<IntegerBinding> m_integers;
     std::vector<FlagBinding> m_flags;
@@ -155,6 +172,7 @@ private:
     int m_shownPlacement = -1;
 
     QLineEdit *m_edtName = nullptr;
+    QFormLayout *m_nameRow = nullptr;
     QSpinBox *m_edtWidth = nullptr;
     QSpinBox *m_edtHeight = nullptr;
     QComboBox *m_cboPlacement = nullptr;

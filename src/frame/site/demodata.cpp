@@ -453,6 +453,63 @@ void addCardRows(DemoStatements &out)
     }
 }
 
+// Two fingerprint units on loopback addresses, where the unit simulator
+// (qorid-fpunit-sim --address 127.0.0.11, and .12) stands in for them, with
+// each current card-holder's access there and sample templates for a few.
+struct DemoFingerprintUnit {
+    int clockId;
+    const char *name;
+    const char *address;
+};
+constexpr DemoFingerprintUnit kFingerprintUnits[] = {{20001, "Main Gate", "127.0.0.11"}, {20002, "Laboratory", "127.0.0.12"}};
+
+// fpAnviz keeps a template as the decimal values of its bytes, three digits each.
+QString demoTemplateText(int seed)
+{
+    QString text = QStringLiteral("192");
+    quint32 value = 2166136261u ^ quint32(seed);
+    for (int i = 1; i < 338; ++i) {
+        value = value * 1103515245u + 12345u;
+        text += QString::number(i % 7 == 0 ? 0 : (value >> 16) & 0xFF).rightJustified(3, QLatin1Char('0'));
+    }
+    return text;
+}
+
+QString demoAccess(const DemoCardHolder &person, const DemoFingerprintUnit &unit)
+{
+    const bool laboratory = qstrcmp(unit.name, "Laboratory") == 0;
+    if (laboratory)
+        return qstrcmp(person.division, "Research") == 0 ? QStringLiteral("Access Only") : QStringLiteral("No Access");
+    return qstrcmp(person.department, "Warehouse") == 0 ? QStringLiteral("Time Only") : QStringLiteral("Time & Access");
+}
+
+void addFingerprintRows(DemoStatements &out)
+{
+    for (const DemoFingerprintUnit &unit : kFingerprintUnits) {
+        out.system.push_back(insertInto("AnvizUnits",
+                                        {{"Clockid", unit.clockId},
+                                         {"AIpAddress", QString::fromLatin1(unit.address)},
+                                         {"APort", QStringLiteral("5010")},
+                                         {"offline", QStringLiteral("False")},
+                                         {"AName", QString::fromLatin1(unit.name)}}));
+    }
+    int index = 0;
+    for (const DemoCardHolder &person : kCardHolders) {
+        if (person.left.year != 0)
+            continue;
+        const QString staffNo = toQString(person.staffNo);
+        Row fingerprints{{"staffno", staffNo}, {"aID", staffNo.right(4)}};
+        if (index < 6) {
+            fingerprints.push_back({"Finger0", demoTemplateText(2 * index + 1)});
+            fingerprints.push_back({"Finger1", demoTemplateText(2 * index + 2)});
+        }
+        out.system.push_back(insertInto("fpAnviz", fingerprints));
+        for (const DemoFingerprintUnit &unit : kFingerprintUnits)
+            out.system.push_back(insertInto("fpAnzSec", {{"Clockid", unit.clockId}, {"staffno", staffNo}, {"aSecurity", demoAccess(person, unit)}}));
+        ++index;
+    }
+}
+
 Status executeAll(const Database &database, const std::vector<SqlQuery> &statements)
 {
     for (const SqlQuery &statement : statements) {
@@ -514,6 +571,7 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     addControllerRows(statements, keys);
     addAccessRuleRows(statements, keys);
     addCardRows(statements);
+    addFingerprintRows(statements);
 
     // The keys are taken first: should a later database fail, the numbers
     // already handed out are simply never used.

@@ -24,7 +24,8 @@ struct SiteConnections {
 
 // Adds sample card-holders (each with a generated photograph and a row in the
 // HR link table), a few groups, controllers with their reader sides, time
-// rules, a unit group, two access templates and cards for most card-holders.
+// rules, a unit group, two access templates, cards for most card-holders, and
+// two fingerprint units with each current card-holder's access there.
 // Row keys come from the SYSNO counter iUnique. The rows of each database are
 // written in one transaction; the time rules are also recorded in Acctime.ini
 // of the global system directory, where the rule editor looks up their

@@ -84,7 +84,7 @@ const Message messages[] = {
 
 SeedRows messageTable()
 {
-    SeedRows seed{SiteDatabase::System, "messages", {"ikey", "MessageEN"}, {}};
+    SeedRows seed{SiteDatabase::System, QStringLiteral("messages"), {QStringLiteral("ikey"), QStringLiteral("MessageEN")}, {}};
     for (const Message &message : messages)
         seed.rows.push_back({message.number, QString::fromUtf8(message.text)});
     return seed;
@@ -221,15 +221,18 @@ QVariantList captionRow(int field, const QString &table, const Caption &caption,
 
 SeedRows captionLabels()
 {
-    SeedRows seed{
-        SiteDatabase::System, "label", {"AFIELD", "TABLENAME", "FIELDNAME", "CAPTION", "ATYPE", "IFIELDSIZE", "ALLOWQUERY", "LMANDATORY"}, {}};
+    SeedRows seed{SiteDatabase::System,
+                  QStringLiteral("label"),
+                  {QStringLiteral("AFIELD"), QStringLiteral("TABLENAME"), QStringLiteral("FIELDNAME"), QStringLiteral("CAPTION"),
+                   QStringLiteral("ATYPE"), QStringLiteral("IFIELDSIZE"), QStringLiteral("ALLOWQUERY"), QStringLiteral("LMANDATORY")},
+                  {}};
     int field = firstMasterField;
     for (const Caption &caption : masterCaptions) {
         const bool isKey = field == firstMasterField; // the staff number
-        seed.rows.push_back(captionRow(field++, "master", caption, isKey));
+        seed.rows.push_back(captionRow(field++, QStringLiteral("master"), caption, isKey));
     }
     for (const NumberedCaption &visitor : visitorCaptions)
-        seed.rows.push_back(captionRow(visitor.field, "Visitors", visitor.caption, false));
+        seed.rows.push_back(captionRow(visitor.field, QStringLiteral("Visitors"), visitor.caption, false));
     return seed;
 }
 
@@ -238,11 +241,13 @@ SeedRows captionLabels()
 SeedRows captionTables()
 {
     return {SiteDatabase::System,
-            "tables",
-            {"TABLENAME", "TABLEDISPLAYNAME", "ATYPE", "ALLOWQUERY", "Dataset"},
+            QStringLiteral("tables"),
+            {QStringLiteral("TABLENAME"), QStringLiteral("TABLEDISPLAYNAME"), QStringLiteral("ATYPE"), QStringLiteral("ALLOWQUERY"),
+             QStringLiteral("Dataset")},
             {
-                {"master", "Employee details", "Employee", "True", "QRYEMPDTS"},
-                {"Visitors", "Visitor information", "Employee", "True", null},
+                {QStringLiteral("master"), QStringLiteral("Employee details"), QStringLiteral("Employee"), QStringLiteral("True"),
+                 QStringLiteral("QRYEMPDTS")},
+                {QStringLiteral("Visitors"), QStringLiteral("Visitor information"), QStringLiteral("Employee"), QStringLiteral("True"), null},
             }};
 }
 
@@ -252,20 +257,20 @@ SeedRows captionTables()
 SeedRows paperTypes()
 {
     return {SiteDatabase::System,
-            "tidPaperTypes",
-            {"APAPERNAME", "IWIDTH", "IHEIGHT", "AUNITS"},
+            QStringLiteral("tidPaperTypes"),
+            {QStringLiteral("APAPERNAME"), QStringLiteral("IWIDTH"), QStringLiteral("IHEIGHT"), QStringLiteral("AUNITS")},
             {
-                {"A3", 297.0, 420.0, "MM"},
-                {"A4", 210.0, 297.0, "MM"},
-                {"A5", 148.0, 210.0, "MM"},
-                {"A6", 105.0, 148.0, "MM"},
-                {"B5", 176.0, 250.0, "MM"},
-                {"Letter", 8.5, 11.0, "Inches"},
-                {"Legal", 8.5, 14.0, "Inches"},
-                {"Executive", 7.25, 10.5, "Inches"},
-                {"Tabloid", 11.0, 17.0, "Inches"},
+                {QStringLiteral("A3"), 297.0, 420.0, QStringLiteral("MM")},
+                {QStringLiteral("A4"), 210.0, 297.0, QStringLiteral("MM")},
+                {QStringLiteral("A5"), 148.0, 210.0, QStringLiteral("MM")},
+                {QStringLiteral("A6"), 105.0, 148.0, QStringLiteral("MM")},
+                {QStringLiteral("B5"), 176.0, 250.0, QStringLiteral("MM")},
+                {QStringLiteral("Letter"), 8.5, 11.0, QStringLiteral("Inches")},
+                {QStringLiteral("Legal"), 8.5, 14.0, QStringLiteral("Inches")},
+                {QStringLiteral("Executive"), 7.25, 10.5, QStringLiteral("Inches")},
+                {QStringLiteral("Tabloid"), 11.0, 17.0, QStringLiteral("Inches")},
                 // ID-1 plastic card, landscape like the card templates.
-                {"CR80 card", 85.6, 53.98, "MM"},
+                {QStringLiteral("CR80 card"), 85.6, 53.98, QStringLiteral("MM")},
             }};
 }
 
@@ -322,11 +327,12 @@ QVariantList sheetRow(const Sheet &sheet, double (*toInches)(double))
 
 SeedRows labelSheets()
 {
-    SeedRows seed{
-        SiteDatabase::System,
-        "srwLabel",
-        {"APAPER", "ADESC", "ILABELTOP", "ILABELLEFT", "ILABELWIDTH", "ILABELHEIGHT", "ILABELHGAP", "ILABELVGAP", "ILABELACROSS", "ILABELDOWN"},
-        {}};
+    SeedRows seed{SiteDatabase::System,
+                  QStringLiteral("srwLabel"),
+                  {QStringLiteral("APAPER"), QStringLiteral("ADESC"), QStringLiteral("ILABELTOP"), QStringLiteral("ILABELLEFT"),
+                   QStringLiteral("ILABELWIDTH"), QStringLiteral("ILABELHEIGHT"), QStringLiteral("ILABELHGAP"), QStringLiteral("ILABELVGAP"),
+                   QStringLiteral("ILABELACROSS"), QStringLiteral("ILABELDOWN")},
+                  {}};
     for (const Sheet &sheet : metricSheets)
         seed.rows.push_back(sheetRow(sheet, inchesFromMm));
     for (const Sheet &sheet : inchSheets)
@@ -343,11 +349,15 @@ constexpr int lastDefaultTemplateKey = 156351;
 SeedRows defaultTemplate()
 {
     return {SiteDatabase::System,
-            "tid",
-            {"IDNAME", "APLACEMENT", "ADESCRIPTION", "ILENGTH", "TRANCOLOUR", "ATRANSPARENT", "IEMPTOP", "IEMPLEFT", "IEMPWIDTH", "IEMPHEIGHT",
-             "IHEIGHT", "LEMPIMGOFF", "ALOGOTRANCOLOUR", "ALOGOTRANSPARENT", "ILOGOTOP", "ILOGOLEFT", "ILOGOWIDTH", "LLOGOIMGOFF", "ILOGOHEIGHT"},
+            QStringLiteral("tid"),
+            {QStringLiteral("IDNAME"), QStringLiteral("APLACEMENT"), QStringLiteral("ADESCRIPTION"), QStringLiteral("ILENGTH"),
+             QStringLiteral("TRANCOLOUR"), QStringLiteral("ATRANSPARENT"), QStringLiteral("IEMPTOP"), QStringLiteral("IEMPLEFT"),
+             QStringLiteral("IEMPWIDTH"), QStringLiteral("IEMPHEIGHT"), QStringLiteral("IHEIGHT"), QStringLiteral("LEMPIMGOFF"),
+             QStringLiteral("ALOGOTRANCOLOUR"), QStringLiteral("ALOGOTRANSPARENT"), QStringLiteral("ILOGOTOP"), QStringLiteral("ILOGOLEFT"),
+             QStringLiteral("ILOGOWIDTH"), QStringLiteral("LLOGOIMGOFF"), QStringLiteral("ILOGOHEIGHT")},
             {
-                {"Main", "Normal", " ", 321, "clWindow", "true", 0, 222, 96, 125, 202, "true", "clWindow", "True", 0, 0, 0, "False", 0},
+                {QStringLiteral("Main"), QStringLiteral("Normal"), QStringLiteral(" "), 321, QStringLiteral("clWindow"), QStringLiteral("true"), 0,
+                 222, 96, 125, 202, QStringLiteral("true"), QStringLiteral("clWindow"), QStringLiteral("True"), 0, 0, 0, QStringLiteral("False"), 0},
             }};
 }
 
@@ -381,9 +391,11 @@ const Element defaultElements[] = {
 SeedRows defaultTemplateElements()
 {
     SeedRows seed{SiteDatabase::System,
-                  "tidLabels",
-                  {"IDNAME", "IKEY", "ACOMNAME", "ACAPTION", "ITOP", "ILEFT", "ATRANSPARENT", "AFONTCOLOUR", "AFONTSTYLE", "ATRANCOLOUR", "ATYPE",
-                   "AFONTTYPE", "IFONTSIZE", "AFIELDNO"},
+                  QStringLiteral("tidLabels"),
+                  {QStringLiteral("IDNAME"), QStringLiteral("IKEY"), QStringLiteral("ACOMNAME"), QStringLiteral("ACAPTION"), QStringLiteral("ITOP"),
+                   QStringLiteral("ILEFT"), QStringLiteral("ATRANSPARENT"), QStringLiteral("AFONTCOLOUR"), QStringLiteral("AFONTSTYLE"),
+                   QStringLiteral("ATRANCOLOUR"), QStringLiteral("ATYPE"), QStringLiteral("AFONTTYPE"), QStringLiteral("IFONTSIZE"),
+                   QStringLiteral("AFIELDNO")},
                   {}};
     for (const Element &element : defaultElements) {
         seed.rows.push_back({QStringLiteral("Main"), element.key, QString::fromUtf8(element.name), QString::fromUtf8(element.caption), element.top,
@@ -398,7 +410,10 @@ SeedRows defaultTemplateElements()
 // Counters: each holds the last number given out. Row keys continue after
 // the default template's element keys; generated staff numbers start at 1.
 
-SeedRows counters() { return {SiteDatabase::System, "SYSNO", {"iUnique", "StaffNo"}, {{lastDefaultTemplateKey, 0}}}; }
+SeedRows counters()
+{
+    return {SiteDatabase::System, QStringLiteral("SYSNO"), {QStringLiteral("iUnique"), QStringLiteral("StaffNo")}, {{lastDefaultTemplateKey, 0}}};
+}
 
 std::vector<SeedRows> buildReferenceData()
 {

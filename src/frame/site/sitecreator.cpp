@@ -61,8 +61,12 @@ public:
             return makeError(refused.error());
         Status status = build();
         if (!status) {
-            removeWhatWasMade();
-            return makeError(status.error());
+            const QStringList leftBehind = removeWhatWasMade();
+            if (leftBehind.isEmpty())
+                return makeError(status.error());
+            // A database that could not be dropped would make the next
+            // attempt refuse the site as existing: name it.
+            return makeError(status.error() + QStringLiteral("\nNot removed: ") + leftBehind.join(QStringLiteral(", ")));
         }
         return m_created;
     }
@@ -316,17 +320,22 @@ private:
         return Status::success();
     }
 
-    void removeWhatWasMade()
+    // Returns the databases that could not be dropped.
+    QStringList removeWhatWasMade()
     {
         for (auto &[kind, physical] : m_databases)
             physical.db->close();
         m_databases.clear();
-        for (const QString &path : m_firebirdFiles)
-            dropFirebirdDatabase(m_options.server, path, m_options.serverUser, m_options.serverPassword);
+        QStringList leftBehind;
+        for (const QString &path : m_firebirdFiles) {
+            if (Status dropped = dropFirebirdDatabase(m_options.server, path, m_options.serverUser, m_options.serverPassword); !dropped)
+                leftBehind << path + QStringLiteral(" (") + dropped.error() + QLatin1Char(')');
+        }
         for (const QString &file : m_writtenFiles)
             QFile::remove(file);
         for (auto it = m_madeFolders.rbegin(); it != m_madeFolders.rend(); ++it)
             QDir(*it).removeRecursively();
+        return leftBehind;
     }
 
     const SiteOptions &m_options;

@@ -1,5 +1,7 @@
 #include "frame/ui/logindialog.h"
 
+#include "frame/ui/waitcursor.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -38,9 +40,10 @@ LoginDialog::LoginDialog(const Settings &settings, QWidget *parent)
 
 void LoginDialog::attemptLogin()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto result = checkLogin(m_settings, m_userEdit->text(), m_passwordEdit->text());
-    QApplication::restoreOverrideCursor();
+    const auto result = [this] {
+        WaitCursor wait;
+        return checkLogin(m_settings, m_userEdit->text(), m_passwordEdit->text());
+    }();
     if (result) {
         m_throttle.recordSuccess();
         m_user = *result;

@@ -1,0 +1,27 @@
+#include "access/ui/accesswindows.h"
+
+#include "access/accesscompiler.h"
+#include "access/ui/compilewithprogress.h"
+#include "access/ui/employeeaccesswindow.h"
+#include "access/ui/restrictedusersdialog.h"
+#include "frame/appcontext.h"
+
+namespace qorid {
+
+void openRestrictedUsers(AppContext &context, QWidget *parent)
+{
+    RestrictedUsersDialog dialog(context, parent);
+    dialog.exec();
+}
+
+void openEmployeeAccess(AppContext &context, const SqlQuery &cardHolderSet, QWidget *parent)
+{
+    {
+        EmployeeAccessWindow window(context, cardHolderSet, parent);
+        window.exec();
+    }
+    AccessCompiler compiler(context.global().connection(ConnectionId::GlobalProd));
+    compileWithProgress(compiler, context.messages(), context.notifier(), parent);
+}
+
+} // namespace qorid

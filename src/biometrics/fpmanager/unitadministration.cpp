@@ -1,0 +1,113 @@
+#include "biometrics/fpmanager/unitadministration.h"
+
+#include "biometrics/fpmanager/fpsettings.h"
+#include "biometrics/fpunit/fplog.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace qorid::fpmanager {
+
+using namespace fpunit;
+
+QString checkNetworkChange(const NetworkChange &change)
+{
+    if (!isValidUnitAddress(change.newAddress))
+        return QStringLiteral("Invalid IP Address");
+    if (change.subnetMask && !isValidUnitAddress(*change.subnetMask))
+        return QStringLiteral("Invalid Subnet Mask");
+    if (change.gateway && !isValidUnitAddress(*change.gateway))
+        return QStringLiteral("Invalid Gateway");
+    return {};
+}
+
+void waitResponsively(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void UnitAdministration::logEvent(const QString &message, int index)
+{
+    // The event file is the site's record of unit changes: not being able to
+    // write it is worth telling, but the change itself has happened.
+    if (Status logged = writeFpLog(m_activity.settings(), message, index, m_clock()); !logged)
+        m_activity.notifier().inform(logged.error());
+}
+
+Result<int> UnitAdministration::addUnit(const UnitDetails &details)
+{
+    const auto number = m_registry.add(details);
+    if (!number)
+        return number;
+    const QString address = details.address.trimmed();
+    if (m_settings.switchOnRealTimeMode(address)) {
+        if (Status online = m_registry.markAddedOnline(*number); !online)
+            return makeError(online.error());
+        [[maybe_unused]] const bool sleepOff = m_settings.switchSleepOff(address, suffix::kSettingSleepTimeAfterAdding);
+    }
+    logEvent(QStringLiteral("Added Clock ") + details.name + QStringLiteral(" IP Address: ") + address, 0);
+    return number;
+}
+
+Status UnitAdministration::editUnit(const FingerprintUnit &unit, const UnitDetails &details)
+{
+    if (Status stored = m_registry.update(unit.clockId, details); !stored)
+        return stored;
+    logEvent(QStringLiteral("Changed Clock Name ") + unit.name + QStringLiteral(" -> ") + details.name + QStringLiteral(" IP Address: ")
+                 + unit.address + QStringLiteral(" -> ") + details.address.trimmed(),
+             0);
+    return Status::success();
+}
+
+Status UnitAdministration::deleteUnit(const FingerprintUnit &unit)
+{
+    logEvent(QStringLiteral("Deleted Clock Name: ") + unit.name + QStringLiteral(" IP Address: ") + unit.address, 0);
+    return m_registry.remove(unit.clockId);
+}
+
+NetworkChangeResult UnitAdministration::changeNetworkSettings(int clockId, const NetworkChange &change)
+{
+    logEvent(QStringLiteral("Changed Network setting  IP Address: ") + change.oldAddress + QStringLiteral(" -> ") + change.newAddress, 0);
+    const auto link = m_activity.newLink();
+    if (!link->openConnection(change.oldAddress))
+        return NetworkChangeResult::Failed;
+    const auto fail = [&](bool showDetails) {
+        link->closeConnection();
+        if (showDetails)
+            m_activity.showDetails();
+        return NetworkChangeResult::Failed;
+    };
+    if (change.gateway) {
+        logEvent(QStringLiteral("Changed Network setting  New Gateway: ") + *change.gateway, 1);
+        if (!sendReported(*link, request::setGateway(*change.gateway), suffix::kSettingGateway))
+            return fail(true);
+    }
+    if (change.macAddress) {
+        logEvent(QStringLiteral("Changed MacAddress  New MacAddress: ") + *change.macAddress, 1);
+        if (!sendReported(*link, request::setMacAddress(*change.macAddress), suffix::kSettingMacAddress))
+            return fail(true);
+    }
+    if (change.subnetMask) {
+        logEvent(QStringLiteral("Changed Network setting  New Subway: ") + *change.subnetMask, 2);
+        if (!sendReported(*link, request::setSubnetMask(*change.subnetMask), suffix::kSettingSubnet))
+            return fail(false);
+    }
+    if (change.newAddress == change.oldAddress) {
+        link->closeConnection();
+        return NetworkChangeResult::AddressKept;
+    }
+    // The unit takes its new address without answering on the old one.
+    [[maybe_unused]] const UnitStatus sent = link->sendCommand(request::setIpAddress(change.newAddress));
+    link->closeConnection();
+    waitResponsively(addressChangeWaitMs(m_activity.settings()));
+    m_activity.notifier().inform(QStringLiteral("Successfully set new IP address"));
+    if (Status stored = m_registry.storeAddress(clockId, change.newAddress); !stored) {
+        m_activity.notifier().inform(stored.error());
+        return NetworkChangeResult::Failed;
+    }
+    return NetworkChangeResult::AddressChanged;
+}
+
+} // namespace qorid::fpmanager

@@ -1,0 +1,448 @@
+#include "design/ui/templateeditor.h"
+
+#include "design/barcodesettings.h"
+#include "design/cardunits.h"
+#include "design/fieldchoices.h"
+#include "design/ui/barcodesettingsdialog.h"
+#include "design/ui/cardfontdialog.h"
+#include "design/ui/dialogprompter.h"
+#include "design/ui/editorcanvas.h"
+#include "design/ui/fieldchooserdialog.h"
+#include "design/ui/labellistdialog.h"
+#include "frame/formtranslations.h"
+#include "frame/ui/formtranslator.h"
+#include "frame/ui/waitcursor.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QUndoStack>
+#include <QVBoxLayout>
+
+namespace qorid {
+
+namespace {
+
+QString millimetres(int pixels) { return QString::number(CardPixels(pixels).toMm(), 'f', 1); }
+
+// "Label1: left 100 px (26.5 mm), top 20 px (5.3 mm), 40 x 13 px (10.6 x 3.4 mm)"
+QString placementStatus(const QString &what, const QRect &box)
+{
+    return QStringLiteral("%1: left %2 px (%3 mm), top %4 px (%5 mm), %6 x %7 px (%8 x %9 mm)")
+        .arg(what)
+        .arg(box.left())
+        .arg(millimetres(box.left()))
+        .arg(box.top())
+        .arg(millimetres(box.top()))
+        .arg(box.width())
+        .arg(box.height())
+        .arg(millimetres(box.width()), millimetres(box.height()));
+}
+
+QString groupCaption(DetailsGroup group)
+{
+    switch (group) {
+    case DetailsGroup::Size: return QStringLiteral("Size");
+    case DetailsGroup::Background: return QStringLiteral("Background");
+    case DetailsGroup::Photo: return QStringLiteral("Employee");
+    case DetailsGroup::Logo: return QStringLiteral("Logo");
+    case DetailsGroup::Signature: return QStringLiteral("Signature");
+    }
+    return {};
+}
+
+bool isBracketed(const QString &caption) { return caption.size() >= 2 && caption.startsWith(QLatin1Char('[')) && caption.endsWith(QLatin1Char(']')); }
+
+} // namespace
+
+TemplateEditor::TemplateEditor(AppContext &context, TemplateEditorServices services, QWidget *parent)
+    : QDialog(parent), m_context(context), m_services(std::move(services)), m_design(context), m_prompter(std::make_unique<DialogPrompter>(this))
+{
+    setObjectName(QStringLiteral("frmEdttemp"));
+    setWindowTitle(QStringLiteral("Edit Templates"));
+    m_chooseFont = [this](const CardFont &preset) { return CardFontDialog::choose(this, preset, m_context.notifier()); };
+
+    m_canvas = new EditorCanvas(m_design, this);
+    buildToolPanel();
+    buildMenus();
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("pnlPlacement"));
+    // The window fits the card, not the status text: a long text wraps onto
+    // a second line rather than widening the window (and with it the
+    // canvas a label may be dropped on) whenever the selection changes.
+    m_status->setWordWrap(true);
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_status->setFixedHeight(2 * m_status->fontMetrics().lineSpacing() + 4);
+    auto *statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("stbEditor"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->addWidget(m_status, 1);
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    body->addWidget(m_canvas, 1);
+    body->addWidget(m_toolPanel);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_menuBar);
+    layout->addLayout(body, 1);
+    layout->addWidget(statusBar);
+
+    connect(m_canvas, &EditorCanvas::labelMenuRequested, this, [this](const QString &name, const QPoint &at) {
+        m_selectedLabel = name;
+        m_labelMenu->popup(at);
+    });
+    connect(m_canvas, &EditorCanvas::canvasMenuRequested, this, [this](const QPoint &at) { m_canvasMenu->popup(at); });
+    connect(m_canvas, &EditorCanvas::selectionChanged, this, &TemplateEditor::showSelection);
+    connect(&m_design.undoStack(), &QUndoStack::indexChanged, this, &TemplateEditor::designChanged);
+    translate(*this);
+}
+
+TemplateEditor::~TemplateEditor() = default;
+
+void TemplateEditor::setPrompter(std::unique_ptr<Prompter> prompter) { m_prompter = std::move(prompter); }
+
+Status TemplateEditor::open(const QString &idName, const QSqlRecord &qrRecord)
+{
+    WaitCursor wait;
+    if (Status opened = m_design.open(idName, qrRecord); !opened)
+        return opened;
+    m_closing = false;
+    m_selectedLabel.clear();
+    m_canvas->select({});
+    designChanged();
+    return Status::success();
+}
+
+void TemplateEditor::buildToolPanel()
+{
+    m_toolPanel = new QWidget(this);
+    m_toolPanel->setObjectName(QStringLiteral("pnlTools"));
+    auto *layout = new QVBoxLayout(m_toolPanel);
+    const struct {
+        const char *caption;
+        const char *name;
+        std::function<void()> command;
+    } tools[] = {
+        {"Size", "cmdSize", [this] { showDetails(DetailsGroup::Size); }},
+        {"Background", "cmdBackground", [this] { showDetails(DetailsGroup::Background); }},
+        {"Employee", "cmdEmployee", [this] { showDetails(DetailsGroup::Photo); }},
+        {"Logo", "cmdLogo", [this] { showDetails(DetailsGroup::Logo); }},
+        {"Signature", "cmdSignature", [this] { showDetails(DetailsGroup::Signature); }},
+        {"Preferences", "cmdPreferences", [this] { editPreferences(); }},
+        {"Barcode", "cmdBarcode", [this] { editBarcode(); }},
+        {"Exit", "cmdExit", [this] { exitEditor(); }},
+    };
+    for (const auto &tool : tools) {
+        auto *button = new QPushButton(QString::fromLatin1(tool.caption), m_toolPanel);
+        button->setObjectName(QString::fromLatin1(tool.name));
+        // The canvas keeps the keyboard for the arrow keys; Enter clicks nothing.
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, tool.command);
+        layout->addWidget(button);
+        m_toolButtons << button;
+    }
+    layout->addStretch();
+}
+
+void TemplateEditor::buildMenus()
+{
+    const auto add = [this](QMenu *menu, const QString &caption, const QString &name, void (TemplateEditor::*command)()) {
+        QAction *action = menu->addAction(caption);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, command);
+        m_actions << action;
+        return action;
+    };
+    m_canvasMenu = new QMenu(this);
+    m_canvasMenu->setObjectName(QStringLiteral("popCanvas"));
+    add(m_canvasMenu, QStringLiteral("Add Label"), QStringLiteral("mnuAddLabel"), &TemplateEditor::addLabel);
+    add(m_canvasMenu, QStringLiteral("Add Data Label"), QStringLiteral("mnuAddDataLabel"), &TemplateEditor::addDataLabel);
+    add(m_canvasMenu, QStringLiteral("Move Labels"), QStringLiteral("mnuMoveLabels"), &TemplateEditor::moveLabels);
+    add(m_canvasMenu, QStringLiteral("Print"), QStringLiteral("mnuPrint"), &TemplateEditor::printTest);
+
+    m_labelMenu = new QMenu(this);
+    m_labelMenu->setObjectName(QStringLiteral("popLabel"));
+    add(m_labelMenu, QStringLiteral("Change Font"), QStringLiteral("mnuChangeFont"), &TemplateEditor::changeFont);
+    add(m_labelMenu, QStringLiteral("Delete"), QStringLiteral("mnuDelete"), &TemplateEditor::deleteLabel);
+    add(m_labelMenu, QStringLiteral("Edit"), QStringLiteral("mnuEdit"), &TemplateEditor::editCaption);
+
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("mnuEditor"));
+    QMenu *edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("mnuEditMenu"));
+    m_undo = m_design.undoStack().createUndoAction(this, QStringLiteral("&Undo"));
+    m_undo->setObjectName(QStringLiteral("mnuUndo"));
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redo = m_design.undoStack().createRedoAction(this, QStringLiteral("&Redo"));
+    m_redo->setObjectName(QStringLiteral("mnuRedo"));
+    m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit->addAction(m_undo);
+    edit->addAction(m_redo);
+    // The shortcuts work wherever the focus is in the editor.
+    addAction(m_undo);
+    addAction(m_redo);
+    edit->addSeparator();
+    for (QAction *action : m_canvasMenu->actions())
+        edit->addAction(action);
+}
+
+void TemplateEditor::translate(QWidget &form) const
+{
+    const auto translations =
+        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), form.objectName(), m_context.messageLanguage());
+    // A site without translations shows the captions as built.
+    if (translations)
+        translateForm(form, *translations);
+}
+
+QPushButton *TemplateEditor::toolButton(const QString &caption) const
+{
+    for (QPushButton *button : m_toolButtons) {
+        if (button->text() == caption)
+            return button;
+    }
+    return nullptr;
+}
+
+QAction *TemplateEditor::menuAction(const QString &caption) const
+{
+    for (QAction *action : m_actions) {
+        if (action->text() == caption)
+            return action;
+    }
+    return nullptr;
+}
+
+// The window fits the card: the canvas at least the card and 8 pixels, the
+// width the tool panel and the canvas.
+void TemplateEditor::fitToCard()
+{
+    m_canvas->updateGeometry();
+    if (QLayout *box = layout())
+        box->activate();
+    const QSize hint = sizeHint();
+    setMinimumSize(minimumSizeHint());
+    resize(hint.width(), std::max(height(), hint.height()));
+}
+
+void TemplateEditor::designChanged()
+{
+    m_canvas->refresh();
+    fitToCard();
+    showSelection();
+}
+
+void TemplateEditor::showSelection()
+{
+    const std::vector<CanvasElement> &selection = m_canvas->selection();
+    const QRect box = m_canvas->selectionRect();
+    if (selection.empty()) {
+        const QSize card = m_design.card().size;
+        m_status->setText(placementStatus(QStringLiteral("Card"), QRect(QPoint(0, 0), card)));
+        return;
+    }
+    const CanvasElement &first = selection.front();
+    QString what;
+    if (selection.size() > 1)
+        what = QStringLiteral("%1 selected").arg(selection.size());
+    else if (first.isLabel())
+        what = first.label;
+    else
+        what = first.frame == CardFrameKind::Photo ? QStringLiteral("Employee")
+            : first.frame == CardFrameKind::Logo   ? QStringLiteral("Logo")
+                                                   : QStringLiteral("Signature");
+    m_status->setText(placementStatus(what, box));
+}
+
+// ---------------------------------------------------------------------------
+// Canvas and label menus
+
+void TemplateEditor::addLabel()
+{
+    const std::optional<QString> caption = m_prompter->askText(kLabelInputCaption, kLabelInputPrompt, QString());
+    // Cancel adds nothing; OK with an empty box adds an empty label.
+    if (!caption)
+        return;
+    const QString name = m_design.addLabel(*caption);
+    m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
+}
+
+std::optional<FieldChoice> TemplateEditor::chooseField(const QString &preselected, bool offerAddLabel)
+{
+    const auto choices = dataLabelChoices(m_context);
+    if (!choices) {
+        m_context.notifier().inform(choices.error());
+        return std::nullopt;
+    }
+    FieldChooserDialog dialog(*choices, preselected, m_context.notifier(), this);
+    translate(dialog);
+    dialog.cbxAddLabel()->setVisible(offerAddLabel);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+void TemplateEditor::addDataLabel()
+{
+    const std::optional<FieldChoice> choice = chooseField(QString(), true);
+    if (!choice)
+        return;
+    const QString name = m_design.addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No);
+    m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
+}
+
+void TemplateEditor::editCaption()
+{
+    const CardText *label = m_design.card().findText(m_selectedLabel);
+    if (!label)
+        return;
+    const QString name = label->name;
+    const QString caption = label->text;
+    if (isBracketed(caption)) {
+        if (const std::optional<FieldChoice> choice = chooseField(caption.mid(1, caption.size() - 2), false))
+            m_design.setCaption(name, QLatin1Char('[') + choice->caption + QLatin1Char(']'));
+        return;
+    }
+    if (const std::optional<QString> answer = m_prompter->askText(kLabelInputCaption, kLabelInputPrompt, caption))
+        m_design.setCaption(name, *answer);
+}
+
+void TemplateEditor::changeFont()
+{
+    const CardText *label = m_design.card().findText(m_selectedLabel);
+    if (!label)
+        return;
+    const QString name = label->name;
+    if (const std::optional<CardFont> font = m_chooseFont(label->font))
+        m_design.setFont({name}, *font);
+}
+
+void TemplateEditor::deleteLabel()
+{
+    if (m_design.deleteLabel(m_selectedLabel))
+        m_selectedLabel.clear();
+}
+
+void TemplateEditor::moveLabels()
+{
+    LabelListCommands commands;
+    commands.editCaption = [this](const QString &name) {
+        m_selectedLabel = name;
+        editCaption();
+    };
+    commands.chooseFont = [this] { return m_chooseFont(CardFont{}); };
+    commands.translate = [this](QWidget &form) { translate(form); };
+    LabelListDialog dialog(m_design, m_context.notifier(), std::move(commands), this);
+    translate(dialog);
+    dialog.placeBeside(*this);
+    dialog.exec();
+}
+
+void TemplateEditor::printTest()
+{
+    if (m_services.testPrint)
+        m_services.testPrint(m_design.card());
+}
+
+// ---------------------------------------------------------------------------
+// Tool panel
+
+void TemplateEditor::showDetails(DetailsGroup group)
+{
+    // The dialog starts from the frames as they are on the canvas.
+    m_design.copyFramesIntoRow();
+    TemplateRow row = m_design.row();
+    TemplateDetailsDialog dialog(m_context, row, this);
+    translate(dialog);
+    dialog.setNameVisible(false);
+    for (const DetailsGroup each : {DetailsGroup::Size, DetailsGroup::Background, DetailsGroup::Photo, DetailsGroup::Logo, DetailsGroup::Signature})
+        dialog.setGroupVisible(each, each == group);
+    const bool pictureGroup = group == DetailsGroup::Background || group == DetailsGroup::Logo;
+    dialog.cmdEdit()->setVisible(pictureGroup && m_context.global().connection(ConnectionId::EmployeeID).kind() != BackendKind::MsSql);
+    dialog.adjustSize();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // A failed save was told to the operator by the design.
+    if (!m_design.changeRow(row, groupCaption(group)))
+        return;
+}
+
+void TemplateEditor::editPreferences()
+{
+    if (m_services.issuePreferences)
+        m_services.issuePreferences(this, m_design.idName());
+}
+
+void TemplateEditor::editBarcode()
+{
+    const auto fields = cardHolderFieldCaptions(m_context);
+    if (!fields)
+        m_context.notifier().inform(fields.error());
+    m_design.copyFramesIntoRow();
+    TemplateRow row = m_design.row();
+    BarcodeSettingsDialog dialog(readBarcodeSettings(row), fields ? *fields : QStringList(), m_design.card().size, m_context.notifier(), this);
+    dialog.setFontChooser([this](const CardFont &preset) { return m_chooseFont(preset); });
+    translate(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    writeBarcodeSettings(row, dialog.settings());
+    // A failed save was told to the operator by the design.
+    if (!m_design.changeRow(row, QStringLiteral("Barcode Settings")))
+        return;
+}
+
+bool TemplateEditor::saveDesign()
+{
+    Notifier &notifier = m_context.notifier();
+    const auto elsewhere = m_design.changedElsewhere();
+    if (!elsewhere) {
+        notifier.inform(elsewhere.error());
+        return false;
+    }
+    if (*elsewhere && !notifier.ask(kChangedElsewhereQuestion.arg(m_design.idName())))
+        return false;
+    WaitCursor wait;
+    if (const Status saved = m_design.save(); !saved) {
+        notifier.inform(saved.error());
+        return false;
+    }
+    return true;
+}
+
+void TemplateEditor::exitEditor()
+{
+    if (m_closing)
+        return;
+    if (m_canvas->isDragging())
+        m_canvas->cancelDrag();
+    if (m_context.notifier().ask(kSaveChangesQuestion) && !saveDesign())
+        return; // the editor stays open with the error shown
+    m_closing = true;
+    QDialog::done(QDialog::Accepted);
+}
+
+void TemplateEditor::reject() { exitEditor(); }
+
+void TemplateEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Escape ends a drag; it never closes the editor unasked.
+    if (event->key() == Qt::Key_Escape) {
+        if (m_canvas->isDragging())
+            m_canvas->cancelDrag();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace qorid
