@@ -184,8 +184,7 @@ void measureFirebirdLimit(const Backend &backend, const Database &database, qint
                         "READER_SIDE_RIGHTS varchar(100), ADAYOFWEEK varchar(20), LALLDAY varchar(5), TSTART timestamp, TEND timestamp, "
                         "LPINREQ varchar(5))")});
     const Status copied = made ? database.inTransaction([&]() -> Status {
-        if (Status done = database.execute(SqlQuery(QStringLiteral("insert into BENCH_CLKEMP (%1) select %1 from CLKEMP").arg(clkEmpColumns)));
-            !done)
+        if (Status done = database.execute(SqlQuery(QStringLiteral("insert into BENCH_CLKEMP (%1) select %1 from CLKEMP").arg(clkEmpColumns))); !done)
             return done;
         return database.execute(SqlQuery(QStringLiteral("insert into BENCH_ACCCTL (%1) select %1 from ACCCTL").arg(accCtlColumns)));
     })
@@ -197,9 +196,8 @@ void measureFirebirdLimit(const Backend &backend, const Database &database, qint
     QElapsedTimer timer;
     timer.start();
     const Status inserted = database.inTransaction([&]() -> Status {
-        for (const char *statement :
-             {"delete from CLKEMP", "delete from ACCCTL", "insert into CLKEMP (%1) select %1 from BENCH_CLKEMP order by IKEY",
-              "insert into ACCCTL (%2) select %2 from BENCH_ACCCTL order by IKEY"}) {
+        for (const char *statement : {"delete from CLKEMP", "delete from ACCCTL", "insert into CLKEMP (%1) select %1 from BENCH_CLKEMP order by IKEY",
+                                      "insert into ACCCTL (%2) select %2 from BENCH_ACCCTL order by IKEY"}) {
             if (Status done = database.execute(SqlQuery(QString::fromLatin1(statement).arg(clkEmpColumns, accCtlColumns))); !done)
                 return done;
         }

@@ -119,7 +119,7 @@ public:
     // or where a template some card names has a row that cannot be written;
     // the caller then goes through the cards itself.
     virtual Result<std::optional<CardsWritten>> writeCardsInDatabase(const TemplateLookup &lookup, qint64 ikey,
-                                                                      const std::function<void(qint64 cardsDone)> &cardsDone)
+                                                                     const std::function<void(qint64 cardsDone)> &cardsDone)
     {
         Q_UNUSED(lookup)
         Q_UNUSED(ikey)

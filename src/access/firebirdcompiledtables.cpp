@@ -129,8 +129,7 @@ void writeParameters(ParameterWriter &out, KeyedTimeWindow &row)
 // so that a value too long fails where it always did, on CLKEMP or ACCCTL.
 constexpr int kTemplateKeyBytes = 1000;
 constexpr std::array kRightsColumns = {"TKEY", "POS", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "IACCESSLEVEL", "AACCESSLEVEL"};
-constexpr std::array kWindowsColumns = {"TKEY",    "POS",    "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "ADAYOFWEEK",
-                                        "LALLDAY", "TSTART", "TEND",           "LPINREQ"};
+constexpr std::array kWindowsColumns = {"TKEY", "POS", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "ADAYOFWEEK", "LALLDAY", "TSTART", "TEND", "LPINREQ"};
 
 const QStringList &helperTableStatements()
 {
@@ -381,7 +380,7 @@ public:
     }
 
     Result<std::optional<CardsWritten>> writeCardsInDatabase(const TemplateLookup &lookup, qint64 ikey,
-                                                              const std::function<void(qint64 cardsDone)> &cardsDone) override
+                                                             const std::function<void(qint64 cardsDone)> &cardsDone) override
     {
         const std::optional<CardColumns> columns = m_helperTables ? describeCards() : std::nullopt;
         if (!columns)
@@ -505,7 +504,8 @@ private:
     {
         BatchedInsert<KeyedUnitRight> rights(&m_db, &m_connectionLost, m_options.batchRows);
         BatchedInsert<KeyedTimeWindow> windows(&m_db, &m_connectionLost, m_options.batchRows);
-        if (Status prepared = rights.prepare(&m_transaction, "QORID_COMPILE_RIGHTS", kRightsColumns, plainInsert("QORID_COMPILE_RIGHTS", kRightsColumns));
+        if (Status prepared =
+                rights.prepare(&m_transaction, "QORID_COMPILE_RIGHTS", kRightsColumns, plainInsert("QORID_COMPILE_RIGHTS", kRightsColumns));
             !prepared)
             return prepared;
         if (Status prepared =
@@ -515,16 +515,18 @@ private:
         for (const KeyedTemplate &keyed : templates) {
             ISC_INT64 position = 0;
             for (const UnitRightValues &right : keyed.rows->unitRights) {
-                if (Status added = rights.add(&m_transaction, KeyedUnitRight{keyed.key, ++position, right.unit, right.rights.utf8, right.accessLevel,
-                                                                             right.accessName.utf8});
+                if (Status added =
+                        rights.add(&m_transaction,
+                                   KeyedUnitRight{keyed.key, ++position, right.unit, right.rights.utf8, right.accessLevel, right.accessName.utf8});
                     !added)
                     return added;
             }
             position = 0;
             for (const TimeWindowValues &window : keyed.rows->timeWindows) {
-                if (Status added = windows.add(&m_transaction, KeyedTimeWindow{keyed.key, ++position, window.unit, window.rights.utf8,
-                                                                               window.dayOfWeek.utf8, window.allDay.utf8, toTimestamp(window.start.value),
-                                                                               toTimestamp(window.end.value), window.pinRequired.utf8});
+                if (Status added =
+                        windows.add(&m_transaction,
+                                    KeyedTimeWindow{keyed.key, ++position, window.unit, window.rights.utf8, window.dayOfWeek.utf8, window.allDay.utf8,
+                                                    toTimestamp(window.start.value), toTimestamp(window.end.value), window.pinRequired.utf8});
                     !added)
                     return added;
             }
@@ -544,37 +546,36 @@ private:
         QStringList accCtl;
         for (const char *column : kAccCtlColumns)
             accCtl << QLatin1String(column);
-        return QStringLiteral(
-                   "EXECUTE BLOCK (FIRST_CARD BIGINT = ?, LAST_CARD BIGINT = ?, IKEY_BEFORE BIGINT = ?)\n"
-                   "RETURNS (IKEY BIGINT, CLKEMP_ROWS BIGINT, ACCCTL_ROWS BIGINT, CARDS BIGINT)\n"
-                   "AS\n"
-                   "DECLARE STAFF VARCHAR(8000);\n"
-                   "DECLARE CARD VARCHAR(8000);\n"
-                   "DECLARE TKEY VARCHAR(%1) CHARACTER SET OCTETS;\n"
-                   "DECLARE WRITTEN BIGINT;\n"
-                   "BEGIN\n"
-                   "  IKEY = IKEY_BEFORE; CLKEMP_ROWS = 0; ACCCTL_ROWS = 0; CARDS = 0;\n"
-                   "  FOR SELECT %2, %3, %4 FROM CONTROLLER_EMP_INFO ROWS :FIRST_CARD TO :LAST_CARD INTO :STAFF, :CARD, :TKEY DO\n"
-                   "  BEGIN\n"
-                   "    CARDS = CARDS + 1;\n"
-                   "    IF (TKEY IS NOT NULL) THEN\n"
-                   "    BEGIN\n"
-                   "      INSERT INTO CLKEMP (%5)\n"
-                   "        SELECT COALESCE(:CARD, ''), COALESCE(:STAFF, ''), :IKEY + R.POS, R.CONTROLLER_NUM, R.READER_SIDE_RIGHTS,\n"
-                   "               R.IACCESSLEVEL, R.AACCESSLEVEL\n"
-                   "        FROM QORID_COMPILE_RIGHTS R WHERE R.TKEY = :TKEY ORDER BY R.POS;\n"
-                   "      WRITTEN = ROW_COUNT;\n"
-                   "      IKEY = IKEY + WRITTEN; CLKEMP_ROWS = CLKEMP_ROWS + WRITTEN;\n"
-                   "      INSERT INTO ACCCTL (%6)\n"
-                   "        SELECT COALESCE(:CARD, ''), COALESCE(:STAFF, ''), :IKEY + W.POS, W.CONTROLLER_NUM, W.READER_SIDE_RIGHTS,\n"
-                   "               W.ADAYOFWEEK, W.LALLDAY, W.TSTART, W.TEND, W.LPINREQ\n"
-                   "        FROM QORID_COMPILE_WINDOWS W WHERE W.TKEY = :TKEY ORDER BY W.POS;\n"
-                   "      WRITTEN = ROW_COUNT;\n"
-                   "      IKEY = IKEY + WRITTEN; ACCCTL_ROWS = ACCCTL_ROWS + WRITTEN;\n"
-                   "    END\n"
-                   "  END\n"
-                   "  SUSPEND;\n"
-                   "END")
+        return QStringLiteral("EXECUTE BLOCK (FIRST_CARD BIGINT = ?, LAST_CARD BIGINT = ?, IKEY_BEFORE BIGINT = ?)\n"
+                              "RETURNS (IKEY BIGINT, CLKEMP_ROWS BIGINT, ACCCTL_ROWS BIGINT, CARDS BIGINT)\n"
+                              "AS\n"
+                              "DECLARE STAFF VARCHAR(8000);\n"
+                              "DECLARE CARD VARCHAR(8000);\n"
+                              "DECLARE TKEY VARCHAR(%1) CHARACTER SET OCTETS;\n"
+                              "DECLARE WRITTEN BIGINT;\n"
+                              "BEGIN\n"
+                              "  IKEY = IKEY_BEFORE; CLKEMP_ROWS = 0; ACCCTL_ROWS = 0; CARDS = 0;\n"
+                              "  FOR SELECT %2, %3, %4 FROM CONTROLLER_EMP_INFO ROWS :FIRST_CARD TO :LAST_CARD INTO :STAFF, :CARD, :TKEY DO\n"
+                              "  BEGIN\n"
+                              "    CARDS = CARDS + 1;\n"
+                              "    IF (TKEY IS NOT NULL) THEN\n"
+                              "    BEGIN\n"
+                              "      INSERT INTO CLKEMP (%5)\n"
+                              "        SELECT COALESCE(:CARD, ''), COALESCE(:STAFF, ''), :IKEY + R.POS, R.CONTROLLER_NUM, R.READER_SIDE_RIGHTS,\n"
+                              "               R.IACCESSLEVEL, R.AACCESSLEVEL\n"
+                              "        FROM QORID_COMPILE_RIGHTS R WHERE R.TKEY = :TKEY ORDER BY R.POS;\n"
+                              "      WRITTEN = ROW_COUNT;\n"
+                              "      IKEY = IKEY + WRITTEN; CLKEMP_ROWS = CLKEMP_ROWS + WRITTEN;\n"
+                              "      INSERT INTO ACCCTL (%6)\n"
+                              "        SELECT COALESCE(:CARD, ''), COALESCE(:STAFF, ''), :IKEY + W.POS, W.CONTROLLER_NUM, W.READER_SIDE_RIGHTS,\n"
+                              "               W.ADAYOFWEEK, W.LALLDAY, W.TSTART, W.TEND, W.LPINREQ\n"
+                              "        FROM QORID_COMPILE_WINDOWS W WHERE W.TKEY = :TKEY ORDER BY W.POS;\n"
+                              "      WRITTEN = ROW_COUNT;\n"
+                              "      IKEY = IKEY + WRITTEN; ACCCTL_ROWS = ACCCTL_ROWS + WRITTEN;\n"
+                              "    END\n"
+                              "  END\n"
+                              "  SUSPEND;\n"
+                              "END")
             .arg(kTemplateKeyBytes)
             .arg(columns.staffNo, columns.cardNumber, templateKey(columns), clkEmp.join(QStringLiteral(", ")), accCtl.join(QStringLiteral(", ")));
     }
@@ -663,10 +664,11 @@ private:
         {
             FbStatement count(&m_db, &m_connectionLost);
             OutputRow row;
-            Status done = count.prepare(&transaction, QStringLiteral("select (select count(*) from rdb$relations where rdb$relation_name in "
-                                                                     "('QORID_COMPILE_RIGHTS', 'QORID_COMPILE_WINDOWS')) + (select count(*) from "
-                                                                     "rdb$indices where rdb$index_name in ('QORID_COMPILE_RIGHTS_KEY', "
-                                                                     "'QORID_COMPILE_WINDOWS_KEY')) from rdb$database"));
+            Status done = count.prepare(&transaction,
+                                        QStringLiteral("select (select count(*) from rdb$relations where rdb$relation_name in "
+                                                       "('QORID_COMPILE_RIGHTS', 'QORID_COMPILE_WINDOWS')) + (select count(*) from "
+                                                       "rdb$indices where rdb$index_name in ('QORID_COMPILE_RIGHTS_KEY', "
+                                                       "'QORID_COMPILE_WINDOWS_KEY')) from rdb$database"));
             if (done)
                 done = row.bind(count.output());
             if (done)

@@ -16,10 +16,7 @@ constexpr int kNarrowSearch = 1000;
 
 const Database &cardHolderDatabase(AppContext &context) { return context.global().connection(ConnectionId::EmployeeID); }
 
-ListDirection opposite(ListDirection direction)
-{
-    return direction == ListDirection::Forward ? ListDirection::Backward : ListDirection::Forward;
-}
+ListDirection opposite(ListDirection direction) { return direction == ListDirection::Forward ? ListDirection::Backward : ListDirection::Forward; }
 
 } // namespace
 
@@ -269,9 +266,9 @@ Result<bool> CardHolderBrowser::searchLongList(const SearchConditions &condition
     if (!conditions.indexed.text.isEmpty()) {
         const Database &db = cardHolderDatabase(m_context);
         const SqlQuery window = db.dialect().rowWindow(0, kNarrowSearch);
-        const auto candidates = db.scalar(SqlQuery(QStringLiteral("select count(*) from (select 1 as found from master where %1%2) candidates")
-                                                       .arg(conditions.indexed.text, window.text),
-                                                   conditions.indexed.bindings + window.bindings));
+        const auto candidates = db.scalar(SqlQuery(
+            QStringLiteral("select count(*) from (select 1 as found from master where %1%2) candidates").arg(conditions.indexed.text, window.text),
+            conditions.indexed.bindings + window.bindings));
         if (!candidates)
             return makeError(candidates.error());
         if (candidates->toInt() < kNarrowSearch) {

@@ -23,8 +23,7 @@ SqlQuery rowWindow(BackendKind kind, qint64 offset, qint64 rows) { return Dialec
 } // namespace
 
 CardHolderListSql::CardHolderListSql(const CardHolderQuery &query, QString sortColumn, BackendKind kind)
-    : m_selectPart(query.selectPart()), m_conditions(query.conditions()), m_bindings(query.bindings()), m_column(std::move(sortColumn)),
-      m_kind(kind)
+    : m_selectPart(query.selectPart()), m_conditions(query.conditions()), m_bindings(query.bindings()), m_column(std::move(sortColumn)), m_kind(kind)
 {
 }
 
@@ -136,8 +135,7 @@ std::vector<SqlQuery> CardHolderListSql::seek(ListDirection direction, const std
     // it meets.
     const QVariant &value = from->sortValue;
     if (forward) {
-        return {firstRow(direction,
-                         {m_column + QStringLiteral(" >= ?"), QStringLiteral("not (%1 = ? and StaffNo <= ?)").arg(m_column)},
+        return {firstRow(direction, {m_column + QStringLiteral(" >= ?"), QStringLiteral("not (%1 = ? and StaffNo <= ?)").arg(m_column)},
                          {value, value, from->staffNo}, extra, use)};
     }
     return {firstRow(direction, {m_column + QStringLiteral(" <= ?"), QStringLiteral("not (%1 = ? and StaffNo >= ?)").arg(m_column)},
@@ -163,9 +161,9 @@ SearchConditions searchConditions(const QString &column, const QString &value, b
         // SQLite's like ignores the case of ASCII letters either way, as its
         // upper() folds them: every match lies in this range of the
         // upper-cased index (short of texts continuing with U+10FFFF).
-        conditions.indexed = partial ? SqlQuery(QStringLiteral("upper(%1) >= upper(?) and upper(%1) < upper(?) || char(1114111)").arg(column),
-                                                {value, value})
-                                     : SqlQuery(QStringLiteral("upper(%1) = upper(?)").arg(column), {value});
+        conditions.indexed = partial
+            ? SqlQuery(QStringLiteral("upper(%1) >= upper(?) and upper(%1) < upper(?) || char(1114111)").arg(column), {value, value})
+            : SqlQuery(QStringLiteral("upper(%1) = upper(?)").arg(column), {value});
         break;
     case BackendKind::InterBase:
         if (ignoreCase)

@@ -163,12 +163,12 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
         return kExitUsage;
     }
     if (needsSite(words) && !session.settings().qoridIni().exists()) {
-        return session.fail(QStringLiteral("There is no QorID site in %1 (it holds no QorID.Ini). Create one with \"qoridctl%2 site create "
-                                           "--data-dir DIR --admin-user CODE --admin-password-file FILE [--demo]\", or name the site's "
-                                           "settings folder with --config-dir.")
-                                .arg(session.configDir, arguments.contains(QLatin1String("--config-dir"))
-                                                            ? QStringLiteral(" --config-dir ") + session.configDir
-                                                            : QString()));
+        return session.fail(
+            QStringLiteral("There is no QorID site in %1 (it holds no QorID.Ini). Create one with \"qoridctl%2 site create "
+                           "--data-dir DIR --admin-user CODE --admin-password-file FILE [--demo]\", or name the site's "
+                           "settings folder with --config-dir.")
+                .arg(session.configDir,
+                     arguments.contains(QLatin1String("--config-dir")) ? QStringLiteral(" --config-dir ") + session.configDir : QString()));
     }
     Arguments commandArguments(words.mid(consumed));
     const int code = command->run(session, commandArguments);

@@ -6,7 +6,7 @@ namespace {
 
 struct IndexDef {
     const char *name;
-    const char *columns;    // a column list, or an expression
+    const char *columns;     // a column list, or an expression
     bool expression = false; // an index on an expression rather than on columns
     bool descending = false; // Firebird reads an index in one direction only
 };
@@ -14,12 +14,9 @@ struct IndexDef {
 // Both back ends: the ascending orders, the upper-cased searches and the
 // classification menu's distinct values.
 constexpr IndexDef kCommon[] = {
-    {"QORID_MASTER_SURNAME", "Surname, StaffNo"},
-    {"QORID_MASTER_FORENAMES", "Forenames, StaffNo"},
-    {"QORID_MASTER_USTAFFNO", "upper(StaffNo)", true},
-    {"QORID_MASTER_USURNAME", "upper(Surname)", true},
-    {"QORID_MASTER_UFORENAMES", "upper(Forenames)", true},
-    {"QORID_MASTER_CLASS", "absClass"},
+    {"QORID_MASTER_SURNAME", "Surname, StaffNo"},          {"QORID_MASTER_FORENAMES", "Forenames, StaffNo"},
+    {"QORID_MASTER_USTAFFNO", "upper(StaffNo)", true},     {"QORID_MASTER_USURNAME", "upper(Surname)", true},
+    {"QORID_MASTER_UFORENAMES", "upper(Forenames)", true}, {"QORID_MASTER_CLASS", "absClass"},
 };
 
 // Firebird walks an index forwards only, so the reverse orders (prior, last)

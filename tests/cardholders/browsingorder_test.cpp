@@ -53,7 +53,8 @@ protected:
     {
         const char *surnames[] = {"Baker", "Adams", "Baker", "smith", "O_Neil", "O'Neil", "100% Pure", "1000 Oaks", "Smith", "Clarke"};
         const char *forenames[] = {"Ann", "Bob", "ann", "Cy"};
-        execute(SqlQuery(QStringLiteral("insert into GrpNames (ATYPE, GROUPNAME) values (?, ?)"), {QStringLiteral("AType"), QStringLiteral("Night")}));
+        execute(
+            SqlQuery(QStringLiteral("insert into GrpNames (ATYPE, GROUPNAME) values (?, ?)"), {QStringLiteral("AType"), QStringLiteral("Night")}));
         for (int i = 0; i < 70; ++i) {
             const QString staff = QString::number(5000 + (i * 37) % 70);
             const QVariant surname = i % 7 == 0 ? QVariant(QMetaType::fromType<QString>()) : QVariant(QString::fromUtf8(surnames[i % 10]));
@@ -191,9 +192,9 @@ TEST_P(BrowsingOrderTest, SearchAndSearchNextFollowTheListOrderAndTakeWildcardsL
         return r;
     };
     const SearchRequest requests[] = {
-        request("Surname", "smi", true, true),       request("Surname", "100%", true, true), request("Surname", "O_", true, true),
-        request("StaffNo", "5012", false, true),     request("Staffno", "50", true, true),   request("Forenames", "ann", true, false),
-        request("Surname", "Baker", false, false),   request("Surname", "nobody", true, true),
+        request("Surname", "smi", true, true),     request("Surname", "100%", true, true),   request("Surname", "O_", true, true),
+        request("StaffNo", "5012", false, true),   request("Staffno", "50", true, true),     request("Forenames", "ann", true, false),
+        request("Surname", "Baker", false, false), request("Surname", "nobody", true, true),
     };
     for (const SearchRequest &searched : requests) {
         SCOPED_TRACE(searched.field.toStdString() + " " + searched.value.toStdString());
@@ -209,8 +210,9 @@ TEST_P(BrowsingOrderTest, SearchAndSearchNextFollowTheListOrderAndTakeWildcardsL
             ASSERT_TRUE(result.ok()) << result.error().toStdString();
         }
         EXPECT_EQ(found, expected);
-        if (expected.isEmpty())
+        if (expected.isEmpty()) {
             EXPECT_EQ(current(), before); // nothing found: the card-holder stays
+        }
     }
     EXPECT_FALSE(referenceMatches(requests[1]).isEmpty());
 }
@@ -233,6 +235,37 @@ TEST_P(BrowsingOrderTest, GroupAndClassificationFiltersListWhatTheQueryLists)
     ASSERT_TRUE(browser->selectClassification(QStringLiteral("Current")).ok());
     ASSERT_TRUE(browser->showAll().ok());
     expectListAsReference("current again");
+}
+
+TEST_P(BrowsingOrderTest, HiddenCardHoldersAndTheViewRestrictionAreLeftOutOfEveryMove)
+{
+    const Database &central = connection(ConnectionId::CentralGlobalID);
+    const QString code = context->user().securityCode;
+    ASSERT_FALSE(code.isEmpty());
+    for (const char *hidden : {"5001", "5012", "5033"}) {
+        const Status added =
+            central.execute(SqlQuery(QStringLiteral("insert into TSecRec (AUserCode, StaffNo) values (?, ?)"), {code, QString::fromLatin1(hidden)}));
+        ASSERT_TRUE(added.ok()) << added.error().toStdString();
+    }
+    ASSERT_TRUE(browser->sortBy(SortColumn::Surname).ok());
+    ASSERT_TRUE(browser->showAll().ok());
+    expectListAsReference("hidden card-holders");
+    for (const char *hidden : {"5001", "5012", "5033"})
+        EXPECT_FALSE(referenceList().contains(QString::fromLatin1(hidden)));
+
+    const Status restricted = central.execute(
+        SqlQuery(QStringLiteral("update users set ARestrictViewField = ?, ARestrictViewValue = ? where upper(aSecurityCode) = upper(?)"),
+                 {QStringLiteral("Forenames"), QStringLiteral("ANN"), code}));
+    ASSERT_TRUE(restricted.ok()) << restricted.error().toStdString();
+    ASSERT_TRUE(browser->showAll().ok());
+    expectListAsReference("view restriction");
+    EXPECT_GT(browser->count(), 0);
+    const SearchRequest bob{QStringLiteral("Forenames"), QStringLiteral("Bob"), true, true};
+    const auto found = browser->search(bob, false);
+    ASSERT_TRUE(found.ok()) << found.error().toStdString();
+    EXPECT_FALSE(*found); // Bob is outside the user's view
+    ASSERT_TRUE(browser->sortBy(SortColumn::Forenames).ok());
+    expectListAsReference("view restriction by forenames");
 }
 
 TEST_P(BrowsingOrderTest, CardHoldersDeletedElsewhereArePassedOverAndTheCountFollowsAtTheNextOpening)

@@ -66,7 +66,14 @@ QStringList backticked(const QString &text)
 CliDocument parse(const QString &markdown)
 {
     CliDocument doc;
-    enum class Part { Introduction, Synopsis, Conventions, Commands, LaterCommands, Other } part = Part::Introduction;
+    enum class Part {
+        Introduction,
+        Synopsis,
+        Conventions,
+        Commands,
+        LaterCommands,
+        Other
+    } part = Part::Introduction;
     QString paragraph;
     const auto endParagraph = [&] {
         if (!paragraph.isEmpty())
@@ -86,9 +93,9 @@ CliDocument parse(const QString &markdown)
         if (line.startsWith(QLatin1String("## "))) {
             endParagraph();
             const QString heading = line.mid(3).trimmed();
-            part = heading == QLatin1String("Commands")                   ? Part::Commands
+            part = heading == QLatin1String("Commands")                    ? Part::Commands
                 : heading.startsWith(QLatin1String("Commands added with")) ? Part::LaterCommands
-                                                                            : Part::Other;
+                                                                           : Part::Other;
             continue;
         }
         switch (part) {
