@@ -111,8 +111,7 @@ static CommandRegistry allCommands()
 }
 
 // Whether a command line works on a site: all but creating one, the
-// scrambling routine, the devices on their own and dumping a named audit
-// file.
+// scrambling routine, the devices on their own and dumping an audit file.
 static bool needsSite(const QStringList &words)
 {
     const QString first = words.value(0);
@@ -121,7 +120,9 @@ static bool needsSite(const QStringList &words)
         return false;
     if (words.mid(0, 2) == QStringList{QStringLiteral("site"), QStringLiteral("create")})
         return false;
-    if (words.mid(0, 2) == QStringList{QStringLiteral("audit"), QStringLiteral("dump")} && words.size() > 2)
+    // "audit dump" reads a named file, and without one says itself what it
+    // lacks.
+    if (words.mid(0, 2) == QStringList{QStringLiteral("audit"), QStringLiteral("dump")})
         return false;
     return true;
 }
