@@ -196,9 +196,14 @@ void measureFirebirdLimit(const Backend &backend, const Database &database, qint
     QElapsedTimer timer;
     timer.start();
     const Status inserted = database.inTransaction([&]() -> Status {
-        for (const char *statement : {"delete from CLKEMP", "delete from ACCCTL", "insert into CLKEMP (%1) select %1 from BENCH_CLKEMP order by IKEY",
-                                      "insert into ACCCTL (%2) select %2 from BENCH_ACCCTL order by IKEY"}) {
-            if (Status done = database.execute(SqlQuery(QString::fromLatin1(statement).arg(clkEmpColumns, accCtlColumns))); !done)
+        const QStringList statements = {
+            QStringLiteral("delete from CLKEMP"),
+            QStringLiteral("delete from ACCCTL"),
+            QStringLiteral("insert into CLKEMP (%1) select %1 from BENCH_CLKEMP order by IKEY").arg(clkEmpColumns),
+            QStringLiteral("insert into ACCCTL (%1) select %1 from BENCH_ACCCTL order by IKEY").arg(accCtlColumns),
+        };
+        for (const QString &statement : statements) {
+            if (Status done = database.execute(SqlQuery(statement)); !done)
                 return done;
         }
         return Status::success();
