@@ -1,10 +1,11 @@
 // The access compilation on a synthetic site: N cards over T templates, each
 // template with U units or unit groups and a rule of R lines.
 //
-// For every back end it prints the rows written per second. On SQLite it
-// also measures, in the same run and on the same database, how long SQLite
-// itself needs to insert the same rows from prepared statements in one
-// transaction: the practical limit the compilation is compared with.
+// For every back end it prints the rows written per second, and measures, in
+// the same run and on the same database, the practical limit the compilation
+// is compared with: how long the database itself needs to insert the same
+// rows in one transaction (SQLite from prepared statements, Firebird with
+// "insert ... select" from a copy of the rows on the server).
 //
 //   compile_bench [--cards N] [--templates T] [--entries U] [--rule-lines R]
 //                 [--backends sqlite,firebird-embedded,firebird-server]
@@ -164,6 +165,59 @@ void measureSqliteLimit(const Database &database, qint64 compileRows, double com
         out << QStringLiteral("%1 compilation / limit: %2x").arg(QStringLiteral("sqlite"), -18).arg(compileSeconds / seconds, 0, 'f', 2) << Qt::endl;
 }
 
+// --- the practical limit on Firebird ----------------------------------------
+
+// The same rows, inserted by the Firebird server alone. Copies of the rows the
+// compilation wrote are kept in two tables of the server first; then, timed,
+// one transaction deletes both compiled tables and fills them again with
+// "insert ... select" from the copies, in IKEY order: nothing crosses the
+// connection but the statements.
+void measureFirebirdLimit(const Backend &backend, const Database &database, qint64 compileRows, double compileSeconds)
+{
+    const QString clkEmpColumns = QStringLiteral("EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, IACCESSLEVEL, AACCESSLEVEL");
+    const QString accCtlColumns =
+        QStringLiteral("EMP_NUM, STAFFNO, IKEY, CONTROLLER_NUM, READER_SIDE_RIGHTS, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ");
+    const Status made = database.executeSchemaChanges(
+        {QStringLiteral("create table BENCH_CLKEMP (EMP_NUM varchar(20), STAFFNO varchar(20), IKEY integer, CONTROLLER_NUM integer, "
+                        "READER_SIDE_RIGHTS varchar(100), IACCESSLEVEL integer, AACCESSLEVEL varchar(50))"),
+         QStringLiteral("create table BENCH_ACCCTL (EMP_NUM varchar(20), STAFFNO varchar(20), IKEY integer, CONTROLLER_NUM integer, "
+                        "READER_SIDE_RIGHTS varchar(100), ADAYOFWEEK varchar(20), LALLDAY varchar(5), TSTART timestamp, TEND timestamp, "
+                        "LPINREQ varchar(5))")});
+    const Status copied = made ? database.inTransaction([&]() -> Status {
+        if (Status done = database.execute(SqlQuery(QStringLiteral("insert into BENCH_CLKEMP (%1) select %1 from CLKEMP").arg(clkEmpColumns))); !done)
+            return done;
+        return database.execute(SqlQuery(QStringLiteral("insert into BENCH_ACCCTL (%1) select %1 from ACCCTL").arg(accCtlColumns)));
+    })
+                               : made;
+    if (!copied) {
+        out << backend.name << ": the copies for the limit could not be made: " << copied.error() << Qt::endl;
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const Status inserted = database.inTransaction([&]() -> Status {
+        const QStringList statements = {
+            QStringLiteral("delete from CLKEMP"),
+            QStringLiteral("delete from ACCCTL"),
+            QStringLiteral("insert into CLKEMP (%1) select %1 from BENCH_CLKEMP order by IKEY").arg(clkEmpColumns),
+            QStringLiteral("insert into ACCCTL (%1) select %1 from BENCH_ACCCTL order by IKEY").arg(accCtlColumns),
+        };
+        for (const QString &statement : statements) {
+            if (Status done = database.execute(SqlQuery(statement)); !done)
+                return done;
+        }
+        return Status::success();
+    });
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    printRow(backend.name, QStringLiteral("limit: insert ... select on the server"), compileRows, seconds,
+             inserted ? QString() : QStringLiteral("(failed: %1)").arg(inserted.error()));
+    if (inserted && seconds > 0)
+        out << QStringLiteral("%1 compilation / limit: %2x").arg(backend.name, -18).arg(compileSeconds / seconds, 0, 'f', 2) << Qt::endl;
+    if (Status dropped = database.executeSchemaChanges({QStringLiteral("drop table BENCH_CLKEMP"), QStringLiteral("drop table BENCH_ACCCTL")});
+        !dropped)
+        out << backend.name << ": " << dropped.error() << Qt::endl;
+}
+
 // --- one back end ------------------------------------------------------------
 
 struct Run {
@@ -173,11 +227,12 @@ struct Run {
 
 int g_batchRows = WriterOptions().batchRows;
 
-Run compileOnce(const Database &globalProd, WriterKind writer)
+Run compileOnce(const Database &globalProd, WriterKind writer, bool rowsInDatabase = true)
 {
     CompileOptions options;
     options.writer = writer;
     options.writerOptions.batchRows = g_batchRows;
+    options.writerOptions.rowsInDatabase = rowsInDatabase;
     AccessCompiler compiler(globalProd, options);
     SilentProgress progress;
     QElapsedTimer timer;
@@ -265,14 +320,22 @@ bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool 
                 ok = false;
             }
         }
+        if (backend.kind == BackendKind::InterBase) {
+            const Run sent = compileOnce(globalProd, WriterKind::Native, false);
+            printRow(backend.name, QStringLiteral("compile sending every row"), sent.outcome.counts.clkEmpRows + sent.outcome.counts.accCtlRows,
+                     sent.seconds, sent.outcome.done() ? QStringLiteral("(for comparison)") : sent.outcome.error);
+        }
         if (withPortable) {
             const Run portable = compileOnce(globalProd, WriterKind::Portable);
             printRow(backend.name, QStringLiteral("compile through Qt's SQL layer"),
                      portable.outcome.counts.clkEmpRows + portable.outcome.counts.accCtlRows, portable.seconds,
                      portable.outcome.done() ? QStringLiteral("(for comparison)") : portable.outcome.error);
         }
+        const qint64 lastRows = last.outcome.counts.clkEmpRows + last.outcome.counts.accCtlRows;
         if (backend.kind == BackendKind::Standard)
-            measureSqliteLimit(globalProd, last.outcome.counts.clkEmpRows + last.outcome.counts.accCtlRows, last.seconds);
+            measureSqliteLimit(globalProd, lastRows, last.seconds);
+        else
+            measureFirebirdLimit(backend, globalProd, lastRows, last.seconds);
     }
     if (!backend.server.isEmpty()) {
         for (const QString &path : *created) {

@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Configures and builds QorID into a build folder.
-#   scripts/build.sh [BUILD_DIR] [extra cmake options...]
+#   scripts/build.sh [--target NAME]... [BUILD_DIR] [extra cmake options...]
+# Without --target everything is built. The folder is configured again only
+# when the options differ from the last time (cmake itself notices changed
+# CMakeLists), so a build with nothing to do takes a second or two.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+targets=()
+while [ "${1:-}" = "--target" ]; do
+  targets+=(--target "$2")
+  shift 2
+done
 build_dir=${1:-"$root/build"}
 shift || true
 launcher=()
@@ -11,5 +19,10 @@ if command -v ccache >/dev/null; then
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-"$root"}
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build_dir" -G "Unix Makefiles" "${launcher[@]}" "$@" >/dev/null
-cmake --build "$build_dir" -j"$(nproc)"
+options="-G Unix Makefiles ${launcher[*]} $*"
+stamp="$build_dir/.qorid-configured-with"
+if [ ! -f "$build_dir/CMakeCache.txt" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$options" ]; then
+  cmake -S "$root" -B "$build_dir" -G "Unix Makefiles" "${launcher[@]}" "$@" >/dev/null
+  printf '%s' "$options" > "$stamp"
+fi
+cmake --build "$build_dir" -j"$(nproc)" "${targets[@]}"

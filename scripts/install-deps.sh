@@ -16,6 +16,7 @@ packages=(
   # facedetect ships a portrait and a photograph without a face: the
   # photographs the automatic-framing tests run on.
   facedetect
+  dpkg-dev desktop-file-utils
 )
 
 missing=()

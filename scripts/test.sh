@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds QorID with the address and undefined-
-# behaviour sanitizers, starts a Firebird server and runs the whole test suite.
+# behaviour sanitizers, starts a Firebird server and runs the whole test
+# suite; then builds the Debian package and checks it.
 #   QORID_TEST_BUILD_DIR  build folder (default build-test)
 #   QORID_SANITIZE=0      build without the sanitizers
 set -euo pipefail
@@ -26,5 +27,7 @@ fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 export QT_QPA_PLATFORM=offscreen
-cd "$build_dir"
-ctest --output-on-failure -j2 --timeout 600
+(cd "$build_dir" && ctest --output-on-failure -j2 --timeout 600)
+
+deb=$("$root/scripts/package.sh" "${QORID_PACKAGE_BUILD_DIR:-"$root/build-package"}")
+"$root/scripts/check-package.sh" "$deb"

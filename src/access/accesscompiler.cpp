@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <map>
 #include <optional>
 
 namespace qorid {
@@ -269,10 +270,36 @@ public:
     const Prepared<UnitRightValues> &unitRight(size_t at) const { return m_unitRights[at]; }
     const Prepared<TimeWindowValues> &timeWindow(size_t at) const { return m_timeWindows[at]; }
 
+    // The values a card naming `templateName` writes, gathered once per
+    // template; the first row that cannot be written is the error.
+    Result<const TemplateRows *> valuesOf(const QString &templateName) const
+    {
+        const Rows *rows = find(templateName);
+        if (!rows)
+            return static_cast<const TemplateRows *>(nullptr);
+        const QString key = nameKey(templateName);
+        if (const auto cached = m_values.find(key); cached != m_values.end())
+            return &cached->second;
+        TemplateRows values;
+        for (const size_t at : rows->unitRights) {
+            if (!m_unitRights[at].values)
+                return makeError(m_unitRights[at].error);
+            values.unitRights.push_back(*m_unitRights[at].values);
+        }
+        for (const size_t at : rows->timeWindows) {
+            if (!m_timeWindows[at].values)
+                return makeError(m_timeWindows[at].error);
+            values.timeWindows.push_back(*m_timeWindows[at].values);
+        }
+        return &m_values.emplace(key, std::move(values)).first->second;
+    }
+
 private:
     std::vector<Prepared<UnitRightValues>> m_unitRights;
     std::vector<Prepared<TimeWindowValues>> m_timeWindows;
     QHash<QString, Rows> m_templates;
+    // A map, as the writer holds on to the rows it was given.
+    mutable std::map<QString, TemplateRows> m_values;
 };
 
 // The rows of one card: its unit rights into CLKEMP, then its time windows
@@ -314,6 +341,23 @@ Status writeTables(CompiledTablesWriter &writer, const TemplateIndex &index, Pro
     progress.setLabel(QStringLiteral("Updating Time Units"));
     progress.restart(*cards);
     qint64 ikey = 1;
+    // Where the database can write the cards' rows itself, nothing per row
+    // crosses the connection; else (or where a template a card names has a
+    // row that cannot be written, which the loop below reports as always)
+    // the cards come here one by one.
+    const auto inDatabase = writer.writeCardsInDatabase([&index](const QString &name) { return index.valuesOf(name); }, ikey,
+                                                        [&progress](qint64 cardsDone) {
+                                                            for (qint64 i = 0; i < cardsDone; ++i)
+                                                                progress.step();
+                                                        });
+    if (!inDatabase)
+        return makeError(inDatabase.error());
+    if (*inDatabase) {
+        counts.cards = (*inDatabase)->cards;
+        counts.clkEmpRows = (*inDatabase)->clkEmpRows;
+        counts.accCtlRows = (*inDatabase)->accCtlRows;
+        return writer.commit();
+    }
     const Status written = writer.forEachCard([&](const CardRow &card) {
         progress.step();
         ++counts.cards;

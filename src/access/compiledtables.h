@@ -21,6 +21,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qorid {
 
@@ -75,6 +77,24 @@ struct TimeWindowValues {
     BoundText pinRequired;
 };
 
+// The rows a card template gives every card that names it, in the order
+// they are written: unit rights into CLKEMP, then time windows into ACCCTL.
+struct TemplateRows {
+    std::vector<UnitRightValues> unitRights;
+    std::vector<TimeWindowValues> timeWindows;
+};
+
+// The rows of the template a card names, as the card's aAccGroup reads:
+// nullptr when it names none. An error where a row of that template cannot
+// be written (a unit that is no number, a time that is no time).
+using TemplateLookup = std::function<Result<const TemplateRows *>(const QString &cardTemplate)>;
+
+struct CardsWritten {
+    qint64 cards = 0;
+    qint64 clkEmpRows = 0;
+    qint64 accCtlRows = 0;
+};
+
 class CompiledTablesWriter {
 public:
     virtual ~CompiledTablesWriter() = default;
@@ -90,6 +110,22 @@ public:
     virtual Status forEachCard(const std::function<Status(const CardRow &)> &visit) = 0;
     virtual Status insertUnitRight(const CardValues &card, qint64 ikey, const UnitRightValues &values) = 0;
     virtual Status insertTimeWindow(const CardValues &card, qint64 ikey, const TimeWindowValues &values) = 0;
+    // Lets the database compute and write every card's rows from the rows
+    // of the templates the cards name, with nothing per row crossing the
+    // connection: the rows, their order and their IKEY values are those of
+    // forEachCard with the inserts, IKEY counting on from `ikey`.
+    // `cardsDone` is told how many more cards are written. Answers nothing
+    // (and has written nothing) where this writer or this database cannot,
+    // or where a template some card names has a row that cannot be written;
+    // the caller then goes through the cards itself.
+    virtual Result<std::optional<CardsWritten>> writeCardsInDatabase(const TemplateLookup &lookup, qint64 ikey,
+                                                                     const std::function<void(qint64 cardsDone)> &cardsDone)
+    {
+        Q_UNUSED(lookup)
+        Q_UNUSED(ikey)
+        Q_UNUSED(cardsDone)
+        return std::optional<CardsWritten>();
+    }
     // Writes what is still batched, then commits.
     virtual Status commit() = 0;
     // Undoes everything since begin(); harmless when nothing was begun or
@@ -107,6 +143,9 @@ struct WriterOptions {
     std::chrono::milliseconds lockWait{15000};
     // Rows sent to the server in one statement where the writer batches.
     int batchRows = 32;
+    // Whether the database computes the cards' rows itself where the writer
+    // can let it (writeCardsInDatabase); off, every row is sent.
+    bool rowsInDatabase = true;
 };
 
 // The refusal when another workstation holds the compiled tables.

@@ -7,7 +7,13 @@
 // empty, as deleting nothing locks nothing.
 //
 // Rows are sent in batches, each one EXECUTE BLOCK of many inserts, which
-// saves a round trip to the server per row.
+// saves a round trip to the server per row. Faster still, the server writes
+// the cards' rows itself (writeCardsInDatabase): the rows of each template
+// the cards name go into two global temporary tables of this program's own,
+// and one EXECUTE BLOCK walks the cards as the card query reads them, copying
+// each card's template rows into CLKEMP and ACCCTL with the IKEY values
+// counted on. Only the template rows cross the connection, not the rows of
+// every card.
 
 #include "access/compiledtables_p.h"
 #include "platform/db/firebirdapi.h"
@@ -69,6 +75,89 @@ void writeParameters(ParameterWriter &out, PendingTimeWindow &row)
     out.timestamp(row.start);
     out.timestamp(row.end);
     out.text(row.pinRequired);
+}
+
+// A template's row in the helper tables: its key (the bytes of the card's
+// aAccGroup and "#"), its place among the template's rows, its values.
+struct KeyedUnitRight {
+    QByteArray key;
+    ISC_INT64 position;
+    ISC_INT64 unit;
+    QByteArray rights;
+    ISC_INT64 accessLevel;
+    QByteArray accessName;
+};
+
+struct KeyedTimeWindow {
+    QByteArray key;
+    ISC_INT64 position;
+    ISC_INT64 unit;
+    QByteArray rights;
+    QByteArray dayOfWeek;
+    QByteArray allDay;
+    ISC_TIMESTAMP start;
+    ISC_TIMESTAMP end;
+    QByteArray pinRequired;
+};
+
+void writeParameters(ParameterWriter &out, KeyedUnitRight &row)
+{
+    out.octets(row.key);
+    out.integer(row.position);
+    out.integer(row.unit);
+    out.text(row.rights);
+    out.integer(row.accessLevel);
+    out.text(row.accessName);
+}
+
+void writeParameters(ParameterWriter &out, KeyedTimeWindow &row)
+{
+    out.octets(row.key);
+    out.integer(row.position);
+    out.integer(row.unit);
+    out.text(row.rights);
+    out.text(row.dayOfWeek);
+    out.text(row.allDay);
+    out.timestamp(row.start);
+    out.timestamp(row.end);
+    out.text(row.pinRequired);
+}
+
+// The helper tables: global temporary tables, so each transaction sees only
+// its own rows and they go at its end. They hold no data between runs and
+// nothing else reads them. Texts are wider than the compiled tables' columns
+// so that a value too long fails where it always did, on CLKEMP or ACCCTL.
+constexpr int kTemplateKeyBytes = 1000;
+constexpr std::array kRightsColumns = {"TKEY", "POS", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "IACCESSLEVEL", "AACCESSLEVEL"};
+constexpr std::array kWindowsColumns = {"TKEY", "POS", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "ADAYOFWEEK", "LALLDAY", "TSTART", "TEND", "LPINREQ"};
+
+const QStringList &helperTableStatements()
+{
+    static const QStringList statements = {
+        QStringLiteral("create global temporary table QORID_COMPILE_RIGHTS (TKEY varchar(%1) character set octets, POS integer, "
+                       "CONTROLLER_NUM bigint, READER_SIDE_RIGHTS varchar(1000), IACCESSLEVEL bigint, AACCESSLEVEL varchar(1000)) "
+                       "on commit delete rows")
+            .arg(kTemplateKeyBytes),
+        QStringLiteral("create index QORID_COMPILE_RIGHTS_KEY on QORID_COMPILE_RIGHTS (TKEY, POS)"),
+        QStringLiteral("create global temporary table QORID_COMPILE_WINDOWS (TKEY varchar(%1) character set octets, POS integer, "
+                       "CONTROLLER_NUM bigint, READER_SIDE_RIGHTS varchar(1000), ADAYOFWEEK varchar(1000), LALLDAY varchar(1000), "
+                       "TSTART timestamp, TEND timestamp, LPINREQ varchar(1000)) on commit delete rows")
+            .arg(kTemplateKeyBytes),
+        QStringLiteral("create index QORID_COMPILE_WINDOWS_KEY on QORID_COMPILE_WINDOWS (TKEY, POS)"),
+    };
+    return statements;
+}
+
+QString plainInsert(const char *table, const auto &columns)
+{
+    QStringList names;
+    QStringList marks;
+    for (const char *column : columns) {
+        names << QLatin1String(column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(QLatin1String(table), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
 }
 
 // One EXECUTE BLOCK inserting `rows` rows; each parameter takes the type of
@@ -216,6 +305,7 @@ public:
 
     Status begin() override
     {
+        m_helperTables = m_options.rowsInDatabase && ensureHelperTables();
         const QByteArray parameters = transactionParameters();
         FbStatus status;
         isc_start_transaction(status.vector(), &m_transaction, 1, &m_db, ISC_USHORT(parameters.size()), parameters.constData());
@@ -248,7 +338,8 @@ public:
         const auto fetched = count.fetch();
         if (!fetched)
             return makeError(fetched.error());
-        return *fetched ? row.text(count.output(), 0).toLongLong() : 0;
+        m_cardCount = *fetched ? row.text(count.output(), 0).toLongLong() : 0;
+        return m_cardCount;
     }
 
     Status forEachCard(const std::function<Status(const CardRow &)> &visit) override
@@ -288,6 +379,25 @@ public:
                                                    toTimestamp(values.end.value), values.pinRequired.utf8});
     }
 
+    Result<std::optional<CardsWritten>> writeCardsInDatabase(const TemplateLookup &lookup, qint64 ikey,
+                                                             const std::function<void(qint64 cardsDone)> &cardsDone) override
+    {
+        const std::optional<CardColumns> columns = m_helperTables ? describeCards() : std::nullopt;
+        if (!columns)
+            return std::optional<CardsWritten>();
+        const auto templates = templatesOfCards(*columns, lookup);
+        if (!templates)
+            return makeError(templates.error());
+        if (!*templates)
+            return std::optional<CardsWritten>();
+        if (Status stored = storeTemplateRows(**templates); !stored)
+            return makeError(stored.error());
+        const auto written = writeCards(*columns, ikey, cardsDone);
+        if (!written)
+            return makeError(written.error());
+        return std::optional<CardsWritten>(*written);
+    }
+
     Status commit() override
     {
         if (Status flushed = m_unitRights.flush(&m_transaction); !flushed)
@@ -314,6 +424,271 @@ public:
     }
 
 private:
+    // The card query's columns as the server's statements read them: each
+    // text as the card query gives it (a fixed-length one without its
+    // padding), aAccGroup as the helper tables' key.
+    struct CardColumns {
+        QString staffNo;
+        QString templateName;
+        QString cardNumber;
+    };
+
+    // A template some card names, with the key the cards' rows find it by.
+    struct KeyedTemplate {
+        QByteArray key;
+        const TemplateRows *rows;
+    };
+
+    // The card query's columns, or nothing where one is not text or the
+    // template names are longer than the helper tables' key.
+    std::optional<CardColumns> describeCards()
+    {
+        FbStatement cards(&m_db, &m_connectionLost);
+        if (Status prepared = cards.prepare(&m_transaction, kSelectCards); !prepared || cards.output().get()->sqld != 3)
+            return std::nullopt;
+        const auto textColumn = [&cards](int at, const char *name) -> std::optional<QString> {
+            switch (cards.output()[at].sqltype & ~1) {
+            case SQL_VARYING: return QLatin1String(name);
+            case SQL_TEXT: return QStringLiteral("trim(trailing from %1)").arg(QLatin1String(name));
+            }
+            return std::nullopt;
+        };
+        const auto staffNo = textColumn(0, "staffno");
+        const auto templateName = textColumn(1, "aAccGroup");
+        const auto cardNumber = textColumn(2, "emp_num");
+        if (!staffNo || !templateName || !cardNumber || cards.output()[1].sqllen + 1 > kTemplateKeyBytes)
+            return std::nullopt;
+        return CardColumns{*staffNo, *templateName, *cardNumber};
+    }
+
+    // The key of a card's template: the bytes of its aAccGroup and "#", so
+    // that names differing only in trailing spaces stay apart (Firebird
+    // pads a shorter text with spaces when it compares).
+    static QString templateKey(const CardColumns &columns)
+    {
+        return QStringLiteral("cast(%1 || '#' as varchar(%2) character set octets)").arg(columns.templateName).arg(kTemplateKeyBytes);
+    }
+
+    // The distinct templates the cards name, each looked up as the card
+    // query reads its name. Nothing where a template cannot be written.
+    Result<std::optional<std::vector<KeyedTemplate>>> templatesOfCards(const CardColumns &columns, const TemplateLookup &lookup)
+    {
+        FbStatement names(&m_db, &m_connectionLost);
+        OutputRow row;
+        if (Status prepared = names.prepare(&m_transaction, QStringLiteral("select distinct %1 from CONTROLLER_EMP_INFO").arg(templateKey(columns)));
+            !prepared)
+            return makeError(prepared.error());
+        if (Status bound = row.bind(names.output()); !bound)
+            return makeError(bound.error());
+        if (Status run = names.execute(&m_transaction); !run)
+            return makeError(run.error());
+        std::vector<KeyedTemplate> templates;
+        for (;;) {
+            const auto fetched = names.fetch();
+            if (!fetched)
+                return makeError(fetched.error());
+            if (!*fetched)
+                return std::optional<std::vector<KeyedTemplate>>(std::move(templates));
+            const std::optional<QByteArray> key = row.bytes(names.output(), 0);
+            if (!key)
+                continue; // no template: no rows
+            const auto rows = lookup(QString::fromUtf8(key->chopped(1)));
+            if (!rows)
+                return std::optional<std::vector<KeyedTemplate>>();
+            if (*rows)
+                templates.push_back({*key, *rows});
+        }
+    }
+
+    Status storeTemplateRows(const std::vector<KeyedTemplate> &templates)
+    {
+        BatchedInsert<KeyedUnitRight> rights(&m_db, &m_connectionLost, m_options.batchRows);
+        BatchedInsert<KeyedTimeWindow> windows(&m_db, &m_connectionLost, m_options.batchRows);
+        if (Status prepared =
+                rights.prepare(&m_transaction, "QORID_COMPILE_RIGHTS", kRightsColumns, plainInsert("QORID_COMPILE_RIGHTS", kRightsColumns));
+            !prepared)
+            return prepared;
+        if (Status prepared =
+                windows.prepare(&m_transaction, "QORID_COMPILE_WINDOWS", kWindowsColumns, plainInsert("QORID_COMPILE_WINDOWS", kWindowsColumns));
+            !prepared)
+            return prepared;
+        for (const KeyedTemplate &keyed : templates) {
+            ISC_INT64 position = 0;
+            for (const UnitRightValues &right : keyed.rows->unitRights) {
+                if (Status added =
+                        rights.add(&m_transaction,
+                                   KeyedUnitRight{keyed.key, ++position, right.unit, right.rights.utf8, right.accessLevel, right.accessName.utf8});
+                    !added)
+                    return added;
+            }
+            position = 0;
+            for (const TimeWindowValues &window : keyed.rows->timeWindows) {
+                if (Status added =
+                        windows.add(&m_transaction,
+                                    KeyedTimeWindow{keyed.key, ++position, window.unit, window.rights.utf8, window.dayOfWeek.utf8, window.allDay.utf8,
+                                                    toTimestamp(window.start.value), toTimestamp(window.end.value), window.pinRequired.utf8});
+                    !added)
+                    return added;
+            }
+        }
+        if (Status flushed = rights.flush(&m_transaction); !flushed)
+            return flushed;
+        return windows.flush(&m_transaction);
+    }
+
+    // Cards FIRST_CARD to LAST_CARD as the card query reads them, each with
+    // its template's rows; answers the IKEY reached and what it wrote.
+    static QString cardsBlock(const CardColumns &columns)
+    {
+        QStringList clkEmp;
+        for (const char *column : kClkEmpColumns)
+            clkEmp << QLatin1String(column);
+        QStringList accCtl;
+        for (const char *column : kAccCtlColumns)
+            accCtl << QLatin1String(column);
+        return QStringLiteral("EXECUTE BLOCK (FIRST_CARD BIGINT = ?, LAST_CARD BIGINT = ?, IKEY_BEFORE BIGINT = ?)\n"
+                              "RETURNS (IKEY BIGINT, CLKEMP_ROWS BIGINT, ACCCTL_ROWS BIGINT, CARDS BIGINT)\n"
+                              "AS\n"
+                              "DECLARE STAFF VARCHAR(8000);\n"
+                              "DECLARE CARD VARCHAR(8000);\n"
+                              "DECLARE TKEY VARCHAR(%1) CHARACTER SET OCTETS;\n"
+                              "DECLARE WRITTEN BIGINT;\n"
+                              "BEGIN\n"
+                              "  IKEY = IKEY_BEFORE; CLKEMP_ROWS = 0; ACCCTL_ROWS = 0; CARDS = 0;\n"
+                              "  FOR SELECT %2, %3, %4 FROM CONTROLLER_EMP_INFO ROWS :FIRST_CARD TO :LAST_CARD INTO :STAFF, :CARD, :TKEY DO\n"
+                              "  BEGIN\n"
+                              "    CARDS = CARDS + 1;\n"
+                              "    IF (TKEY IS NOT NULL) THEN\n"
+                              "    BEGIN\n"
+                              "      INSERT INTO CLKEMP (%5)\n"
+                              "        SELECT COALESCE(:CARD, ''), COALESCE(:STAFF, ''), :IKEY + R.POS, R.CONTROLLER_NUM, R.READER_SIDE_RIGHTS,\n"
+                              "               R.IACCESSLEVEL, R.AACCESSLEVEL\n"
+                              "        FROM QORID_COMPILE_RIGHTS R WHERE R.TKEY = :TKEY ORDER BY R.POS;\n"
+                              "      WRITTEN = ROW_COUNT;\n"
+                              "      IKEY = IKEY + WRITTEN; CLKEMP_ROWS = CLKEMP_ROWS + WRITTEN;\n"
+                              "      INSERT INTO ACCCTL (%6)\n"
+                              "        SELECT COALESCE(:CARD, ''), COALESCE(:STAFF, ''), :IKEY + W.POS, W.CONTROLLER_NUM, W.READER_SIDE_RIGHTS,\n"
+                              "               W.ADAYOFWEEK, W.LALLDAY, W.TSTART, W.TEND, W.LPINREQ\n"
+                              "        FROM QORID_COMPILE_WINDOWS W WHERE W.TKEY = :TKEY ORDER BY W.POS;\n"
+                              "      WRITTEN = ROW_COUNT;\n"
+                              "      IKEY = IKEY + WRITTEN; ACCCTL_ROWS = ACCCTL_ROWS + WRITTEN;\n"
+                              "    END\n"
+                              "  END\n"
+                              "  SUSPEND;\n"
+                              "END")
+            .arg(kTemplateKeyBytes)
+            .arg(columns.staffNo, columns.cardNumber, templateKey(columns), clkEmp.join(QStringLiteral(", ")), accCtl.join(QStringLiteral(", ")));
+    }
+
+    // The cards go in slices, each one block, so that the progress window
+    // moves between them. Every slice reads the cards as the card query does,
+    // in the transaction's one snapshot, so the slices follow on exactly.
+    Result<CardsWritten> writeCards(const CardColumns &columns, qint64 ikey, const std::function<void(qint64)> &cardsDone)
+    {
+        FbStatement block(&m_db, &m_connectionLost);
+        OutputRow row;
+        if (Status prepared = block.prepare(&m_transaction, cardsBlock(columns)); !prepared)
+            return makeError(prepared.error());
+        if (Status bound = row.bind(block.output()); !bound)
+            return makeError(bound.error());
+        const qint64 slice = std::max<qint64>(1000, (m_cardCount + 19) / 20);
+        CardsWritten written;
+        ISC_INT64 firstCard = 1;
+        ISC_INT64 lastCard = 0;
+        ISC_INT64 ikeyBefore = ikey;
+        for (;;) {
+            lastCard = firstCard + slice - 1;
+            ParameterWriter in(block.input(), 0);
+            in.integer(firstCard);
+            in.integer(lastCard);
+            in.integer(ikeyBefore);
+            if (Status run = block.execute(&m_transaction); !run)
+                return makeError(run.error());
+            const auto fetched = block.fetch();
+            if (!fetched)
+                return makeError(fetched.error());
+            if (!*fetched)
+                return makeError(QStringLiteral("The server answered nothing for the cards %1 to %2").arg(firstCard).arg(lastCard));
+            Sqlda &out = block.output();
+            ikeyBefore = row.text(out, 0).toLongLong();
+            written.clkEmpRows += row.text(out, 1).toLongLong();
+            written.accCtlRows += row.text(out, 2).toLongLong();
+            const qint64 cards = row.text(out, 3).toLongLong();
+            written.cards += cards;
+            if (Status closed = block.closeCursor(); !closed)
+                return makeError(closed.error());
+            cardsDone(cards);
+            if (cards < slice)
+                return written;
+            firstCard += slice;
+        }
+    }
+
+    // Whether the helper tables and their indexes are there, made now where
+    // they are missing, each in a transaction of its own and before the
+    // run's transaction starts: Firebird uses a table in the transactions
+    // that start after its creation was committed. Where they cannot be
+    // made (no right to create tables) the cards are written one by one.
+    bool ensureHelperTables()
+    {
+        const auto present = helperTablesPresent();
+        if (!present || *present)
+            return present && *present;
+        for (const QString &statement : helperTableStatements()) {
+            // Failures pass: another workstation may have made the table
+            // meanwhile; what counts is the check afterwards.
+            isc_tr_handle transaction = 0;
+            FbStatus status;
+            isc_start_transaction(status.vector(), &transaction, 1, &m_db, 0, nullptr);
+            if (status.failed())
+                return false;
+            const QByteArray utf8 = statement.toUtf8();
+            isc_dsql_execute_immediate(status.vector(), &m_db, &transaction, 0, utf8.constData(), kDialect, nullptr);
+            if (status.failed())
+                isc_rollback_transaction(status.vector(), &transaction);
+            else
+                isc_commit_transaction(status.vector(), &transaction);
+        }
+        const auto made = helperTablesPresent();
+        return made && *made;
+    }
+
+    Result<bool> helperTablesPresent()
+    {
+        isc_tr_handle transaction = 0;
+        FbStatus status;
+        isc_start_transaction(status.vector(), &transaction, 1, &m_db, 0, nullptr);
+        if (status.failed())
+            return makeError(status.text());
+        qint64 found = 0;
+        {
+            FbStatement count(&m_db, &m_connectionLost);
+            OutputRow row;
+            Status done = count.prepare(&transaction,
+                                        QStringLiteral("select (select count(*) from rdb$relations where rdb$relation_name in "
+                                                       "('QORID_COMPILE_RIGHTS', 'QORID_COMPILE_WINDOWS')) + (select count(*) from "
+                                                       "rdb$indices where rdb$index_name in ('QORID_COMPILE_RIGHTS_KEY', "
+                                                       "'QORID_COMPILE_WINDOWS_KEY')) from rdb$database"));
+            if (done)
+                done = row.bind(count.output());
+            if (done)
+                done = count.execute(&transaction);
+            if (done) {
+                const auto fetched = count.fetch();
+                if (fetched && *fetched)
+                    found = row.text(count.output(), 0).toLongLong();
+                else if (!fetched)
+                    done = makeError(fetched.error());
+            }
+            if (!done) {
+                isc_rollback_transaction(status.vector(), &transaction);
+                return makeError(done.error());
+            }
+        }
+        isc_commit_transaction(status.vector(), &transaction);
+        return found == 4;
+    }
+
     // Snapshot, waiting for the lock at most the lock wait, with both
     // tables reserved for this transaction's writes.
     QByteArray transactionParameters() const
@@ -359,6 +734,8 @@ private:
     isc_db_handle m_db;
     isc_tr_handle m_transaction = 0;
     bool m_connectionLost = false;
+    bool m_helperTables = false;
+    qint64 m_cardCount = 0;
     WriterOptions m_options;
     BatchedInsert<PendingUnitRight> m_unitRights;
     BatchedInsert<PendingTimeWindow> m_timeWindows;

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/firstrundialog.h"
 #include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/login.h"
@@ -96,6 +97,17 @@ int runQorid(int argc, char *argv[])
     const StartOptions options = parseOptions(app);
     const Settings settings(resolveConfigDir(options.configDir));
     MessageBoxNotifier notifier;
+    // The first start (from the desktop's menu, say) finds no site to log
+    // in to: one is created first, or the program ends.
+    if (!settings.qoridIni().exists()) {
+        if (!options.user.isEmpty()) {
+            QTextStream(stderr) << "There is no QorID site in " << settings.configDir() << ": create one with \"qoridctl site create\"" << Qt::endl;
+            return 1;
+        }
+        FirstRunDialog firstRun(settings.configDir(), defaultDataDir());
+        if (firstRun.exec() != QDialog::Accepted)
+            return 0;
+    }
 
     const LoginResult result = login(settings, options);
     switch (result.outcome) {

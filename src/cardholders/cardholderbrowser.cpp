@@ -5,6 +5,21 @@
 
 namespace qorid {
 
+namespace {
+
+const QString kStaffNo = QStringLiteral("StaffNo");
+
+// A search whose index range holds fewer candidates than this is answered
+// from that index (the candidates sorted into list order); a wider one by
+// walking the list in order, where a match soon turns up.
+constexpr int kNarrowSearch = 1000;
+
+const Database &cardHolderDatabase(AppContext &context) { return context.global().connection(ConnectionId::EmployeeID); }
+
+ListDirection opposite(ListDirection direction) { return direction == ListDirection::Forward ? ListDirection::Backward : ListDirection::Forward; }
+
+} // namespace
+
 QString sortColumnName(SortColumn column)
 {
     switch (column) {
@@ -25,35 +40,47 @@ SortColumn sortColumnFromSetting(const QString &setting)
     return SortColumn::StaffNo;
 }
 
-CardHolderBrowser::CardHolderBrowser(AppContext &context, CardHolderData &data) : m_context(context), m_data(data) {}
+CardHolderBrowser::CardHolderBrowser(AppContext &context, CardHolderData &data, int shortList)
+    : m_shortList(shortList), m_context(context), m_data(data)
+{
+}
 
-static const Database &cardHolderDatabase(AppContext &context) { return context.global().connection(ConnectionId::EmployeeID); }
+CardHolderListSql CardHolderBrowser::listSql() const
+{
+    return CardHolderListSql(m_data.cardHolderQuery(), sortColumnName(m_sort), cardHolderDatabase(m_context).kind());
+}
 
-Status CardHolderBrowser::reopen()
+Status CardHolderBrowser::reopen() { return openList(std::nullopt); }
+
+Status CardHolderBrowser::openList(std::optional<int> knownCount)
 {
     const QString keep = currentStaffNumber();
     close();
-    // Only the staff numbers are kept, so only they are read when the query
-    // is the usual whole-row select of master.
-    SqlQuery query = m_data.cardHolderQuery().sql();
-    static const QString wholeRows = QStringLiteral("select * from master");
-    if (query.text.startsWith(wholeRows, Qt::CaseInsensitive))
-        query.text = QStringLiteral("select StaffNo from master") + query.text.mid(wholeRows.size());
-    auto rows = cardHolderDatabase(m_context).query(query);
-    if (!rows)
-        return makeError(rows.error());
-    const int staffColumn = rows->record().indexOf(QStringLiteral("StaffNo"));
-    if (staffColumn < 0)
-        return makeError(QStringLiteral("The card-holder list has no StaffNo column"));
-    while (rows->next()) {
-        const QString staff = rows->value(staffColumn).toString();
-        m_positions.insert(staff, int(m_keys.size()));
-        m_keys << staff;
+    const CardHolderListSql sql = listSql();
+    if (!knownCount) {
+        const auto counted = cardHolderDatabase(m_context).scalar(sql.count());
+        if (!counted)
+            return makeError(counted.error());
+        knownCount = counted->toInt();
     }
     m_open = true;
-    if (m_keys.isEmpty())
-        return Status::success();
-    return moveTo(m_positions.value(keep, 0));
+    m_count = *knownCount;
+    m_short = m_count <= m_shortList;
+    if (m_short) {
+        if (Status read = readStaffNumbers(sql); !read)
+            return read;
+        return m_keys.isEmpty() ? Status::success() : landOn(m_positions.value(keep, 0), 1);
+    }
+    if (!keep.isEmpty()) {
+        const auto kept = firstRowOf(sql.listedRow(keep));
+        if (!kept)
+            return makeError(kept.error());
+        if (*kept) {
+            makeCurrent(*kept);
+            return Status::success();
+        }
+    }
+    return moveToEnd(ListDirection::Forward);
 }
 
 void CardHolderBrowser::close()
@@ -62,10 +89,35 @@ void CardHolderBrowser::close()
     m_positions.clear();
     m_position = -1;
     m_record = QSqlRecord();
+    m_count = 0;
+    m_short = true;
     m_open = false;
 }
 
-QString CardHolderBrowser::currentStaffNumber() const { return m_position < 0 ? QString() : m_keys.at(m_position); }
+int CardHolderBrowser::position() const
+{
+    if (isShort())
+        return m_position;
+    const std::optional<ListKey> key = currentKey();
+    if (!key)
+        return -1;
+    const auto before = cardHolderDatabase(m_context).scalar(listSql().countBefore(*key));
+    return before ? before->toInt() : -1;
+}
+
+QString CardHolderBrowser::currentStaffNumber() const
+{
+    if (isShort())
+        return m_position < 0 ? QString() : m_keys.at(m_position);
+    return m_record.isEmpty() ? QString() : m_record.value(kStaffNo).toString();
+}
+
+std::optional<ListKey> CardHolderBrowser::currentKey() const
+{
+    if (m_record.isEmpty())
+        return std::nullopt;
+    return ListKey{m_record.value(sortColumnName(m_sort)), m_record.value(kStaffNo).toString()};
+}
 
 CardRecord CardHolderBrowser::currentCardRecord() const
 {
@@ -76,41 +128,204 @@ CardRecord CardHolderBrowser::currentCardRecord() const
     return record;
 }
 
-Status CardHolderBrowser::loadCurrentRecord()
+// --- short lists ---------------------------------------------------------------
+
+Status CardHolderBrowser::readStaffNumbers(const CardHolderListSql &sql)
 {
-    m_record = QSqlRecord();
-    if (m_position < 0)
-        return Status::success();
-    auto rows = cardHolderDatabase(m_context).query(SqlQuery(QStringLiteral("select * from master where StaffNo = ?"), {m_keys.at(m_position)}));
+    auto rows = cardHolderDatabase(m_context).query(sql.staffNumbers(ConditionUse::AsWritten));
     if (!rows)
         return makeError(rows.error());
-    if (rows->next())
-        m_record = rows->record();
+    while (rows->next()) {
+        const QString staff = rows->value(0).toString();
+        m_positions.insert(staff, int(m_keys.size()));
+        m_keys << staff;
+    }
+    m_count = int(m_keys.size());
     return Status::success();
 }
 
+Result<bool> CardHolderBrowser::loadRow(const QString &staffNumber)
+{
+    auto rows = cardHolderDatabase(m_context).query(SqlQuery(QStringLiteral("select * from master where StaffNo = ?"), {staffNumber}));
+    if (!rows)
+        return makeError(rows.error());
+    if (!rows->next())
+        return false;
+    m_record = rows->record();
+    return true;
+}
+
+// The card-holder at `position`, or, when another workstation has deleted it
+// since the list was read, the nearest one still there: first further in the
+// direction of `step`, then back the other way.
+Status CardHolderBrowser::landOn(int position, int step)
+{
+    m_record = QSqlRecord();
+    const int size = int(m_keys.size());
+    if (size == 0) {
+        m_position = -1;
+        return Status::success();
+    }
+    position = std::clamp(position, 0, size - 1);
+    for (const int direction : {step, -step}) {
+        for (int at = direction == step ? position : position + direction; at >= 0 && at < size; at += direction) {
+            const auto loaded = loadRow(m_keys.at(at));
+            if (!loaded)
+                return makeError(loaded.error());
+            if (*loaded) {
+                m_position = at;
+                return Status::success();
+            }
+        }
+    }
+    m_position = position; // every listed card-holder has gone
+    return Status::success();
+}
+
+Result<bool> CardHolderBrowser::searchShortList(const SearchConditions &conditions, bool fromNext)
+{
+    auto rows = cardHolderDatabase(m_context).query(listSql().staffNumbersWhere(conditions.exact));
+    if (!rows)
+        return makeError(rows.error());
+    QSet<QString> matches;
+    while (rows->next())
+        matches.insert(rows->value(0).toString());
+    for (int at = fromNext ? m_position + 1 : 0; at < m_keys.size(); ++at) {
+        if (!matches.contains(m_keys.at(at)))
+            continue;
+        const auto loaded = loadRow(m_keys.at(at));
+        if (!loaded)
+            return makeError(loaded.error());
+        if (*loaded) {
+            m_position = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- long lists ----------------------------------------------------------------
+
+Result<std::optional<QSqlRecord>> CardHolderBrowser::firstRowOf(const SqlQuery &query) const
+{
+    auto rows = cardHolderDatabase(m_context).query(query);
+    if (!rows)
+        return makeError(rows.error());
+    if (!rows->next())
+        return std::optional<QSqlRecord>();
+    return std::optional<QSqlRecord>(rows->record());
+}
+
+Result<std::optional<QSqlRecord>> CardHolderBrowser::seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra) const
+{
+    for (const SqlQuery &query : listSql().seek(direction, from, extra, ConditionUse::RowTestOnly)) {
+        auto row = firstRowOf(query);
+        if (!row || *row)
+            return row;
+    }
+    return std::optional<QSqlRecord>();
+}
+
+void CardHolderBrowser::makeCurrent(std::optional<QSqlRecord> record) { m_record = record ? std::move(*record) : QSqlRecord(); }
+
+// The first card-holder of the list in `direction`: the first, or going
+// backwards the last.
+Status CardHolderBrowser::moveToEnd(ListDirection direction)
+{
+    auto row = seek(direction, std::nullopt);
+    if (!row)
+        return makeError(row.error());
+    makeCurrent(std::move(*row));
+    return Status::success();
+}
+
+// The neighbour in `direction`, found from the current row's key even when
+// another workstation has deleted that row meanwhile. At the end of the list
+// the current card-holder stays, or, when it has gone, the end's.
+Status CardHolderBrowser::moveFrom(ListDirection direction)
+{
+    const std::optional<ListKey> key = currentKey();
+    if (!key)
+        return moveToEnd(direction);
+    auto row = seek(direction, key);
+    if (!row)
+        return makeError(row.error());
+    if (*row) {
+        makeCurrent(std::move(*row));
+        return Status::success();
+    }
+    const auto still = loadRow(key->staffNo);
+    if (!still)
+        return makeError(still.error());
+    return *still ? Status::success() : moveToEnd(opposite(direction));
+}
+
+Result<bool> CardHolderBrowser::searchLongList(const SearchConditions &conditions, bool fromNext)
+{
+    SqlQuery match = conditions.exact;
+    if (!conditions.indexed.text.isEmpty()) {
+        const Database &db = cardHolderDatabase(m_context);
+        const SqlQuery window = db.dialect().rowWindow(0, kNarrowSearch);
+        const auto candidates = db.scalar(SqlQuery(
+            QStringLiteral("select count(*) from (select 1 as found from master where %1%2) candidates").arg(conditions.indexed.text, window.text),
+            conditions.indexed.bindings + window.bindings));
+        if (!candidates)
+            return makeError(candidates.error());
+        if (candidates->toInt() < kNarrowSearch) {
+            match.text = QStringLiteral("%1 and %2").arg(conditions.exact.text, conditions.indexed.text);
+            match.bindings += conditions.indexed.bindings;
+        }
+    }
+    auto row = seek(ListDirection::Forward, fromNext ? currentKey() : std::nullopt, match);
+    if (!row)
+        return makeError(row.error());
+    if (!*row)
+        return false;
+    makeCurrent(std::move(*row));
+    return true;
+}
+
+// --- moving --------------------------------------------------------------------
+
 Status CardHolderBrowser::moveTo(int position)
 {
-    if (m_keys.isEmpty()) {
-        m_position = -1;
-        return loadCurrentRecord();
+    if (isShort())
+        return landOn(position, 1);
+    if (m_count == 0) {
+        makeCurrent(std::nullopt);
+        return Status::success();
     }
-    m_position = std::clamp(position, 0, int(m_keys.size()) - 1);
-    return loadCurrentRecord();
+    auto row = firstRowOf(listSql().rowAt(std::clamp(position, 0, m_count - 1), ConditionUse::RowTestOnly));
+    if (!row)
+        return makeError(row.error());
+    if (!*row) // the list has become shorter
+        return moveToEnd(ListDirection::Backward);
+    makeCurrent(std::move(*row));
+    return Status::success();
 }
 
 Status CardHolderBrowser::moveToStaffNumber(const QString &staffNumber)
 {
-    const auto found = m_positions.constFind(staffNumber);
-    if (found == m_positions.cend())
-        return makeError(QStringLiteral("%1 is not in the card-holder list").arg(staffNumber));
-    return moveTo(*found);
+    const auto missing = [&] { return makeError(QStringLiteral("%1 is not in the card-holder list").arg(staffNumber)); };
+    if (isShort()) {
+        const auto found = m_positions.constFind(staffNumber);
+        if (found == m_positions.cend())
+            return missing();
+        return landOn(*found, 1);
+    }
+    auto row = firstRowOf(listSql().listedRow(staffNumber));
+    if (!row)
+        return makeError(row.error());
+    if (!*row)
+        return missing();
+    makeCurrent(std::move(*row));
+    return Status::success();
 }
 
-Status CardHolderBrowser::first() { return moveTo(0); }
-Status CardHolderBrowser::prior() { return moveTo(m_position - 1); }
-Status CardHolderBrowser::next() { return moveTo(m_position + 1); }
-Status CardHolderBrowser::last() { return moveTo(int(m_keys.size()) - 1); }
+Status CardHolderBrowser::first() { return isShort() ? landOn(0, 1) : moveToEnd(ListDirection::Forward); }
+Status CardHolderBrowser::prior() { return isShort() ? landOn(m_position - 1, -1) : moveFrom(ListDirection::Backward); }
+Status CardHolderBrowser::next() { return isShort() ? landOn(m_position + 1, 1) : moveFrom(ListDirection::Forward); }
+Status CardHolderBrowser::last() { return isShort() ? landOn(int(m_keys.size()) - 1, -1) : moveToEnd(ListDirection::Backward); }
 
 Result<bool> CardHolderBrowser::search(const SearchRequest &request, bool fromNext)
 {
@@ -120,29 +335,12 @@ Result<bool> CardHolderBrowser::search(const SearchRequest &request, bool fromNe
         std::find_if(columns.begin(), columns.end(), [&](const QString &c) { return c.compare(request.field, Qt::CaseInsensitive) == 0; });
     if (column == columns.end())
         return makeError(QStringLiteral("There is no field %1").arg(request.field));
-    QString pattern = request.value;
-    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    if (request.partial)
-        pattern += QLatin1Char('%');
-    const QString condition = request.ignoreCase ? QStringLiteral("upper(%1) like upper(?) escape '\\'").arg(*column)
-                                                 : QStringLiteral("%1 like ? escape '\\'").arg(*column);
-    auto rows = cardHolderDatabase(m_context).query(SqlQuery(QStringLiteral("select StaffNo from master where ") + condition, {pattern}));
-    if (!rows)
-        return makeError(rows.error());
-    QSet<QString> matches;
-    while (rows->next())
-        matches.insert(rows->value(0).toString());
-    for (int i = fromNext ? m_position + 1 : 0; i < m_keys.size(); ++i) {
-        if (matches.contains(m_keys.at(i))) {
-            if (Status moved = moveTo(i); !moved)
-                return makeError(moved.error());
-            return true;
-        }
-    }
-    return false;
+    const SearchConditions conditions =
+        searchConditions(*column, request.value, request.partial, request.ignoreCase, cardHolderDatabase(m_context).kind());
+    return isShort() ? searchShortList(conditions, fromNext) : searchLongList(conditions, fromNext);
 }
+
+// --- order and filters ---------------------------------------------------------
 
 void CardHolderBrowser::setOrder(SortColumn column)
 {
@@ -153,9 +351,12 @@ void CardHolderBrowser::setOrder(SortColumn column)
 Status CardHolderBrowser::sortBy(SortColumn column)
 {
     setOrder(column);
-    const bool wasOpen = m_open;
-    if (wasOpen) {
-        if (Status reopened = reopen(); !reopened)
+    if (m_open) {
+        // The order changes, not what is listed: a long list keeps its count
+        // (the status bar shows the count of the last filter), a short one is
+        // read again anyway.
+        const std::optional<int> count = m_short ? std::nullopt : std::optional<int>(m_count);
+        if (Status reopened = openList(count); !reopened)
             return reopened;
     }
     return rememberOrder(column);
@@ -200,18 +401,32 @@ Status CardHolderBrowser::selectClassification(const QString &classification)
     return applyFilter();
 }
 
+// The distinct values in the order "select distinct absClass from master
+// order by absClass" gives them, NULL first, found one after another through
+// the classification index rather than by reading every card-holder.
 Result<QStringList> CardHolderBrowser::classifications() const
 {
-    auto rows = cardHolderDatabase(m_context).query(SqlQuery(QStringLiteral("select distinct absClass from master order by aBsClass")));
-    if (!rows)
-        return makeError(rows.error());
+    const Database &db = cardHolderDatabase(m_context);
     QStringList values;
-    while (rows->next()) {
-        const QString value = rows->value(0).toString();
+    const auto add = [&values](const QString &value) {
         const QString entry = value.trimmed().isEmpty() ? kNoClassification : value;
         if (!values.contains(entry))
             values << entry;
+    };
+    const SqlQuery one = db.dialect().rowWindow(0, 1);
+    auto withoutClass = db.query(SqlQuery(QStringLiteral("select absClass from master where absClass is null") + one.text, one.bindings));
+    if (!withoutClass)
+        return makeError(withoutClass.error());
+    if (withoutClass->next())
+        add(QString());
+    auto value = db.scalar(SqlQuery(QStringLiteral("select min(absClass) from master")));
+    while (value && !value->isNull()) {
+        const QString text = value->toString();
+        add(text);
+        value = db.scalar(SqlQuery(QStringLiteral("select min(absClass) from master where absClass > ?"), {text}));
     }
+    if (!value)
+        return makeError(value.error());
     return values;
 }
 

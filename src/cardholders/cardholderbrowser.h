@@ -2,18 +2,24 @@
 // Browsing the card-holder list: the current row, moving, searching,
 // sorting and filtering by group and classification.
 //
-// The list is kept as the ordered staff numbers of the query (a few bytes
-// per card-holder); the current card-holder's whole row is read when it
-// becomes current. A list of 100,000 card-holders is therefore cheap to
-// hold, re-sort and search.
+// The list is ordered by the sort column, then by StaffNo (see
+// cardholderlistsql.h). Its size is a count query at each opening. A short
+// list (up to kShortList rows, a group or a rare classification) keeps its
+// ordered staff numbers, as reading them costs no more than the count; a long
+// one keeps only the current row and finds each neighbour, each search match
+// and each end with one query from the current row's key, so that browsing a
+// million card-holders costs what browsing a hundred does.
 
 #include "cardholders/cardholderdata.h"
+#include "cardholders/cardholderlistsql.h"
 #include "cardholders/cardholderquery.h"
 #include "design/composer.h"
 
 #include <QHash>
 #include <QSqlRecord>
 #include <QStringList>
+
+#include <optional>
 
 namespace qorid {
 
@@ -34,7 +40,11 @@ struct SearchRequest {
 
 class CardHolderBrowser {
 public:
-    CardHolderBrowser(AppContext &context, CardHolderData &data);
+    // Lists up to this many rows are held as their staff numbers.
+    static constexpr int kShortList = 5000;
+
+    // `shortList`: the most rows held as staff numbers (tests set it low).
+    CardHolderBrowser(AppContext &context, CardHolderData &data, int shortList = kShortList);
 
     // Re-reads the list with the current query; the current card-holder
     // stays current when still listed, else the first one is.
@@ -42,18 +52,25 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    int count() const { return int(m_keys.size()); }
-    int position() const { return m_position; } // -1 when the list is empty
+    // The number of card-holders listed at the last opening.
+    int count() const { return m_count; }
+    // The current row's place in the list, -1 when the list is empty. On a
+    // long list this counts the rows before it: as slow as the count.
+    int position() const;
     QString currentStaffNumber() const;
     // The current card-holder's row (empty when there is none).
     const QSqlRecord &currentRecord() const { return m_record; }
     // The current card-holder as the composer fills a card with it.
     CardRecord currentCardRecord() const;
 
+    // Each lands on a card-holder that is still there: one deleted by another
+    // workstation meanwhile is passed over.
     Status first();
     Status prior();
     Status next();
     Status last();
+    // The card-holder at `position` (clamped to the list); on a long list one
+    // query skipping the rows before it.
     Status moveTo(int position);
     Status moveToStaffNumber(const QString &staffNumber);
 
@@ -87,18 +104,39 @@ public:
     Result<QStringList> classifications() const;
 
 private:
+    CardHolderListSql listSql() const;
+    // Opens the list; with `knownCount` the count query is left out.
+    Status openList(std::optional<int> knownCount);
     Status applyFilter();
-    Status loadCurrentRecord();
+    bool isShort() const { return m_short; }
 
+    // Short lists.
+    Status readStaffNumbers(const CardHolderListSql &sql);
+    Status landOn(int position, int step);
+    Result<bool> loadRow(const QString &staffNumber);
+    Result<bool> searchShortList(const SearchConditions &conditions, bool fromNext);
+
+    // Long lists.
+    Result<std::optional<QSqlRecord>> seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra = {}) const;
+    Result<std::optional<QSqlRecord>> firstRowOf(const SqlQuery &query) const;
+    Status moveFrom(ListDirection direction);
+    Status moveToEnd(ListDirection direction);
+    Result<bool> searchLongList(const SearchConditions &conditions, bool fromNext);
+    void makeCurrent(std::optional<QSqlRecord> record);
+    std::optional<ListKey> currentKey() const;
+
+    const int m_shortList;
     AppContext &m_context;
     CardHolderData &m_data;
+    bool m_open = false;
+    bool m_short = true;
+    int m_count = 0;
     QStringList m_keys;
     QHash<QString, int> m_positions;
-    int m_position = -1;
+    int m_position = -1; // in a short list
     QSqlRecord m_record;
     QString m_group;
     SortColumn m_sort = SortColumn::StaffNo;
-    bool m_open = false;
 };
 
 } // namespace qorid

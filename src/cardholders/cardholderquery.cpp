@@ -35,6 +35,19 @@ QString CardHolderQuery::orderClause() const
     return start < 0 ? QString() : m_text.mid(start);
 }
 
+QString CardHolderQuery::selectPart() const { return baseText(m_text).trimmed(); }
+
+QString CardHolderQuery::conditions() const
+{
+    const QString lower = m_text.toLower();
+    const qsizetype where = lower.indexOf(QLatin1String("where "));
+    if (where < 0)
+        return {};
+    const qsizetype start = where + qsizetype(std::char_traits<char>::length("where "));
+    const qsizetype order = orderClauseStart(m_text);
+    return (order < 0 ? m_text.mid(start) : m_text.mid(start, order - start)).trimmed();
+}
+
 Result<CardHolderQuery> CardHolderQuery::composed(const CardHolderFilter &filter) const
 {
     if (m_text.isEmpty())

@@ -55,6 +55,11 @@ public:
     CardHolderQuery withOrder(const QString &orderClause) const;
     // The order clause, from "order by" to the end; empty when none.
     QString orderClause() const;
+    // The text before the where clause (or before the order clause).
+    QString selectPart() const;
+    // The where clause's conditions, without "where" and the order clause;
+    // empty when there are none. Every binding belongs to them.
+    QString conditions() const;
 
 private:
     QString m_text;

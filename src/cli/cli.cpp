@@ -114,11 +114,32 @@ static CommandRegistry allCommands()
     return registry;
 }
 
+// Whether a command line works on a site: all but creating one, the
+// scrambling routine, the devices on their own and dumping an audit file.
+static bool needsSite(const QStringList &words)
+{
+    const QString first = words.value(0);
+    if (first == QLatin1String("scramble") || first == QLatin1String("unscramble") || first == QLatin1String("fp-unit")
+        || first == QLatin1String("card-writer"))
+        return false;
+    if (words.mid(0, 2) == QStringList{QStringLiteral("site"), QStringLiteral("create")})
+        return false;
+    // "audit dump" reads a named file, and without one says itself what it
+    // lacks.
+    if (words.mid(0, 2) == QStringList{QStringLiteral("audit"), QStringLiteral("dump")})
+        return false;
+    return true;
+}
+
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
 {
     const CommandRegistry registry = allCommands();
     Session session{QString(), QString(), QString(), out, err};
     QStringList words = arguments;
+    if (words.size() == 1 && (words.front() == QLatin1String("--help") || words.front() == QLatin1String("-h"))) {
+        out << registry.usage();
+        return kExitOk;
+    }
     // Global options come before the command.
     while (!words.isEmpty() && words.front().startsWith(QLatin1String("--"))) {
         const QString option = words.takeFirst();
@@ -145,6 +166,14 @@ int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err)
     if (!command) {
         err << registry.usage();
         return kExitUsage;
+    }
+    if (needsSite(words) && !session.settings().qoridIni().exists()) {
+        return session.fail(
+            QStringLiteral("There is no QorID site in %1 (it holds no QorID.Ini). Create one with \"qoridctl%2 site create "
+                           "--data-dir DIR --admin-user CODE --admin-password-file FILE [--demo]\", or name the site's "
+                           "settings folder with --config-dir.")
+                .arg(session.configDir,
+                     arguments.contains(QLatin1String("--config-dir")) ? QStringLiteral(" --config-dir ") + session.configDir : QString()));
     }
     Arguments commandArguments(words.mid(consumed));
     const int code = command->run(session, commandArguments);

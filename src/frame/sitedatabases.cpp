@@ -1,5 +1,6 @@
 #include "frame/sitedatabases.h"
 
+#include "frame/cardholderindexes.h"
 #include "frame/classificationdefault.h"
 #include "platform/pathutil.h"
 
@@ -212,6 +213,10 @@ Status SiteDatabases::upgradeSchema()
             m_upgradeLog.executed << *given;
         else
             m_upgradeLog.failed << given.error();
+        // The browsing indexes, as extra indexes only; recorded, not fatal.
+        const IndexCreation indexes = createCardHolderIndexes(connection(ConnectionId::EmployeeID));
+        m_upgradeLog.executed << indexes.executed;
+        m_upgradeLog.failed << indexes.failed;
     }
 
     if (Status created = createMissingControllerTables(); !created)

@@ -374,21 +374,30 @@ void addMixedConfiguration(const AccessSite &s)
 TEST_P(CompilationTest, IndexedCompilationWritesWhatTheNestedLoopWrites)
 {
     addMixedConfiguration(*site);
+    // Names the server compares as equal to "Sales" but the nested loop does
+    // not: a trailing space, and the same name in another case with one.
+    site->addCard(QStringLiteral("00000900"), QStringLiteral("S90"), QStringLiteral("Sales "));
+    site->addCard(QStringLiteral("00000901"), QStringLiteral("S91"), QStringLiteral("sales  "));
     const CompiledTables expected = referenceCompilation(prod());
     ASSERT_GT(expected.clkEmp.size(), 50);
     ASSERT_GT(expected.accCtl.size(), 100);
 
     for (const WriterKind writer : {WriterKind::Native, WriterKind::Portable}) {
         for (const int batchRows : {1, 7, 32}) {
-            SCOPED_TRACE(testing::Message() << (writer == WriterKind::Native ? "native" : "portable") << " batch " << batchRows);
-            CompileOptions options;
-            options.writer = writer;
-            options.writerOptions.batchRows = batchRows;
-            const CompileOutcome outcome = compile(prod(), options);
-            ASSERT_TRUE(outcome.done()) << outcome.error.toStdString();
-            EXPECT_EQ(outcome.counts.clkEmpRows, expected.clkEmp.size());
-            EXPECT_EQ(outcome.counts.accCtlRows, expected.accCtl.size());
-            EXPECT_EQ(readCompiledTables(prod()), expected);
+            for (const bool rowsInDatabase : {true, false}) {
+                SCOPED_TRACE(testing::Message() << (writer == WriterKind::Native ? "native" : "portable") << " batch " << batchRows
+                                                << (rowsInDatabase ? " rows in the database" : " every row sent"));
+                CompileOptions options;
+                options.writer = writer;
+                options.writerOptions.batchRows = batchRows;
+                options.writerOptions.rowsInDatabase = rowsInDatabase;
+                const CompileOutcome outcome = compile(prod(), options);
+                ASSERT_TRUE(outcome.done()) << outcome.error.toStdString();
+                EXPECT_EQ(outcome.counts.cards, 38);
+                EXPECT_EQ(outcome.counts.clkEmpRows, expected.clkEmp.size());
+                EXPECT_EQ(outcome.counts.accCtlRows, expected.accCtl.size());
+                EXPECT_EQ(readCompiledTables(prod()), expected);
+            }
         }
     }
 }

@@ -71,6 +71,38 @@ TEST(Usage, MistakesExitWithTwoAndTheUsage)
     }
 }
 
+TEST(MissingSite, IsToldInOneLineNamingSiteCreateAndNothingIsWritten)
+{
+    QTemporaryDir empty;
+    const QString config = empty.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkpath(config));
+    const QList<QStringList> commands{
+        {QStringLiteral("schema"), QStringLiteral("upgrade")},
+        {QStringLiteral("template"), QStringLiteral("list")},
+        {QStringLiteral("next-number"), QStringLiteral("iUnique")},
+        {QStringLiteral("compile")},
+    };
+    for (const QStringList &command : commands) {
+        SCOPED_TRACE(command.join(QLatin1Char(' ')).toStdString());
+        const CliRun run = runQoridctl(QStringList{QStringLiteral("--config-dir"), config} + command);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.err.count(QLatin1Char('\n')), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("There is no QorID site in ") + config)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("site create"))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("no tables"))) << run.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(config).isEmpty());
+    // Commands that need no site still work there.
+    EXPECT_EQ(runQoridctl({QStringLiteral("--config-dir"), config, QStringLiteral("scramble"), QStringLiteral("--seed"), QStringLiteral("57204"),
+                           QStringLiteral("USERNAME")})
+                  .exitCode,
+              0);
+    const CliRun help = runQoridctl({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains(QStringLiteral("site create")));
+}
+
 TEST(SiteCreate, PrintsWhatItCreatedAndRefusesAnExistingSite)
 {
     QTemporaryDir root;

@@ -3,6 +3,8 @@
 
 #include "frame/sitedatabases.h"
 
+#include "frame/cardholderindexes.h"
+
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
 
@@ -66,6 +68,32 @@ TEST_P(SiteDatabasesTest, MissingTemplateColumnIsTheOnlyAddition)
     ASSERT_TRUE(global.create().ok());
     EXPECT_EQ(global.upgradeLog().executed, QStringList{QStringLiteral("alter TABLE  tid add iBarHeight integer")});
     EXPECT_TRUE(global.columnExists(ConnectionId::GlobalIDHR, QStringLiteral("TID"), QStringLiteral("ibarheight")).value());
+
+    SiteDatabases again(settings, notifier);
+    ASSERT_TRUE(again.create().ok());
+    EXPECT_EQ(again.upgradeLog().executed, QStringList());
+}
+
+TEST_P(SiteDatabasesTest, BrowsingIndexesComeWithTheSiteAndTheUpgradeAddsThoseMissing)
+{
+    SiteDatabases global(settings, notifier);
+    ASSERT_TRUE(global.create().ok());
+    const Database &cardHolders = global.connection(ConnectionId::EmployeeID);
+    const std::vector<IndexStatement> indexes = cardHolderIndexStatements(cardHolders.kind());
+    ASSERT_GE(indexes.size(), 6U);
+    for (const IndexStatement &index : indexes)
+        EXPECT_TRUE(cardHolders.indexExists(index.name).value()) << index.name.toStdString();
+
+    // An installation from before the indexes lacks some of them.
+    const std::vector<IndexStatement> dropped = {indexes.front(), indexes.back()};
+    for (const IndexStatement &index : dropped)
+        runOn(ConnectionId::EmployeeID, QStringLiteral("drop index ") + index.name);
+    SiteDatabases upgraded(settings, notifier);
+    ASSERT_TRUE(upgraded.create().ok());
+    EXPECT_EQ(upgraded.upgradeLog().executed, (QStringList{dropped.front().statement, dropped.back().statement}));
+    EXPECT_EQ(upgraded.upgradeLog().failed, QStringList());
+    for (const IndexStatement &index : indexes)
+        EXPECT_TRUE(upgraded.connection(ConnectionId::EmployeeID).indexExists(index.name).value()) << index.name.toStdString();
 
     SiteDatabases again(settings, notifier);
     ASSERT_TRUE(again.create().ok());

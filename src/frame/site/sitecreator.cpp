@@ -1,5 +1,6 @@
 #include "frame/site/sitecreator.h"
 
+#include "frame/cardholderindexes.h"
 #include "frame/settings.h"
 #include "frame/site/catalogue.h"
 #include "frame/site/demodata.h"
@@ -124,6 +125,8 @@ private:
             return opened;
         if (Status tables = createTables(); !tables)
             return tables;
+        if (Status indexes = createIndexes(); !indexes)
+            return indexes;
         if (Status seeded = insertReferenceData(); !seeded)
             return seeded;
         if (Status admin = insertAdministrator(); !admin)
@@ -202,6 +205,14 @@ private:
             if (Status created = db.execute(SqlQuery(statement)); !created)
                 return makeError(QStringLiteral("Cannot create the table %1: %2").arg(table.definition.name, created.error()));
         }
+        return Status::success();
+    }
+
+    Status createIndexes()
+    {
+        const IndexCreation creation = createCardHolderIndexes(databaseFor(SiteDatabase::CardHolder));
+        if (!creation.failed.isEmpty())
+            return makeError(QStringLiteral("Cannot create the index: ") + creation.failed.first());
         return Status::success();
     }
 

@@ -225,6 +225,14 @@ Result<bool> Database::columnExists(const QString &table, const QString &column)
     return count->toLongLong() > 0;
 }
 
+Result<bool> Database::indexExists(const QString &index) const
+{
+    const auto count = scalar(m_dialect->indexExistsQuery(index));
+    if (!count)
+        return makeError(count.error());
+    return count->toLongLong() > 0;
+}
+
 Status Database::beginTransaction() const
 {
     m_lastFailure = QSqlError();

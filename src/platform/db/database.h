@@ -49,6 +49,7 @@ public:
 
     Result<bool> tableExists(const QString &table) const;
     Result<bool> columnExists(const QString &table, const QString &column) const;
+    Result<bool> indexExists(const QString &index) const;
 
     // Whether the last statement, transaction start or commit on this
     // connection failed because another transaction was writing the same rows

@@ -34,6 +34,13 @@ public:
         return {QStringLiteral("select count(*) from pragma_table_info(?) where upper(name) = ?"), {table, column.toUpper()}};
     }
 
+    SqlQuery indexExistsQuery(const QString &index) const override
+    {
+        return {QStringLiteral("select count(*) from sqlite_master where type = 'index' and upper(name) = ?"), {index.toUpper()}};
+    }
+
+    SqlQuery rowWindow(qint64 offset, qint64 rows) const override { return {QStringLiteral(" limit ? offset ?"), {rows, offset}}; }
+
     QString columnType(const ColumnDef &column) const override
     {
         switch (column.type) {
@@ -74,6 +81,16 @@ public:
                 {table.toUpper(), column.toUpper()}};
     }
 
+    SqlQuery indexExistsQuery(const QString &index) const override
+    {
+        return {QStringLiteral("select count(rdb$index_name) from rdb$indices where upper(rdb$index_name) = ?"), {index.toUpper()}};
+    }
+
+    SqlQuery rowWindow(qint64 offset, qint64 rows) const override
+    {
+        return {QStringLiteral(" offset ? rows fetch next ? rows only"), {offset, rows}};
+    }
+
     QString columnType(const ColumnDef &column) const override
     {
         switch (column.type) {
@@ -101,6 +118,16 @@ public:
     {
         return {QStringLiteral("select count(*) from INFORMATION_SCHEMA.COLUMNS where upper(TABLE_NAME) = ? and upper(COLUMN_NAME) = ?"),
                 {table.toUpper(), column.toUpper()}};
+    }
+
+    SqlQuery indexExistsQuery(const QString &index) const override
+    {
+        return {QStringLiteral("select count(*) from sys.indexes where upper(name) = ?"), {index.toUpper()}};
+    }
+
+    SqlQuery rowWindow(qint64 offset, qint64 rows) const override
+    {
+        return {QStringLiteral(" offset ? rows fetch next ? rows only"), {offset, rows}};
     }
 
     QString columnType(const ColumnDef &column) const override

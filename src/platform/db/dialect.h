@@ -20,6 +20,13 @@ public:
     virtual SqlQuery tableExistsQuery(const QString &table) const = 0;
     virtual SqlQuery columnExistsQuery(const QString &table, const QString &column) const = 0;
 
+    // A query answering one row with one count, greater than 0 when an
+    // index of that name exists (compared in upper case).
+    virtual SqlQuery indexExistsQuery(const QString &index) const = 0;
+    // What follows an ordered select to keep `rows` rows after skipping
+    // `offset` of them, with both values bound.
+    virtual SqlQuery rowWindow(qint64 offset, qint64 rows) const = 0;
+
     virtual QString columnType(const ColumnDef &column) const = 0;
     QString createTableStatement(const TableDef &table) const;
 

@@ -117,6 +117,13 @@ Result<bool> FbStatement::fetch()
     return true;
 }
 
+Status FbStatement::closeCursor()
+{
+    FbStatus status;
+    isc_dsql_free_statement(status.vector(), &m_handle, DSQL_close);
+    return checked(status);
+}
+
 Status FbStatement::checked(const FbStatus &status)
 {
     if (status.failed() && status.connectionLost())
@@ -185,6 +192,33 @@ QString OutputRow::text(Sqlda &output, int at) const
     case SQL_INT64: return integerText(*reinterpret_cast<const ISC_INT64 *>(data), var.sqlscale);
     }
     return QStringLiteral("");
+}
+
+std::optional<QByteArray> OutputRow::bytes(Sqlda &output, int at) const
+{
+    const XSQLVAR &var = output[at];
+    if ((var.sqltype & 1) && m_indicators[size_t(at)] == -1)
+        return std::nullopt;
+    const char *data = var.sqldata;
+    switch (var.sqltype & ~1) {
+    case SQL_VARYING: {
+        short length = 0;
+        std::memcpy(&length, data, sizeof length);
+        return QByteArray(data + 2, length);
+    }
+    case SQL_TEXT: return QByteArray(data, var.sqllen);
+    }
+    return QByteArray();
+}
+
+void ParameterWriter::octets(const QByteArray &bytes)
+{
+    XSQLVAR &var = next();
+    var.sqltype = SQL_TEXT + 1;
+    var.sqlsubtype = kOctetsCharacterSet;
+    var.sqlscale = 0;
+    var.sqllen = ISC_SHORT(bytes.size());
+    var.sqldata = const_cast<char *>(bytes.constData());
 }
 
 void ParameterWriter::text(const QByteArray &utf8)

@@ -18,12 +18,14 @@
 #include <ibase.h>
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace qorid::firebird {
 
 inline constexpr unsigned short kDialect = SQL_DIALECT_V6;
 inline constexpr short kUtf8CharacterSet = 4;
+inline constexpr short kOctetsCharacterSet = 1;
 
 // The client library's attachment behind an open QIBASE connection.
 Result<isc_db_handle> attachmentOf(const Database &database);
@@ -77,6 +79,8 @@ public:
     Status execute(isc_tr_handle *transaction);
     // True for a row, false at the end.
     Result<bool> fetch();
+    // Closes the open cursor, so that the statement can run again.
+    Status closeCursor();
     // Whether the last failure was a limit of the server's on one statement:
     // a message too large, or too many tables named in it.
     bool exceededLimit() const { return m_exceededLimit; }
@@ -98,6 +102,8 @@ public:
     Status bind(Sqlda &output);
     // The value as text; NULL is the empty text.
     QString text(Sqlda &output, int at) const;
+    // A text column's bytes as the server sent them; nullopt for NULL.
+    std::optional<QByteArray> bytes(Sqlda &output, int at) const;
 
 private:
     std::vector<QByteArray> m_buffers;
@@ -111,6 +117,8 @@ public:
     ParameterWriter(Sqlda &input, int first) : m_input(input), m_at(first) {}
 
     void text(const QByteArray &utf8);
+    // Bytes taken as they are (character set OCTETS).
+    void octets(const QByteArray &bytes);
     void integer(ISC_INT64 &value) { fixed(SQL_INT64, &value, sizeof value); }
     void timestamp(ISC_TIMESTAMP &value) { fixed(SQL_TIMESTAMP, &value, sizeof value); }
 

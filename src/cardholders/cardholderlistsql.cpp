@@ -1,0 +1,181 @@
+#include "cardholders/cardholderlistsql.h"
+
+#include "platform/db/dialect.h"
+
+namespace qorid {
+
+namespace {
+
+const QString kStaffNo = QStringLiteral("StaffNo");
+
+// The columns the browsing indexes let a search narrow by.
+bool hasSearchIndex(const QString &column)
+{
+    for (const char *indexed : {"StaffNo", "Surname", "Forenames"}) {
+        if (column.compare(QLatin1String(indexed), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+SqlQuery rowWindow(BackendKind kind, qint64 offset, qint64 rows) { return Dialect::create(kind)->rowWindow(offset, rows); }
+
+} // namespace
+
+CardHolderListSql::CardHolderListSql(const CardHolderQuery &query, QString sortColumn, BackendKind kind)
+    : m_selectPart(query.selectPart()), m_conditions(query.conditions()), m_bindings(query.bindings()), m_column(std::move(sortColumn)), m_kind(kind)
+{
+}
+
+bool CardHolderListSql::sortsByStaffNo() const { return m_column.compare(kStaffNo, Qt::CaseInsensitive) == 0; }
+
+SqlQuery CardHolderListSql::select(const QString &columns, const QStringList &conditions, const QVariantList &bindings, ConditionUse use) const
+{
+    // The list query selects whole rows of master ("select * from master");
+    // other columns are put in place of the star.
+    static const QString wholeRows = QStringLiteral("select * ");
+    QString text = m_selectPart;
+    if (columns != QLatin1String("*") && text.startsWith(wholeRows, Qt::CaseInsensitive))
+        text = QStringLiteral("select ") + columns + QLatin1Char(' ') + text.mid(wholeRows.size());
+    QStringList all;
+    if (!m_conditions.isEmpty()) {
+        const bool hidden = use == ConditionUse::RowTestOnly && m_kind == BackendKind::Standard;
+        all << (hidden ? QStringLiteral("+(%1)") : QStringLiteral("(%1)")).arg(m_conditions);
+    }
+    all << conditions;
+    if (!all.isEmpty())
+        text += QStringLiteral(" where ") + all.join(QStringLiteral(" and "));
+    return {text, m_bindings + bindings};
+}
+
+QString CardHolderListSql::orderBy(ListDirection direction) const
+{
+    const QString descending = direction == ListDirection::Backward ? QStringLiteral(" desc") : QString();
+    if (sortsByStaffNo())
+        return QStringLiteral(" order by StaffNo") + descending;
+    return QStringLiteral(" order by %1%2, StaffNo%2").arg(m_column, descending);
+}
+
+SqlQuery CardHolderListSql::count() const { return select(QStringLiteral("count(*)"), {}, {}, ConditionUse::AsWritten); }
+
+SqlQuery CardHolderListSql::staffNumbers(ConditionUse use) const
+{
+    SqlQuery query = select(kStaffNo, {}, {}, use);
+    query.text += orderBy(ListDirection::Forward);
+    return query;
+}
+
+SqlQuery CardHolderListSql::listedRow(const QString &staffNo) const
+{
+    return select(QStringLiteral("*"), {QStringLiteral("StaffNo = ?")}, {staffNo}, ConditionUse::AsWritten);
+}
+
+SqlQuery CardHolderListSql::countBefore(const ListKey &key) const
+{
+    if (sortsByStaffNo())
+        return select(QStringLiteral("count(*)"), {QStringLiteral("StaffNo < ?")}, {key.staffNo}, ConditionUse::AsWritten);
+    if (key.sortValue.isNull())
+        return select(QStringLiteral("count(*)"), {m_column + QStringLiteral(" is null"), QStringLiteral("StaffNo < ?")}, {key.staffNo},
+                      ConditionUse::AsWritten);
+    return select(QStringLiteral("count(*)"), {QStringLiteral("(%1 is null or %1 < ? or (%1 = ? and StaffNo < ?))").arg(m_column)},
+                  {key.sortValue, key.sortValue, key.staffNo}, ConditionUse::AsWritten);
+}
+
+SqlQuery CardHolderListSql::staffNumbersWhere(const SqlQuery &condition) const
+{
+    return select(kStaffNo, {QStringLiteral("(%1)").arg(condition.text)}, condition.bindings, ConditionUse::AsWritten);
+}
+
+SqlQuery CardHolderListSql::rowAt(qint64 offset, ConditionUse use) const
+{
+    SqlQuery query = select(QStringLiteral("*"), {}, {}, use);
+    query.text += orderBy(ListDirection::Forward);
+    const SqlQuery window = rowWindow(m_kind, offset, 1);
+    query.text += window.text;
+    query.bindings += window.bindings;
+    return query;
+}
+
+SqlQuery CardHolderListSql::firstRow(ListDirection direction, QStringList conditions, QVariantList bindings, const SqlQuery &extra,
+                                     ConditionUse use) const
+{
+    if (!extra.text.isEmpty()) {
+        conditions << QStringLiteral("(%1)").arg(extra.text);
+        bindings += extra.bindings;
+    }
+    SqlQuery query = select(QStringLiteral("*"), conditions, bindings, use);
+    query.text += orderBy(direction);
+    const SqlQuery window = rowWindow(m_kind, 0, 1);
+    query.text += window.text;
+    query.bindings += window.bindings;
+    return query;
+}
+
+std::vector<SqlQuery> CardHolderListSql::seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra,
+                                              ConditionUse use) const
+{
+    const bool forward = direction == ListDirection::Forward;
+    if (!from)
+        return {firstRow(direction, {}, {}, extra, use)};
+    if (sortsByStaffNo())
+        return {firstRow(direction, {forward ? QStringLiteral("StaffNo > ?") : QStringLiteral("StaffNo < ?")}, {from->staffNo}, extra, use)};
+
+    const QString isNull = m_column + QStringLiteral(" is null");
+    if (from->sortValue.isNull()) {
+        if (!forward)
+            return {firstRow(direction, {isNull, QStringLiteral("StaffNo < ?")}, {from->staffNo}, extra, use)};
+        // After the NULLs come the values, the empty text the least of them;
+        // a bound, unlike "is not null", lets the index skip the NULLs.
+        return {firstRow(direction, {isNull, QStringLiteral("StaffNo > ?")}, {from->staffNo}, extra, use),
+                firstRow(direction, {m_column + QStringLiteral(" >= ?")}, {QStringLiteral("")}, extra, use)};
+    }
+    // The value is a bound the index starts from; rows with the same value
+    // are told apart by their staff numbers. Firebird would read the whole
+    // index range for an "or" of the two, but tests a "not" only on the rows
+    // it meets.
+    const QVariant &value = from->sortValue;
+    if (forward) {
+        return {firstRow(direction, {m_column + QStringLiteral(" >= ?"), QStringLiteral("not (%1 = ? and StaffNo <= ?)").arg(m_column)},
+                         {value, value, from->staffNo}, extra, use)};
+    }
+    return {firstRow(direction, {m_column + QStringLiteral(" <= ?"), QStringLiteral("not (%1 = ? and StaffNo >= ?)").arg(m_column)},
+                     {value, value, from->staffNo}, extra, use),
+            firstRow(direction, {isNull}, {}, extra, use)};
+}
+
+SearchConditions searchConditions(const QString &column, const QString &value, bool partial, bool ignoreCase, BackendKind kind)
+{
+    QString pattern = value;
+    pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    if (partial)
+        pattern += QLatin1Char('%');
+    SearchConditions conditions;
+    conditions.exact = ignoreCase ? SqlQuery(QStringLiteral("upper(%1) like upper(?) escape '\\'").arg(column), {pattern})
+                                  : SqlQuery(QStringLiteral("%1 like ? escape '\\'").arg(column), {pattern});
+    if (!hasSearchIndex(column))
+        return conditions;
+    switch (kind) {
+    case BackendKind::Standard:
+        // SQLite's like ignores the case of ASCII letters either way, as its
+        // upper() folds them: every match lies in this range of the
+        // upper-cased index (short of texts continuing with U+10FFFF).
+        conditions.indexed = partial
+            ? SqlQuery(QStringLiteral("upper(%1) >= upper(?) and upper(%1) < upper(?) || char(1114111)").arg(column), {value, value})
+            : SqlQuery(QStringLiteral("upper(%1) = upper(?)").arg(column), {value});
+        break;
+    case BackendKind::InterBase:
+        if (ignoreCase)
+            conditions.indexed = partial ? SqlQuery(QStringLiteral("upper(%1) starting with upper(?)").arg(column), {value})
+                                         : SqlQuery(QStringLiteral("upper(%1) = upper(?)").arg(column), {value});
+        else
+            conditions.indexed = partial ? SqlQuery(QStringLiteral("%1 starting with ?").arg(column), {value})
+                                         : SqlQuery(QStringLiteral("%1 = ?").arg(column), {value});
+        break;
+    case BackendKind::MsSql: break;
+    }
+    return conditions;
+}
+
+} // namespace qorid
