@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the two programs (optimised, without the
-# tests) and starts QorID. On the first run it creates a demonstration site
-# in the default settings folder and prints the administrator's generated
-# password once. When nothing changed since the last build it starts at once.
+# Installs what is needed, builds the programs and the simulators
+# (optimised, without the tests) and starts QorID. On the first run it
+# creates a demonstration site in the default settings folder and prints the
+# administrator's generated password once. When nothing changed since the last build it starts at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" --target qorid --target qoridctl "$root/build" \
+"$root/scripts/build.sh" "$root/build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQORID_BUILD_TESTS=OFF -DQORID_BUILD_BENCH=OFF
 bin="$root/build/src"
 
