@@ -8,6 +8,7 @@
 #include "terminal-sim/terminalsimserver.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>

@@ -27,7 +27,8 @@ protected:
     }
     TerminalOperations operations()
     {
-        return TerminalOperations(link, [this](const QString &line) { log << line; }, notifier);
+        return TerminalOperations(
+            link, [this](const QString &line) { log << line; }, notifier);
     }
 
     sim::SimulatedTerminal device;
@@ -128,9 +129,10 @@ TEST_F(TerminalOperationsTest, ReadingAProximityTerminalListsOptionsUsersAndCard
     EXPECT_EQ(log.at(3), QStringLiteral("Language Other:5"));
     EXPECT_EQ(log.at(57), QStringLiteral("Whether to display attendance state: 0"));
     const QStringList listing = log.mid(58);
-    EXPECT_EQ(listing, (QStringList{QStringLiteral("Employee :Eva Bio Id: 00123"), QStringLiteral("Card number:4000777"),
-                                    QStringLiteral("Employee :Gus Bio Id: 123456"), QStringLiteral("Number of Employees:2"),
-                                    QStringLiteral("Device Disconnected.")}));
+    EXPECT_EQ(listing,
+              (QStringList{QStringLiteral("Employee :Eva Bio Id: 00123"), QStringLiteral("Card number:4000777"),
+                           QStringLiteral("Employee :Gus Bio Id: 123456"), QStringLiteral("Number of Employees:2"),
+                           QStringLiteral("Device Disconnected.")}));
 }
 
 TEST_F(TerminalOperationsTest, ReadingAFingerprintTerminalReadsTemplatesAndNoCards)
@@ -138,8 +140,9 @@ TEST_F(TerminalOperationsTest, ReadingAFingerprintTerminalReadsTemplatesAndNoCar
     device.addUser({7, QStringLiteral("Ann"), QStringLiteral("999")});
     operations().readTerminal(terminal());
     const QStringList listing = log.mid(58);
-    EXPECT_EQ(listing, (QStringList{QStringLiteral("Read in templates"), QStringLiteral("Employee :Ann Bio Id: 00007"),
-                                    QStringLiteral("Number of Employees:1"), QStringLiteral("Device Disconnected.")}));
+    EXPECT_EQ(listing,
+              (QStringList{QStringLiteral("Read in templates"), QStringLiteral("Employee :Ann Bio Id: 00007"),
+                           QStringLiteral("Number of Employees:1"), QStringLiteral("Device Disconnected.")}));
 
     log.clear();
     device.failWith(sim::TerminalOperation::ReadTemplates, 12);
@@ -208,9 +211,10 @@ TEST_F(TerminalOperationsTest, SingleOptionsWriteReadBackAndLog)
 {
     operations().updateOption(terminal(), kOneToManyOption, 50);
     operations().updateOption(terminal(), kHibernationOption, kTimePointOff);
-    EXPECT_EQ(log, (QStringList{QStringLiteral("Device Connected."), QStringLiteral("1:N Threshold: 50"), QStringLiteral("Device Disconnected."),
-                                QStringLiteral("Device Connected."), QStringLiteral("Automatic Hiberation Point(255:off): 255"),
-                                QStringLiteral("Device Disconnected.")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("Device Connected."), QStringLiteral("1:N Threshold: 50"), QStringLiteral("Device Disconnected."),
+                           QStringLiteral("Device Connected."), QStringLiteral("Automatic Hiberation Point(255:off): 255"),
+                           QStringLiteral("Device Disconnected.")}));
     EXPECT_EQ(device.option(23), 50);
 }
 

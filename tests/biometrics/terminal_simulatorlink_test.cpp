@@ -57,8 +57,9 @@ TEST_F(SimulatorLinkTest, OptionsClockAndUsersTravelOverTcp)
     while (const auto user = link.fetchNextUser(kMachineNumber))
         seen << QStringLiteral("%1 %2 [%3]").arg(user->enrolNumber).arg(user->name, link.fetchedCardNumber());
     EXPECT_EQ(link.lastError(), 0);
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("1 Anna Berg [4000123]"), QStringLiteral("2 Carl Dunn []"),
-                                 QStringLiteral("123 Eva Frost [4000777]"), QStringLiteral("123456 Gus Hale []")}));
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("1 Anna Berg [4000123]"), QStringLiteral("2 Carl Dunn []"), QStringLiteral("123 Eva Frost [4000777]"),
+                           QStringLiteral("123456 Gus Hale []")}));
     link.disconnect();
 }
 
@@ -84,7 +85,9 @@ TEST_F(SimulatorLinkTest, ATerminalDroppingMidListingEndsTheListingWithAnError)
     device.dropAfterUsers(1);
     test::RecordingNotifier notifier;
     QStringList log;
-    TerminalOperations(link, [&log](const QString &line) { log << line; }, notifier).readTerminal(terminal());
+    TerminalOperations(
+        link, [&log](const QString &line) { log << line; }, notifier)
+        .readTerminal(terminal());
     const qsizetype fetchError = log.indexOf(QStringLiteral("! FetchUser ErrorNo.=%1").arg(kErrorConnectionLost));
     ASSERT_GE(fetchError, 0) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.at(fetchError - 1), QStringLiteral("Card number:4000123"));

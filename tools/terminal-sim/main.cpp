@@ -18,9 +18,12 @@ struct NamedOperation {
 };
 
 constexpr NamedOperation kOperations[] = {
-    {"connect", TerminalOperation::Connect},         {"readoption", TerminalOperation::ReadOption},
-    {"writeoption", TerminalOperation::WriteOption}, {"setclock", TerminalOperation::SetClock},
-    {"readclock", TerminalOperation::ReadClock},     {"readusers", TerminalOperation::ReadUsers},
+    {"connect", TerminalOperation::Connect},
+    {"readoption", TerminalOperation::ReadOption},
+    {"writeoption", TerminalOperation::WriteOption},
+    {"setclock", TerminalOperation::SetClock},
+    {"readclock", TerminalOperation::ReadClock},
+    {"readusers", TerminalOperation::ReadUsers},
     {"readtemplates", TerminalOperation::ReadTemplates},
 };
 

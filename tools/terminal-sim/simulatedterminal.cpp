@@ -101,7 +101,7 @@ std::optional<terminals::TerminalClock> SimulatedTerminalLink::readClock(int)
     if (!attempt(TerminalOperation::ReadClock))
         return std::nullopt;
     const QDateTime now = m_terminal.clock();
-    return terminals::TerminalClock{now.date().year(), now.date().month(), now.date().day(),
+    return terminals::TerminalClock{now.date().year(), now.date().month(),  now.date().day(),
                                     now.time().hour(), now.time().minute(), now.time().second()};
 }
 

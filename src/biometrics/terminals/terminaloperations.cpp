@@ -140,10 +140,7 @@ void TerminalOperations::disconnectTerminal()
     m_log(QStringLiteral("Device Disconnected."));
 }
 
-void TerminalOperations::logErrorLine(const QString &operation)
-{
-    m_log(QStringLiteral("! %1 ErrorNo.=%2").arg(operation).arg(m_link.lastError()));
-}
+void TerminalOperations::logErrorLine(const QString &operation) { m_log(QStringLiteral("! %1 ErrorNo.=%2").arg(operation).arg(m_link.lastError())); }
 
 QString TerminalOperations::readBackText(int option)
 {

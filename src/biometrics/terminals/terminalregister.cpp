@@ -67,8 +67,9 @@ Result<int> TerminalRegister::add(const TerminalDetails &details) const
         if (!highest)
             return makeError(highest.error());
         number = nextTerminalNumber(highest->isNull() ? 0 : highest->toInt());
-        return m_controller.execute(SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE) values (?, ?, ?, ?, ?)"),
-                                             {number, details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No")}));
+        return m_controller.execute(
+            SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE) values (?, ?, ?, ?, ?)"),
+                     {number, details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No")}));
     });
     if (!stored)
         return makeError(stored.error());
@@ -94,7 +95,8 @@ Status TerminalRegister::setOnline(int clockId, bool online) const
 Status TerminalRegister::makeMaster(int clockId) const
 {
     return m_controller.inTransaction([&]() -> Status {
-        const SqlQuery demote(QStringLiteral("update BIOUNITS set ONLINE = ? where upper(ONLINE) = ?"), {QStringLiteral("Yes"), QStringLiteral("MAST")});
+        const SqlQuery demote(QStringLiteral("update BIOUNITS set ONLINE = ? where upper(ONLINE) = ?"),
+                              {QStringLiteral("Yes"), QStringLiteral("MAST")});
         if (Status demoted = m_controller.execute(demote); !demoted)
             return demoted;
         return setOnlineText(clockId, QStringLiteral("Mast"));

@@ -78,8 +78,8 @@ TerminalLinkFactory defaultTerminalLinkFactory()
 }
 
 BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFactory makeLink, QWidget *parent)
-    : QDialog(parent), m_context(context), m_makeLink(std::move(makeLink)),
-      m_register(context.global().connection(ConnectionId::GlobalProd)), m_pages(new QTabWidget(this))
+    : QDialog(parent), m_context(context), m_makeLink(std::move(makeLink)), m_register(context.global().connection(ConnectionId::GlobalProd)),
+      m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("frmBioUnits"));
     setWindowTitle(QStringLiteral("Biometric Units"));
@@ -267,8 +267,8 @@ void BiometricUnitsWindow::reloadGrid()
     m_grid->setRowCount(static_cast<int>(m_terminals.size()));
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         const Terminal &terminal = m_terminals.at(static_cast<std::size_t>(row));
-        const QStringList cells = {QString::number(terminal.clockId), terminal.address, terminal.port, terminal.name,
-                                   onlineCaption(terminal.state), terminal.type, terminal.unitType};
+        const QStringList cells = {QString::number(terminal.clockId), terminal.address, terminal.port,    terminal.name,
+                                   onlineCaption(terminal.state),     terminal.type,    terminal.unitType};
         for (int column = 0; column < kColumnCount; ++column)
             m_grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
@@ -302,7 +302,8 @@ void BiometricUnitsWindow::workOnSelected(const std::function<void(TerminalOpera
         return;
     BusyScope busy(*this);
     const std::unique_ptr<TerminalLink> link = m_makeLink();
-    TerminalOperations operations(*link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
+    TerminalOperations operations(
+        *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
     work(operations, *terminal);
 }
 

@@ -517,13 +517,14 @@ void addFingerprintRows(DemoStatements &out)
 void addBiometricTerminalRows(DemoStatements &out)
 {
     constexpr int kTerminal = 30001;
-    out.controller.push_back(insertInto("BIOUNITS", {{"CLOCKID", kTerminal},
-                                                     {"ANAME", QStringLiteral("Reception Terminal")},
-                                                     {"ONLINE", QStringLiteral("Yes")},
-                                                     {"AIPADDRESS", QStringLiteral("127.0.0.1")},
-                                                     {"APORT", QStringLiteral("4370")},
-                                                     {"ATYPE", QStringLiteral("A14")},
-                                                     {"AUNITTYPE", QStringLiteral("Simulated")}}));
+    out.controller.push_back(insertInto("BIOUNITS",
+                                        {{"CLOCKID", kTerminal},
+                                         {"ANAME", QStringLiteral("Reception Terminal")},
+                                         {"ONLINE", QStringLiteral("Yes")},
+                                         {"AIPADDRESS", QStringLiteral("127.0.0.1")},
+                                         {"APORT", QStringLiteral("4370")},
+                                         {"ATYPE", QStringLiteral("A14")},
+                                         {"AUNITTYPE", QStringLiteral("Simulated")}}));
     int index = 0;
     for (const DemoCardHolder &person : kCardHolders) {
         if (person.left.year != 0 || index >= 4)
@@ -539,9 +540,9 @@ void addBiometricTerminalRows(DemoStatements &out)
             fingerprint.push_back({"finger1", QStringLiteral("demo template")});
         out.controller.push_back(insertInto("FINGERPRINT", fingerprint));
         out.controller.push_back(insertInto("bioSEC", {{"CLOCKID", kTerminal}, {"STAFFNO", staffNo}, {"ASECURITY", QStringLiteral("Access Only")}}));
-        out.controller.push_back(insertInto("BIOFINGERUPDATES", {{"staffno", staffNo},
-                                                                 {"ATYPE", QStringLiteral("Enrolled")},
-                                                                 {"DCHANGED", QDateTime(QDate(2026, 3, 6 + index % 3), QTime(23, 59))}}));
+        out.controller.push_back(insertInto(
+            "BIOFINGERUPDATES",
+            {{"staffno", staffNo}, {"ATYPE", QStringLiteral("Enrolled")}, {"DCHANGED", QDateTime(QDate(2026, 3, 6 + index % 3), QTime(23, 59))}}));
     }
 }
 
