@@ -32,9 +32,15 @@ TEST(BioIds, AreCheckedAndPadded)
         QString message;
     };
     const Case cases[] = {
-        {"42", "00042", {}},          {"0", "00000", {}},           {"99999", "99999", {}},        {" 7 ", "00007", {}},
-        {"123456", nullptr, kInvalidIdMessage}, {"-3", nullptr, kIdRangeMessage}, {"abc", nullptr, kIdRangeMessage},
-        {"", nullptr, kIdRangeMessage}, {"1.5", nullptr, kIdRangeMessage},
+        {"42", "00042", {}},
+        {"0", "00000", {}},
+        {"99999", "99999", {}},
+        {" 7 ", "00007", {}},
+        {"123456", nullptr, kInvalidIdMessage},
+        {"-3", nullptr, kIdRangeMessage},
+        {"abc", nullptr, kIdRangeMessage},
+        {"", nullptr, kIdRangeMessage},
+        {"1.5", nullptr, kIdRangeMessage},
     };
     for (const Case &c : cases) {
         const auto checked = checkedBioId(QString::fromLatin1(c.typed));
@@ -75,16 +81,24 @@ protected:
         addCardHolder(QStringLiteral("100"), QStringLiteral("Ann"));
         addCardHolder(QStringLiteral("200"), QStringLiteral("Bob"));
         addCardHolder(QStringLiteral("300"), QStringLiteral("Cy"));
-        run(prod(), SqlQuery(QStringLiteral("insert into FINGERPRINT (staffno, BioId, aCardNum, finger0, finger3, ladmin) values (?, ?, ?, ?, ?, ?)"),
-                             {QStringLiteral("100"), QStringLiteral("00001"), QStringLiteral("777"), QStringLiteral("t0"), QStringLiteral("t3"),
-                              QStringLiteral("True")}));
-        run(prod(), SqlQuery(QStringLiteral("insert into FINGERPRINT (staffno, BioId) values (?, ?)"), {QStringLiteral("200"), QStringLiteral("00002")}));
-        run(prod(), SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (STAFFNO, EMP_NUM, PIN_NUM) values (?, ?, ?)"),
-                             {QStringLiteral("100"), QStringLiteral("00000100"), QStringLiteral("1234")}));
-        run(prod(), SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, ANAME, ONLINE) values (?, ?, ?)"), {1, QStringLiteral("Gate"), QStringLiteral("yes")}));
-        run(prod(), SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, ANAME, ONLINE) values (?, ?, ?)"), {2, QStringLiteral("Off"), QStringLiteral("No")}));
-        run(prod(), SqlQuery(QStringLiteral("insert into bioSEC (CLOCKID, STAFFNO, ASECURITY) values (?, ?, ?)"),
-                             {1, QStringLiteral("200"), QStringLiteral("Access Only")}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into FINGERPRINT (staffno, BioId, aCardNum, finger0, finger3, ladmin) values (?, ?, ?, ?, ?, ?)"),
+                     {QStringLiteral("100"), QStringLiteral("00001"), QStringLiteral("777"), QStringLiteral("t0"), QStringLiteral("t3"),
+                      QStringLiteral("True")}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into FINGERPRINT (staffno, BioId) values (?, ?)"), {QStringLiteral("200"), QStringLiteral("00002")}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into CONTROLLER_EMP_INFO (STAFFNO, EMP_NUM, PIN_NUM) values (?, ?, ?)"),
+                     {QStringLiteral("100"), QStringLiteral("00000100"), QStringLiteral("1234")}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, ANAME, ONLINE) values (?, ?, ?)"),
+                     {1, QStringLiteral("Gate"), QStringLiteral("yes")}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, ANAME, ONLINE) values (?, ?, ?)"),
+                     {2, QStringLiteral("Off"), QStringLiteral("No")}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into bioSEC (CLOCKID, STAFFNO, ASECURITY) values (?, ?, ?)"),
+                     {1, QStringLiteral("200"), QStringLiteral("Access Only")}));
     }
     const Database &prod() const { return site.connection(ConnectionId::GlobalProd); }
     const Database &cardHolders() const { return site.connection(ConnectionId::EmployeeID); }
@@ -95,8 +109,9 @@ protected:
     }
     void addCardHolder(const QString &staffNo, const QString &forename) const
     {
-        run(cardHolders(), SqlQuery(QStringLiteral("insert into master (StaffNo, Forenames, Surname, absClass) values (?, ?, ?, ?)"),
-                                    {staffNo, forename, QStringLiteral("S") + staffNo, QStringLiteral("Current")}));
+        run(cardHolders(),
+            SqlQuery(QStringLiteral("insert into master (StaffNo, Forenames, Surname, absClass) values (?, ?, ?, ?)"),
+                     {staffNo, forename, QStringLiteral("S") + staffNo, QStringLiteral("Current")}));
     }
     EmployeeFingerprintGrid load() const
     {
@@ -159,8 +174,9 @@ TEST_P(EmployeeFingerprintsTest, SetBioIdStoresPaddedUniqueIdentifiers)
 TEST_P(EmployeeFingerprintsTest, ChangeReportIncludesTheWholeEndDay)
 {
     const auto change = [this](const QString &staffNo, const QDateTime &when) {
-        run(prod(), SqlQuery(QStringLiteral("insert into BIOFINGERUPDATES (staffno, ATYPE, DCHANGED) values (?, ?, ?)"),
-                             {staffNo, QStringLiteral("Enrolled"), when}));
+        run(prod(),
+            SqlQuery(QStringLiteral("insert into BIOFINGERUPDATES (staffno, ATYPE, DCHANGED) values (?, ?, ?)"),
+                     {staffNo, QStringLiteral("Enrolled"), when}));
     };
     change(QStringLiteral("100"), QDateTime(QDate(2026, 3, 1), QTime(0, 0)));
     change(QStringLiteral("200"), QDateTime(QDate(2026, 3, 7), QTime(23, 59)));
@@ -272,8 +288,9 @@ TEST_P(EmployeeFingerprintsWindowTest, WriteCardHandsTheIdentifierAndSiteCodeToT
 
 TEST_P(EmployeeFingerprintsWindowTest, ChangeReportWindowRunsOverTheChosenDays)
 {
-    run(prod(), SqlQuery(QStringLiteral("insert into BIOFINGERUPDATES (staffno, ATYPE, DCHANGED) values (?, ?, ?)"),
-                         {QStringLiteral("100"), QStringLiteral("Deleted"), QDateTime(QDate(2026, 3, 7), QTime(23, 59))}));
+    run(prod(),
+        SqlQuery(QStringLiteral("insert into BIOFINGERUPDATES (staffno, ATYPE, DCHANGED) values (?, ?, ?)"),
+                 {QStringLiteral("100"), QStringLiteral("Deleted"), QDateTime(QDate(2026, 3, 7), QTime(23, 59))}));
     FingerprintUpdatesWindow report(*site.context, allCardHoldersQuery());
     EXPECT_EQ(report.startDate()->date(), QDate::currentDate().addDays(-7));
     report.betweenButton()->setChecked(true);

@@ -82,3 +82,23 @@ INSTANTIATE_TEST_SUITE_P(Backends, TerminalRegisterTest, ::testing::ValuesIn(tes
 
 } // namespace
 } // namespace qorid::terminals
+
+namespace qorid::terminals {
+namespace {
+
+TEST(DemoTerminal, TheDemoSiteListsOneSimulatedProximityTerminal)
+{
+    test::LoggedInSite site(test::TestBackend::Sqlite, test::SiteContent::Demo);
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    const auto list = TerminalRegister(site.connection(ConnectionId::GlobalProd)).terminals();
+    ASSERT_TRUE(list.ok()) << list.error().toStdString();
+    ASSERT_EQ(list->size(), 1u);
+    const Terminal &terminal = list->front();
+    EXPECT_EQ(terminal.address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(terminal.port, kDefaultTerminalPort);
+    EXPECT_EQ(terminal.state, TerminalState::Online);
+    EXPECT_TRUE(terminal.readsProximityCards());
+}
+
+} // namespace
+} // namespace qorid::terminals

@@ -6,7 +6,7 @@
 #include "support/recordingnotifier.h"
 #include "terminal-sim/terminalsimserver.h"
 
-#include <QElapsedTimer>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +115,50 @@ TEST(TerminalSimServerAnswers, MalformedRequestsAreRefused)
     EXPECT_EQ(sim::TerminalSimServer::answer(session, "FORMAT 1"), QByteArray("ERR -4"));
     EXPECT_EQ(sim::TerminalSimServer::answer(session, "SETCLOCK 1 2026 13 40 0 0 0"), QByteArray("ERR -4"));
     EXPECT_EQ(sim::TerminalSimServer::answer(session, "GETOPTION 1 4"), QByteArray("OK\t10"));
+}
+
+} // namespace
+
+namespace {
+
+// The simulator as the demo runs it: a program on loopback, driven by the
+// program's link, refusing what it was told to refuse.
+TEST(TerminalSimulatorProgram, ServesTheDemoUsersAndItsFailures)
+{
+    QProcess simulator;
+    simulator.start(QStringLiteral(QORID_TERMINAL_SIM_PROGRAM),
+                    {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--fail"), QStringLiteral("readclock=6")});
+    ASSERT_TRUE(simulator.waitForStarted(10000)) << simulator.errorString().toStdString();
+    ASSERT_TRUE(simulator.waitForReadyRead(10000));
+    const QByteArray greeting = simulator.readLine().trimmed();
+    ASSERT_TRUE(greeting.startsWith("terminal listening on 127.0.0.1:")) << greeting.toStdString();
+    const int port = greeting.mid(greeting.lastIndexOf(':') + 1).toInt();
+
+    SimulatorTerminalLink link(5000);
+    ASSERT_TRUE(link.connectTo(QStringLiteral("127.0.0.1"), port)) << link.lastError();
+    EXPECT_EQ(link.readClock(kMachineNumber), std::nullopt);
+    EXPECT_EQ(link.lastError(), 6);
+    ASSERT_TRUE(link.readUserList(kMachineNumber));
+    int users = 0;
+    while (link.fetchNextUser(kMachineNumber))
+        ++users;
+    EXPECT_EQ(users, 4);
+    link.disconnect();
+
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+}
+
+TEST(TerminalSimulatorProgram, RefusesBadOptions)
+{
+    for (const QStringList &args :
+         {QStringList{QStringLiteral("--fail"), QStringLiteral("readusers=0")}, QStringList{QStringLiteral("--fail"), QStringLiteral("format=3")},
+          QStringList{QStringLiteral("--port"), QStringLiteral("70000")}}) {
+        QProcess simulator;
+        simulator.start(QStringLiteral(QORID_TERMINAL_SIM_PROGRAM), args);
+        ASSERT_TRUE(simulator.waitForFinished(10000));
+        EXPECT_EQ(simulator.exitCode(), 2) << args.join(u' ').toStdString();
+    }
 }
 
 } // namespace

@@ -72,8 +72,9 @@ int main(int argc, char *argv[])
     const QHostAddress address(parser.value(QStringLiteral("address")));
     bool portOk = false;
     const uint port = parser.value(QStringLiteral("port")).toUInt(&portOk);
-    if (address.isNull() || !portOk || port == 0 || port > 65535) {
-        err << "qorid-terminal-sim: give an IP address and a port from 1 to 65535" << Qt::endl;
+    // Port 0 lets the system choose a free port (tests read it from the first line).
+    if (address.isNull() || !portOk || port > 65535) {
+        err << "qorid-terminal-sim: give an IP address and a port from 0 to 65535" << Qt::endl;
         return 2;
     }
 

@@ -98,8 +98,8 @@ Result<std::map<QString, CardRecord>> readCards(const Database &controller)
 
 Result<std::vector<TerminalColumn>> readOnlineTerminals(const Database &controller)
 {
-    auto rows = controller.query(SqlQuery(QStringLiteral("select CLOCKID, ANAME from BIOUNITS where upper(ONLINE) = ? order by CLOCKID"),
-                                          {QStringLiteral("YES")}));
+    auto rows = controller.query(
+        SqlQuery(QStringLiteral("select CLOCKID, ANAME from BIOUNITS where upper(ONLINE) = ? order by CLOCKID"), {QStringLiteral("YES")}));
     if (!rows)
         return makeError(rows.error());
     std::vector<TerminalColumn> terminals;
@@ -221,8 +221,8 @@ Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &gri
     return controller.inTransaction([&]() -> Status {
         // Card-holders outside the grid's list count too: an identifier
         // names one person on every terminal.
-        const auto holders = controller.scalar(
-            SqlQuery(QStringLiteral("select count(*) from FINGERPRINT where BioId = ? and staffno <> ?"), {bioId, staffNo}));
+        const auto holders =
+            controller.scalar(SqlQuery(QStringLiteral("select count(*) from FINGERPRINT where BioId = ? and staffno <> ?"), {bioId, staffNo}));
         if (!holders)
             return makeError(holders.error());
         if (holders->toInt() > 0)

@@ -41,8 +41,14 @@ std::optional<QString> askWithInputBox(QWidget *parent, const QString &caption, 
 
 QStringList columnHeaders()
 {
-    QStringList headers = {QString(),           QStringLiteral("Emp No"),  QStringLiteral("Bio/Card ID "), QStringLiteral("Standard ID"),
-                           QStringLiteral("Wiegand ID"), QStringLiteral("Forename"), QStringLiteral("Surname"), QStringLiteral("Pin Code"),
+    QStringList headers = {QString(),
+                           QStringLiteral("Emp No"),
+                           QStringLiteral("Bio/Card ID "),
+                           QStringLiteral("Standard ID"),
+                           QStringLiteral("Wiegand ID"),
+                           QStringLiteral("Forename"),
+                           QStringLiteral("Surname"),
+                           QStringLiteral("Pin Code"),
                            QStringLiteral("No of FPs")};
     for (int finger = 1; finger <= kFingerCount; ++finger)
         headers << QStringLiteral("Finger %1").arg(finger);
@@ -97,8 +103,7 @@ EmployeeFingerprintsWindow::EmployeeFingerprintsWindow(AppContext &context, SqlQ
 
 EmployeeFingerprintsWindow::~EmployeeFingerprintsWindow() = default;
 
-QPushButton *EmployeeFingerprintsWindow::addButton(const QString &objectName, const QString &caption,
-                                                   void (EmployeeFingerprintsWindow::*handler)())
+QPushButton *EmployeeFingerprintsWindow::addButton(const QString &objectName, const QString &caption, void (EmployeeFingerprintsWindow::*handler)())
 {
     auto *button = new QPushButton(caption, this);
     button->setObjectName(objectName);
@@ -155,14 +160,14 @@ void EmployeeFingerprintsWindow::loadGrid(const SqlQuery &cardHolders)
     progress.setWindowTitle(QStringLiteral("Loading Employees"));
     progress.setMinimumDuration(500);
     WaitCursor wait;
-    auto loaded = loadEmployeeFingerprints(m_context.global().connection(ConnectionId::EmployeeID),
-                                           m_context.global().connection(ConnectionId::GlobalProd), cardHolders,
-                                           [&progress](int index, int total, const QString &caption) {
-                                               progress.setMaximum(total);
-                                               progress.setValue(index);
-                                               progress.setLabelText(caption);
-                                               return true;
-                                           });
+    auto loaded =
+        loadEmployeeFingerprints(m_context.global().connection(ConnectionId::EmployeeID), m_context.global().connection(ConnectionId::GlobalProd),
+                                 cardHolders, [&progress](int index, int total, const QString &caption) {
+                                     progress.setMaximum(total);
+                                     progress.setValue(index);
+                                     progress.setLabelText(caption);
+                                     return true;
+                                 });
     progress.reset();
     if (!loaded) {
         showProblem(loaded.error());
@@ -183,9 +188,9 @@ void EmployeeFingerprintsWindow::fillGrid()
     m_grid->setRowCount(static_cast<int>(m_data.rows.size()));
     for (int row = 0; row < m_grid->rowCount(); ++row) {
         const EmployeeFingerprintRow &person = m_data.rows.at(static_cast<std::size_t>(row));
-        QStringList cells = {QString(),      person.staffNo, person.bioId, person.standardId,
-                             person.wiegandId, person.forename, person.surname, person.pin,
-                             QString::number(person.fingerCount())};
+        QStringList cells = {QString(),         person.staffNo,   person.bioId,
+                             person.standardId, person.wiegandId, person.forename,
+                             person.surname,    person.pin,       QString::number(person.fingerCount())};
         for (const QString &finger : person.fingers)
             cells << finger;
         cells << (person.admin ? QStringLiteral("Yes") : QStringLiteral("No"));

@@ -145,8 +145,8 @@ void FingerprintUpdatesWindow::runReport()
     m_report->setRowCount(static_cast<int>(changes->size()));
     for (int row = 0; row < m_report->rowCount(); ++row) {
         const FingerprintChange &change = changes->at(static_cast<std::size_t>(row));
-        const QStringList cells = {change.staffNo, change.bioId, change.standardId, change.forename, change.surname, change.type,
-                                   changeDateText(change.changed)};
+        const QStringList cells = {
+            change.staffNo, change.bioId, change.standardId, change.forename, change.surname, change.type, changeDateText(change.changed)};
         for (int column = 0; column < cells.size(); ++column)
             m_report->setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }

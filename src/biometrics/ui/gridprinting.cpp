@@ -18,7 +18,7 @@ void applyStoredSettings(const Settings &settings, const QString &name, QPrinter
 {
     const QString orientation = settings.localFile(kPrintSettingsFile).readString(name, kOrientationKey);
     printer.setPageOrientation(orientation.compare(QLatin1String("Landscape"), Qt::CaseInsensitive) == 0 ? QPageLayout::Landscape
-                                                                                                          : QPageLayout::Portrait);
+                                                                                                         : QPageLayout::Portrait);
 }
 
 bool isShown(const QTableWidget &grid, int column) { return !grid.isColumnHidden(column) && grid.columnWidth(column) > 0; }
@@ -27,7 +27,8 @@ bool isShown(const QTableWidget &grid, int column) { return !grid.isColumnHidden
 
 QString gridHtml(const QString &title, const QTableWidget &grid)
 {
-    QString html = QStringLiteral("<h3>") + title.toHtmlEscaped() + QStringLiteral("</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
+    QString html =
+        QStringLiteral("<h3>") + title.toHtmlEscaped() + QStringLiteral("</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>");
     for (int column = 0; column < grid.columnCount(); ++column) {
         if (!isShown(grid, column))
             continue;
@@ -56,7 +57,8 @@ Status editGridPrintSettings(const Settings &settings, const QString &name, QWid
     if (dialog.exec() != QDialog::Accepted)
         return Status::success();
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-    return settings.localFile(kPrintSettingsFile).writeString(name, kOrientationKey, landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+    return settings.localFile(kPrintSettingsFile)
+        .writeString(name, kOrientationKey, landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
 }
 
 void printGrid(const Settings &settings, const QString &name, const QString &title, const QTableWidget &grid, QWidget *parent)
