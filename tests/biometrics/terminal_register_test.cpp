@@ -46,15 +46,21 @@ TEST(TerminalStates, ReadWithoutRegardToCase)
 
 TEST_P(TerminalRegisterTest, AddEditOnlineMasterAndDelete)
 {
-    const auto first = terminals().add({QStringLiteral("10.0.0.5"), QStringLiteral("4370"), QStringLiteral("Front")});
+    const auto first = terminals().add({QStringLiteral("10.0.0.5"), QStringLiteral("4370"), QStringLiteral("Front"), {}, {}});
     ASSERT_TRUE(first.ok()) << first.error().toStdString();
     EXPECT_EQ(*first, 30001);
     EXPECT_EQ(terminal(30001).state, TerminalState::Offline);
-    const auto second = terminals().add({QStringLiteral("10.0.0.6"), QStringLiteral("4370"), QStringLiteral("Back")});
+    const auto second = terminals().add({QStringLiteral("10.0.0.6"), QStringLiteral("4370"), QStringLiteral("Back"), {}, {}});
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(*second, 30002);
 
-    ASSERT_TRUE(terminals().update(30001, {QStringLiteral("10.0.0.9"), QStringLiteral("4371"), QStringLiteral("Front door")}).ok());
+    ASSERT_TRUE(
+        terminals()
+            .update(30001,
+                    {QStringLiteral("10.0.0.9"), QStringLiteral("4371"), QStringLiteral("Front door"), QStringLiteral("A14"), QStringLiteral("Face")})
+            .ok());
+    EXPECT_TRUE(terminal(30001).readsProximityCards());
+    EXPECT_EQ(terminal(30001).unitType, QStringLiteral("Face"));
     EXPECT_EQ(terminal(30001).address, QStringLiteral("10.0.0.9"));
     EXPECT_EQ(terminal(30001).port, QStringLiteral("4371"));
     EXPECT_EQ(terminal(30001).name, QStringLiteral("Front door"));

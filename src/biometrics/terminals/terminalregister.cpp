@@ -67,9 +67,10 @@ Result<int> TerminalRegister::add(const TerminalDetails &details) const
         if (!highest)
             return makeError(highest.error());
         number = nextTerminalNumber(highest->isNull() ? 0 : highest->toInt());
-        return m_controller.execute(
-            SqlQuery(QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE) values (?, ?, ?, ?, ?)"),
-                     {number, details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No")}));
+        return m_controller.execute(SqlQuery(
+            QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE, ATYPE, AUNITTYPE) values (?, ?, ?, ?, ?, ?, ?)"),
+            {number, details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No"), details.type.trimmed(),
+             details.unitType}));
     });
     if (!stored)
         return makeError(stored.error());
@@ -78,8 +79,9 @@ Result<int> TerminalRegister::add(const TerminalDetails &details) const
 
 Status TerminalRegister::update(int clockId, const TerminalDetails &details) const
 {
-    return m_controller.execute(SqlQuery(QStringLiteral("update BIOUNITS set AIPADDRESS = ?, APORT = ?, ANAME = ? where CLOCKID = ?"),
-                                         {details.address.trimmed(), details.port.trimmed(), details.name, clockId}));
+    return m_controller.execute(
+        SqlQuery(QStringLiteral("update BIOUNITS set AIPADDRESS = ?, APORT = ?, ANAME = ?, ATYPE = ?, AUNITTYPE = ? where CLOCKID = ?"),
+                 {details.address.trimmed(), details.port.trimmed(), details.name, details.type.trimmed(), details.unitType, clockId}));
 }
 
 Status TerminalRegister::remove(int clockId) const

@@ -48,6 +48,8 @@ struct TerminalDetails {
     QString address;
     QString port = kDefaultTerminalPort;
     QString name;
+    QString type; // "A14" for a proximity-card terminal
+    QString unitType;
 };
 
 // The number a new terminal gets: the highest present plus one, raised by

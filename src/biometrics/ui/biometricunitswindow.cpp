@@ -2,7 +2,7 @@
 
 #include "biometrics/fpmanager/unitregistry.h"
 #include "biometrics/terminals/simulatorlink.h"
-#include "biometrics/ui/unitdialogs.h"
+#include "biometrics/ui/terminaldetailsdialog.h"
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
 #include "frame/ui/formtranslator.h"
@@ -311,10 +311,10 @@ void BiometricUnitsWindow::workOnSelected(const std::function<void(TerminalOpera
 
 void BiometricUnitsWindow::addTerminal()
 {
-    const auto details = UnitDetailsDialog::ask(this, UnitDetailsDialog::Purpose::Add, {QString(), kDefaultTerminalPort, QString()});
+    const auto details = TerminalDetailsDialog::ask(this, TerminalDetailsDialog::Purpose::Add, {});
     if (!details)
         return;
-    if (const auto added = m_register.add({details->address, details->port, details->name}); !added)
+    if (const auto added = m_register.add(*details); !added)
         showProblem(added.error());
     reloadGrid();
 }
@@ -324,10 +324,11 @@ void BiometricUnitsWindow::editTerminal()
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    const auto details = UnitDetailsDialog::ask(this, UnitDetailsDialog::Purpose::Edit, {terminal->address, terminal->port, terminal->name});
+    const auto details = TerminalDetailsDialog::ask(this, TerminalDetailsDialog::Purpose::Edit,
+                                                    {terminal->address, terminal->port, terminal->name, terminal->type, terminal->unitType});
     if (!details)
         return;
-    if (Status updated = m_register.update(terminal->clockId, {details->address, details->port, details->name}); !updated)
+    if (Status updated = m_register.update(terminal->clockId, *details); !updated)
         showProblem(updated.error());
     reloadGrid();
 }
