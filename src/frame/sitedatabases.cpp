@@ -268,6 +268,14 @@ void SiteDatabases::addMissingColumnsIgnoringErrors()
                                    QStringLiteral("Create TABLE Clock_Door_Modes ( iClockID integer, iKey integer, dStart timestamp, "
                                                   "dend timestamp, adayOfWeek varchar(20), itype integer)"));
 
+    // How the program reaches each biometric terminal of BIOUNITS.
+    for (const char *column : {"AIPADDRESS varchar(20)", "APORT varchar(10)", "ATYPE varchar(10)", "AUNITTYPE varchar(50)"}) {
+        const QString definition = QLatin1String(column);
+        const QString name = definition.section(QLatin1Char(' '), 0, 0);
+        if (missing(prod, QStringLiteral("BIOUNITS"), name))
+            runStatementIgnoringErrors(prod, QStringLiteral("alter TABLE BIOUNITS add ") + definition);
+    }
+
     for (const ReaderSideColumn &readerSide : kReaderSideColumns) {
         if (missing(prod, QLatin1String(readerSide.table), QLatin1String(readerSide.column)))
             runStatementIgnoringErrors(prod, QLatin1String(readerSide.statement));

@@ -14,6 +14,7 @@
 #include "access/ui/timeruleeditor.h"
 #include "access/ui/unitgroupeditor.h"
 #include "biometrics/ui/fingerprintmanagerwindow.h"
+#include "biometrics/ui/terminalwindows.h"
 #include "frame/appcontext.h"
 #include "frame/ui/waitcursor.h"
 
@@ -80,6 +81,10 @@ ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolder
         FingerprintManagerWindow window(context, FingerprintManagerWindow::Mode::Staff, parent);
         window.setStaffFilter(context.settings().currentClassification(), cardHolderQuery);
         window.exec();
+    };
+    actions.openBiometricTerminals = [&context](QWidget *parent) { qorid::openBiometricTerminals(context, parent); };
+    actions.openEmployeeFingerprints = [&context, cardHolderQuery](QWidget *parent) {
+        qorid::openEmployeeFingerprints(context, parent, cardHolderQuery);
     };
     return actions;
 }

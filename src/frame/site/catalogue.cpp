@@ -442,7 +442,10 @@ void addBiometricTerminalTables(Catalogue &c)
           {staffNo("staffno"), text("BioId", 10), text("aCardNum", 20), memo("finger0"), memo("finger1"), memo("finger2"), memo("finger3"),
            memo("finger4"), memo("finger5"), memo("finger6"), memo("finger7"), memo("finger8"), memo("finger9"), flag("ladmin")});
     c.add(db, "BIOFINGERUPDATES", {staffNo("staffno"), text("ATYPE", 50), timestamp("DCHANGED")});
-    c.add(db, "BIOUNITS", {integer("CLOCKID"), text("ANAME", 100), text("ONLINE", 5), text("ALEVEL", 100), integer("IX"), integer("IY")});
+    // AIPADDRESS to AUNITTYPE: how the program reaches each terminal and what kind it is.
+    c.add(db, "BIOUNITS",
+          {integer("CLOCKID"), text("ANAME", 100), text("ONLINE", 5), text("ALEVEL", 100), integer("IX"), integer("IY"), text("AIPADDRESS", 20),
+           text("APORT", 10), text("ATYPE", 10), text("AUNITTYPE", 50)});
     c.add(db, "bioSEC", {integer("CLOCKID"), staffNo("STAFFNO"), text("ASECURITY", 20)});
 }
 

@@ -565,6 +565,42 @@ Status writeFloorPlan(const QString &globalSystemDirectory)
     return IniFile(folder + QStringLiteral("floor.ini")).writeString(kDemoArea, QStringLiteral("image"), QStringLiteral("groundfloor.png"));
 }
 
+// One biometric terminal on loopback, where the terminal simulator
+// (qorid-terminal-sim, port 4370) stands in for it, with the fingerprint
+// server's records of a few card-holders: identifiers, cards, fingers, access
+// on the terminal and a short change log.
+void addBiometricTerminalRows(DemoStatements &out)
+{
+    constexpr int kTerminal = 30001;
+    out.controller.push_back(insertInto("BIOUNITS",
+                                        {{"CLOCKID", kTerminal},
+                                         {"ANAME", QStringLiteral("Reception Terminal")},
+                                         {"ONLINE", QStringLiteral("Yes")},
+                                         {"AIPADDRESS", QStringLiteral("127.0.0.1")},
+                                         {"APORT", QStringLiteral("4370")},
+                                         {"ATYPE", QStringLiteral("A14")},
+                                         {"AUNITTYPE", QStringLiteral("Simulated")}}));
+    int index = 0;
+    for (const DemoCardHolder &person : kCardHolders) {
+        if (person.left.year != 0 || index >= 4)
+            continue;
+        ++index;
+        const QString staffNo = toQString(person.staffNo);
+        Row fingerprint{{"staffno", staffNo},
+                        {"BioId", QString::number(index).rightJustified(5, QLatin1Char('0'))},
+                        {"aCardNum", QString::number(4000100 + index)},
+                        {"finger0", QStringLiteral("demo template")},
+                        {"ladmin", index == 1 ? QStringLiteral("True") : QStringLiteral("False")}};
+        if (index % 2 == 0)
+            fingerprint.push_back({"finger1", QStringLiteral("demo template")});
+        out.controller.push_back(insertInto("FINGERPRINT", fingerprint));
+        out.controller.push_back(insertInto("bioSEC", {{"CLOCKID", kTerminal}, {"STAFFNO", staffNo}, {"ASECURITY", QStringLiteral("Access Only")}}));
+        out.controller.push_back(insertInto(
+            "BIOFINGERUPDATES",
+            {{"staffno", staffNo}, {"ATYPE", QStringLiteral("Enrolled")}, {"DCHANGED", QDateTime(QDate(2026, 3, 6 + index % 3), QTime(23, 59))}}));
+    }
+}
+
 Status executeAll(const Database &database, const std::vector<SqlQuery> &statements)
 {
     for (const SqlQuery &statement : statements) {
@@ -651,6 +687,7 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     addCardRows(statements);
     addFingerprintRows(statements);
     addFloorPlanRows(statements);
+    addBiometricTerminalRows(statements);
 
     // The keys are taken first: should a later database fail, the numbers
     // already handed out are simply never used.

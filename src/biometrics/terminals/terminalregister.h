@@ -1,0 +1,97 @@
+#pragma once
+// The site's biometric terminals, one row each in BIOUNITS of the controller
+// database (the fingerprint server reads the same rows). Besides the number,
+// name and online state the console reads, a row holds how the terminal is
+// reached and what kind it is: AIPADDRESS, APORT, ATYPE ("A14" for a
+// proximity-card terminal) and AUNITTYPE.
+//
+// ONLINE holds "Yes", "No" or "Mast" (master; the word fits the column of
+// five characters) and is read without regard to case.
+
+#include "platform/db/database.h"
+#include "platform/result.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace qorid::terminals {
+
+enum class TerminalState {
+    Offline,
+    Online,
+    Master
+};
+
+TerminalState terminalStateOf(const QString &onlineText);
+// The grid's "Online" cell: "Yes", "Master" or "No".
+QString onlineCaption(TerminalState state);
+
+inline const QString kProximityCardType = QStringLiteral("A14");
+// The port the terminals listen on unless set otherwise.
+inline const QString kDefaultTerminalPort = QStringLiteral("4370");
+
+struct Terminal {
+    int clockId = 0;
+    QString address;
+    QString port;
+    QString name;
+    TerminalState state = TerminalState::Offline;
+    QString type;
+    QString unitType;
+
+    bool isActive() const { return state != TerminalState::Offline; }
+    bool readsProximityCards() const { return type.trimmed().compare(kProximityCardType, Qt::CaseInsensitive) == 0; }
+};
+
+struct TerminalDetails {
+    QString address;
+    QString port = kDefaultTerminalPort;
+    QString name;
+    QString type; // "A14" for a proximity-card terminal
+    QString unitType;
+};
+
+// The number a new terminal gets: the highest present plus one, raised by
+// 30000 when below 30000, so that terminal numbers stay clear of installed
+// clocks and of fingerprint units (20001 upwards) in the console's lists.
+int nextTerminalNumber(int highestPresent);
+
+class TerminalRegister {
+public:
+    explicit TerminalRegister(const Database &controller) : m_controller(controller) {}
+
+    // Every terminal, in number order.
+    Result<std::vector<Terminal>> terminals() const;
+
+    // Stores a new terminal, offline, and answers its number.
+    Result<int> add(const TerminalDetails &details) const;
+    Status update(int clockId, const TerminalDetails &details) const;
+    // Only the terminal's row goes: its access rows stay for the server.
+    Status remove(int clockId) const;
+    Status setOnline(int clockId, bool online) const;
+    // The former master becomes plainly online; this terminal the master.
+    Status makeMaster(int clockId) const;
+    Status storeAddress(int clockId, const QString &address) const;
+
+private:
+    Status setOnlineText(int clockId, const QString &text) const;
+
+    const Database &m_controller;
+};
+
+} // namespace qorid::terminals
+
+namespace qorid {
+class Settings;
+}
+
+namespace qorid::terminals {
+
+// "Download": asks the fingerprint server to send everything to the
+// terminal again (bio.ini in the global system directory, section
+// Forceupdate, key = terminal number, true).
+Status requestForcedUpdate(const Settings &settings, int clockId);
+bool isForcedUpdateRequested(const Settings &settings, int clockId);
+
+} // namespace qorid::terminals
