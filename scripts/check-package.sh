@@ -10,7 +10,7 @@ failed=0
 fail() { echo "package check: $*" >&2; failed=1; }
 
 files=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
-for path in ./usr/bin/qorid ./usr/bin/qoridctl ./usr/bin/qorid-fpunit-sim ./usr/bin/qorid-cardwriter-sim ./usr/bin/qorid-ctlservice-sim \
+for path in ./usr/bin/qorid ./usr/bin/qoridctl ./usr/bin/qorid-fpunit-sim ./usr/bin/qorid-cardwriter-sim ./usr/bin/qorid-ctlservice-sim ./usr/bin/qorid-terminal-sim \
             ./usr/share/applications/qorid.desktop ./usr/share/icons/hicolor/scalable/apps/qorid.svg \
             ./usr/share/man/man1/qoridctl.1.gz ./usr/share/bash-completion/completions/qoridctl; do
   grep -qxF "$path" <<<"$files" || fail "$path is missing"
