@@ -265,8 +265,10 @@ int main(int argc, char *argv[])
     }
     if (options.backend == qorid::BackendKind::InterBase) {
         for (const QString &path : *created) {
-            if (path.endsWith(QLatin1String(".fdb")) || path.endsWith(QLatin1String(".gdb")))
-                qorid::dropFirebirdDatabase(options.server, path, options.serverUser, options.serverPassword);
+            if (!path.endsWith(QLatin1String(".fdb")) && !path.endsWith(QLatin1String(".gdb")))
+                continue;
+            if (const qorid::Status dropped = qorid::dropFirebirdDatabase(options.server, path, options.serverUser, options.serverPassword); !dropped)
+                std::fprintf(stderr, "could not drop %s: %s\n", qPrintable(path), qPrintable(dropped.error()));
         }
     }
     return exitCode;
