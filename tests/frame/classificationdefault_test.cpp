@@ -78,7 +78,11 @@ TEST_P(ClassificationDefaultTest, TheUpgradeGivesTheDefaultOnceAndKeepsTheRows)
 TEST_P(ClassificationDefaultTest, ASitesOwnDefaultIsKept)
 {
     replaceMaster(QStringLiteral("absClass varchar(50) default 'Active'"));
-    EXPECT_EQ(upgrade(), QStringList());
+    // The new master lacks the browsing indexes, which the upgrade adds;
+    // nothing else may be touched.
+    for (const QString &statement : upgrade())
+        EXPECT_TRUE(statement.startsWith(QStringLiteral("create index")) || statement.startsWith(QStringLiteral("create descending index")))
+            << statement.toStdString();
     insertWithoutClassification(QStringLiteral("2"));
     EXPECT_EQ(classificationOf(QStringLiteral("2")), QStringLiteral("Active"));
 }
