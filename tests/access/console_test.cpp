@@ -95,9 +95,12 @@ TEST_P(ConsoleTest, TreeHasTheBranchesAndFunctionsWithTheEmergencyReportLast)
               (QStringList{QStringLiteral("List of Recent Accesses"), QStringLiteral("List of People with Access"),
                            QStringLiteral("List of Failed Entry Attempts")}));
     const ConsoleNode *biometric = findNode(*tree, QStringLiteral("Biometric Units"));
-    ASSERT_EQ(biometric->children.size(), 2u);
+    // The two fingerprint units, then the demo's terminal.
+    ASSERT_EQ(biometric->children.size(), 3u);
     EXPECT_EQ(biometric->children[0].record.kind, UnitKind::Fingerprint);
     EXPECT_EQ(biometric->children[0].children.size(), 2u);
+    EXPECT_EQ(biometric->children[2].record.kind, UnitKind::Terminal);
+    EXPECT_EQ(biometric->children[2].children.size(), 2u);
     EXPECT_EQ(findNode(*tree, QStringLiteral("Reports"))->children.size(), 7u);
 }
 
