@@ -77,22 +77,6 @@ ConsoleNode reportNode(const char *text, ConsoleFunction function, const Console
     return node;
 }
 
-struct ControllerState {
-    int conActive = 0;
-    QString status;
-};
-
-Result<std::map<int, ControllerState>> readControllerStates(const Database &db)
-{
-    auto q = db.query(SqlQuery(QStringLiteral("select NUMBER, CONACTIVE, STATUS from CONTROLLER_INFO")));
-    if (!q)
-        return makeError(q.error());
-    std::map<int, ControllerState> states;
-    while (q->next())
-        states.emplace(q->value(0).toInt(), ControllerState{q->value(1).toInt(), q->value(2).toString()});
-    return states;
-}
-
 Result<ConsoleNode> standardBranch(const Database &db, const ConsoleRights &rights)
 {
     const auto states = readControllerStates(db);
@@ -195,6 +179,17 @@ Result<std::vector<ConsoleNode>> buildConsoleTree(const Database &globalProd, co
     }
     tree.push_back(functionNode("View Emergency Report", ConsoleFunction::ViewEmergencyReport));
     return tree;
+}
+
+Result<std::map<int, ControllerState>> readControllerStates(const Database &db)
+{
+    auto q = db.query(SqlQuery(QStringLiteral("select NUMBER, CONACTIVE, STATUS from CONTROLLER_INFO")));
+    if (!q)
+        return makeError(q.error());
+    std::map<int, ControllerState> states;
+    while (q->next())
+        states.emplace(q->value(0).toInt(), ControllerState{q->value(1).toInt(), q->value(2).toString()});
+    return states;
 }
 
 } // namespace qorid

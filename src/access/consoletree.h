@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QString>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -84,6 +85,15 @@ struct ConsoleNode {
 };
 
 // The status of a standard side from its controller's row values.
+// A controller's row of CONTROLLER_INFO as the status colours read it.
+struct ControllerState {
+    int conActive = 0;
+    QString status;
+};
+
+// Every controller's state by its NUMBER.
+Result<std::map<int, ControllerState>> readControllerStates(const Database &db);
+
 UnitStatus standardStatus(bool controllerFound, int conActive, const QString &status);
 
 class ConsoleRights {

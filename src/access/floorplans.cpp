@@ -1,5 +1,7 @@
 #include "access/floorplans.h"
 
+#include "access/consoletree.h"
+
 #include "frame/settings.h"
 #include "platform/db/database.h"
 
@@ -146,30 +148,10 @@ Status FloorPlans::setAreaImage(const QString &area, const QString &picture) con
     return m_settings.globalFile(kFloorIni).writeString(area, kImageKey, targetName);
 }
 
-namespace {
-
-struct ControllerState {
-    int conActive = 0;
-    QString status;
-};
-
-Result<std::map<int, ControllerState>> controllerStates(const Database &db)
-{
-    auto q = db.query(SqlQuery(QStringLiteral("select NUMBER, CONACTIVE, STATUS from CONTROLLER_INFO")));
-    if (!q)
-        return makeError(q.error());
-    std::map<int, ControllerState> states;
-    while (q->next())
-        states.emplace(q->value(0).toInt(), ControllerState{q->value(1).toInt(), q->value(2).toString()});
-    return states;
-}
-
-} // namespace
-
 Result<std::vector<PlacedUnit>> FloorPlans::unitsOn(const QString &area) const
 {
     std::vector<PlacedUnit> units;
-    const auto states = controllerStates(m_db);
+    const auto states = readControllerStates(m_db);
     if (!states)
         return makeError(states.error());
     auto sides = m_db.query(SqlQuery(QStringLiteral("select ICLOCKID, CLOCK_NUMBER, READER_SIDE, ACCESS_SIDE_NAME, IX, IY from INSTALLED_CLOCKS "
