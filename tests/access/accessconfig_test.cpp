@@ -44,25 +44,8 @@ RuleLineRequest allDayOn(QStringList days)
     return request;
 }
 
-class AccessConfigTest : public ::testing::TestWithParam<TestBackend> {
+class AccessConfigTest : public SharedConfigSiteTest {
 protected:
-    static std::map<TestBackend, std::unique_ptr<ConfigSite>> &sites()
-    {
-        static std::map<TestBackend, std::unique_ptr<ConfigSite>> shared;
-        return shared;
-    }
-    static void TearDownTestSuite() { sites().clear(); }
-
-    void SetUp() override
-    {
-        auto &shared = sites()[GetParam()];
-        if (!shared)
-            shared = std::make_unique<ConfigSite>(GetParam());
-        site = shared.get();
-        ASSERT_TRUE(site->ok()) << site->error().toStdString();
-        site->reset();
-    }
-
     AppContext &context() { return site->context(); }
     const Database &prod() const { return site->prod(); }
     QStringList rows(const QString &statement, const QVariantList &values = {}) const { return site->rows(prod(), statement, values); }
@@ -78,8 +61,6 @@ protected:
         for (const int reader : kMultiAccessReaders)
             site->addSide(9100 + reader, 30, reader, reader != 32, QStringLiteral("Lab ") + QString::number(reader));
     }
-
-    ConfigSite *site = nullptr;
 };
 
 // --- installed units ---------------------------------------------------------

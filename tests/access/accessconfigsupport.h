@@ -11,8 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace qorid::test::accesscfg {
 
@@ -50,6 +54,32 @@ public:
 
 private:
     LoggedInSite m_site;
+};
+
+// A test suite over one ConfigSite per back end, made by the first test that
+// needs it and emptied before every test; the sites go with the suite.
+class SharedConfigSiteTest : public ::testing::TestWithParam<TestBackend> {
+protected:
+    static void TearDownTestSuite() { sites().clear(); }
+
+    void SetUp() override
+    {
+        auto &shared = sites()[GetParam()];
+        if (!shared)
+            shared = std::make_unique<ConfigSite>(GetParam());
+        site = shared.get();
+        ASSERT_TRUE(site->ok()) << site->error().toStdString();
+        site->reset();
+    }
+
+    ConfigSite *site = nullptr;
+
+private:
+    static std::map<TestBackend, std::unique_ptr<ConfigSite>> &sites()
+    {
+        static std::map<TestBackend, std::unique_ptr<ConfigSite>> shared;
+        return shared;
+    }
 };
 
 // Handles the modal dialogs the code under test opens, one step per dialog,

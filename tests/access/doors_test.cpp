@@ -31,23 +31,13 @@ using namespace qorid::test::accesscfg;
 
 namespace {
 
-class DoorsTest : public ::testing::TestWithParam<TestBackend> {
+class DoorsTest : public SharedConfigSiteTest {
 protected:
-    static std::map<TestBackend, std::unique_ptr<ConfigSite>> &sites()
-    {
-        static std::map<TestBackend, std::unique_ptr<ConfigSite>> shared;
-        return shared;
-    }
-    static void TearDownTestSuite() { sites().clear(); }
-
     void SetUp() override
     {
-        auto &shared = sites()[GetParam()];
-        if (!shared)
-            shared = std::make_unique<ConfigSite>(GetParam());
-        site = shared.get();
-        ASSERT_TRUE(site->ok()) << site->error().toStdString();
-        site->reset();
+        SharedConfigSiteTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char *table : {"CLOCK_DOOR_MODES", "DOOR_EMER"})
             site->execute(prod(), QStringLiteral("delete from %1").arg(QLatin1String(table)));
         QFile::remove(site->settings().globalFile(QStringLiteral("Glbemer.ini")).resolvedPath());
@@ -87,8 +77,6 @@ protected:
         EXPECT_TRUE(added.ok()) << added.error().toStdString();
         return added ? added->rows : std::vector<DoorModeRow>{};
     }
-
-    ConfigSite *site = nullptr;
 };
 
 // --- door modes ---------------------------------------------------------------

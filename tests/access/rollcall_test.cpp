@@ -232,23 +232,13 @@ TEST(RollCallExport, CsvFieldsAreQuotedWhereNeededAndAFailedWriteLeavesNoFile)
 
 // --- on the site ---------------------------------------------------------------------
 
-class RollCallTest : public ::testing::TestWithParam<TestBackend> {
+class RollCallTest : public SharedConfigSiteTest {
 protected:
-    static std::map<TestBackend, std::unique_ptr<ConfigSite>> &sites()
-    {
-        static std::map<TestBackend, std::unique_ptr<ConfigSite>> shared;
-        return shared;
-    }
-    static void TearDownTestSuite() { sites().clear(); }
-
     void SetUp() override
     {
-        auto &shared = sites()[GetParam()];
-        if (!shared)
-            shared = std::make_unique<ConfigSite>(GetParam());
-        site = shared.get();
-        ASSERT_TRUE(site->ok()) << site->error().toStdString();
-        site->reset();
+        SharedConfigSiteTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char *table : {"EMPACC", "CONTROLLER_LOGIN_INFO"})
             site->execute(site->prod(), QStringLiteral("delete from %1").arg(QLatin1String(table)));
         site->execute(site->cardHolders(), QStringLiteral("delete from visitors"));
@@ -303,8 +293,6 @@ protected:
             numbers << row.staffNo;
         return numbers;
     }
-
-    ConfigSite *site = nullptr;
 };
 
 TEST_P(RollCallTest, TheMinuteLimitDecidesWhetherLastNightsEntryStillCounts)
