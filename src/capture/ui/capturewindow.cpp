@@ -7,6 +7,7 @@
 #include "capture/ui/videosourcedialog.h"
 #include "capture/ui/videoview.h"
 #include "frame/appcontext.h"
+#include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QFileDialog>
@@ -27,14 +28,6 @@ namespace {
 constexpr int kFramingMilliseconds = 500;
 
 const QString kHint = QStringLiteral("For Best Result, fit head and shoulders in the Display  Area marked in red");
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *created = new QPushButton(caption, parent);
-    created->setObjectName(name);
-    created->setAutoDefault(false);
-    return created;
-}
 
 QRectF keptInside(QRectF crop, QSizeF picture)
 {
@@ -75,11 +68,11 @@ CaptureWindow::CaptureWindow(AppContext &context, FrameSource &source, QSize pho
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     m_lblStatus->setWordWrap(true);
 
-    m_cmdCapture = button(QStringLiteral("Capture"), QStringLiteral("cmdCapture"), this);
-    m_cmdCancel = button(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
-    m_cmdSource = button(QStringLiteral("Source"), QStringLiteral("cmdSource"), this);
-    m_cmdFormat = button(QStringLiteral("Format"), QStringLiteral("cmdFormat"), this);
-    m_cmdLoadFile = button(QStringLiteral("Load from file"), QStringLiteral("cmdLoadFile"), this);
+    m_cmdCapture = namedButton(this, QStringLiteral("cmdCapture"), QStringLiteral("Capture"));
+    m_cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    m_cmdSource = namedButton(this, QStringLiteral("cmdSource"), QStringLiteral("Source"));
+    m_cmdFormat = namedButton(this, QStringLiteral("cmdFormat"), QStringLiteral("Format"));
+    m_cmdLoadFile = namedButton(this, QStringLiteral("cmdLoadFile"), QStringLiteral("Load from file"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *each : {m_cmdCapture, m_cmdCancel, m_cmdSource, m_cmdFormat, m_cmdLoadFile})
         buttons->addWidget(each);

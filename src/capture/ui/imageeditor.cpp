@@ -1,6 +1,7 @@
 #include "capture/ui/imageeditor.h"
 
 #include "capture/ui/formtext.h"
+#include "frame/ui/namedbutton.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -21,14 +22,6 @@ namespace {
 // Entries stop at 8000 pixels a side: a resize to the largest entry still
 // fits in 256 MB.
 constexpr int kLargestEntry = 8000;
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *created = new QPushButton(caption, parent);
-    created->setObjectName(name);
-    created->setAutoDefault(false);
-    return created;
-}
 
 QSpinBox *entry(const QString &name, int minimum, QWidget *parent)
 {
@@ -113,12 +106,12 @@ ImageEditor::ImageEditor(AppContext &context, const QImage &picture, QWidget *pa
     m_edtAngle = entry(QStringLiteral("edtAngle"), -kLargestEntry, this);
     m_cbxRatio = new QCheckBox(QStringLiteral("Maintain Image Ratio"), this);
     m_cbxRatio->setObjectName(QStringLiteral("cbxRatio"));
-    m_cmdCapture = button(QStringLiteral("Capture Image"), QStringLiteral("cmdCapture"), this);
-    m_cmdResize = button(QStringLiteral("Resize Image"), QStringLiteral("cmdResize"), this);
-    m_cmdRotate = button(QStringLiteral("Rotate"), QStringLiteral("cmdRotate"), this);
-    m_cmdRestore = button(QStringLiteral("Restore Image"), QStringLiteral("cmdRestore"), this);
-    m_cmdSave = button(QStringLiteral("Save"), QStringLiteral("cmdSave"), this);
-    m_cmdCancel = button(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
+    m_cmdCapture = namedButton(this, QStringLiteral("cmdCapture"), QStringLiteral("Capture Image"));
+    m_cmdResize = namedButton(this, QStringLiteral("cmdResize"), QStringLiteral("Resize Image"));
+    m_cmdRotate = namedButton(this, QStringLiteral("cmdRotate"), QStringLiteral("Rotate"));
+    m_cmdRestore = namedButton(this, QStringLiteral("cmdRestore"), QStringLiteral("Restore Image"));
+    m_cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("Save"));
+    m_cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
 
     auto *entries = new QFormLayout;
     entries->addRow(QStringLiteral("Width"), m_edtWidth);

@@ -4,6 +4,7 @@
 #include "capture/ui/formtext.h"
 #include "capture/ui/signaturepad.h"
 #include "frame/appcontext.h"
+#include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QFile>
@@ -16,18 +17,6 @@
 
 namespace qorid {
 
-namespace {
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *created = new QPushButton(caption, parent);
-    created->setObjectName(name);
-    created->setAutoDefault(false);
-    return created;
-}
-
-} // namespace
-
 SignatureWindow::SignatureWindow(AppContext &context, CardHolderData &data, QString staffNumber, QWidget *parent)
     : QDialog(parent), m_context(context), m_data(data), m_staffNumber(std::move(staffNumber))
 {
@@ -38,10 +27,10 @@ SignatureWindow::SignatureWindow(AppContext &context, CardHolderData &data, QStr
     auto *label = new QLabel(QStringLiteral("Please sign here."), this);
     label->setObjectName(QStringLiteral("lblSign"));
     m_pad = new SignaturePad(this);
-    m_cmdClear = button(QStringLiteral("Clear"), QStringLiteral("cmdClear"), this);
-    m_cmdFinish = button(QStringLiteral("Finish"), QStringLiteral("cmdFinish"), this);
-    m_cmdCancel = button(QStringLiteral("Cancel"), QStringLiteral("cmdCancel"), this);
-    m_cmdBackground = button(QStringLiteral("Background"), QStringLiteral("cmdBackground"), this);
+    m_cmdClear = namedButton(this, QStringLiteral("cmdClear"), QStringLiteral("Clear"));
+    m_cmdFinish = namedButton(this, QStringLiteral("cmdFinish"), QStringLiteral("Finish"));
+    m_cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    m_cmdBackground = namedButton(this, QStringLiteral("cmdBackground"), QStringLiteral("Background"));
     auto *buttons = new QHBoxLayout;
     for (QPushButton *each : {m_cmdClear, m_cmdFinish, m_cmdCancel, m_cmdBackground})
         buttons->addWidget(each);

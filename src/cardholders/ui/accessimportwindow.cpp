@@ -5,6 +5,7 @@
 #include "design/captiontable.h"
 #include "frame/appcontext.h"
 #include "frame/ui/formsupport.h"
+#include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QAction>
@@ -39,14 +40,6 @@ enum TranslationColumn {
     Caption,
     FieldName
 };
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *created = new QPushButton(QString::fromUtf8(caption), parent);
-    created->setObjectName(QString::fromUtf8(name));
-    created->setAutoDefault(false);
-    return created;
-}
 
 QString chooseAccessFile(QWidget *parent, const QString &start)
 {
@@ -109,9 +102,9 @@ QWidget *AccessImportWindow::buildTranslationsPage()
     m_grdTranslations->setColumnWidth(AccessColumnName, 240);
     auto *hint = new QLabel(QStringLiteral("Hint: Double Click to Set Translations"), page);
     hint->setObjectName(QStringLiteral("lblHint"));
-    QPushButton *load = button(page, "cmdLoad", "Load");
-    QPushButton *next = button(page, "cmdNext", "Next");
-    QPushButton *exit = button(page, "cmdExit", "Exit");
+    QPushButton *load = namedButton(page, QStringLiteral("cmdLoad"), QStringLiteral("Load"));
+    QPushButton *next = namedButton(page, QStringLiteral("cmdNext"), QStringLiteral("Next"));
+    QPushButton *exit = namedButton(page, QStringLiteral("cmdExit"), QStringLiteral("Exit"));
 
     auto *path = new QHBoxLayout;
     path->addWidget(pathLabel);
@@ -171,10 +164,10 @@ QWidget *AccessImportWindow::buildImportPage()
     m_cbxPhoto->setToolTip(QStringLiteral("Each picture becomes the card-holder's current photograph"));
     m_cboPhoto = new QComboBox(page);
     m_cboPhoto->setObjectName(QStringLiteral("cboPhoto"));
-    m_cmdImport = button(page, "cmdImport", "Import");
-    m_cmdStop = button(page, "cmdStop", "Cancel");
+    m_cmdImport = namedButton(page, QStringLiteral("cmdImport"), QStringLiteral("Import"));
+    m_cmdStop = namedButton(page, QStringLiteral("cmdStop"), QStringLiteral("Cancel"));
     m_cmdStop->setVisible(false);
-    m_cmdExitImport = button(page, "cmdExitImport", "Exit");
+    m_cmdExitImport = namedButton(page, QStringLiteral("cmdExitImport"), QStringLiteral("Exit"));
     m_prgImport = new QProgressBar(page);
     m_prgImport->setObjectName(QStringLiteral("prgImport"));
     m_prgImport->setVisible(false);

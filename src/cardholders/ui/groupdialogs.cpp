@@ -4,6 +4,7 @@
 #include "cardholders/ui/newgroupassistant.h"
 #include "frame/appcontext.h"
 #include "frame/ui/formsupport.h"
+#include "frame/ui/namedbutton.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,14 +18,6 @@
 namespace qorid {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *created = new QPushButton(QString::fromUtf8(caption), parent);
-    created->setObjectName(QString::fromUtf8(name));
-    created->setAutoDefault(false);
-    return created;
-}
 
 // A read-only grid of one column of names, its title translated.
 QTableWidget *nameGrid(QWidget *parent, const char *name, const QString &title)
@@ -52,14 +45,15 @@ void fillGrid(QTableWidget *grid, const QStringList &names)
 // ---------------------------------------------------------------------------
 
 GroupChoiceDialog::GroupChoiceDialog(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_context(context), m_lblPrompt(new QLabel(this)), m_cboGroups(new QComboBox(this)), m_cmdOK(button(this, "cmdOK", "&OK"))
+    : QDialog(parent), m_context(context), m_lblPrompt(new QLabel(this)), m_cboGroups(new QComboBox(this)),
+      m_cmdOK(namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK")))
 {
     setObjectName(QStringLiteral("frmAddEGroup"));
     setWindowTitle(QStringLiteral("Employee Groups"));
     m_lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     m_lblPrompt->setWordWrap(true);
     m_cboGroups->setObjectName(QStringLiteral("cboGroups"));
-    QPushButton *cancel = button(this, "cmdCancel", "&Cancel");
+    QPushButton *cancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     m_cmdOK->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -100,15 +94,16 @@ void GroupChoiceDialog::confirm()
 
 GroupSelectDialog::GroupSelectDialog(AppContext &context, GroupService &groups, QWidget *parent)
     : QDialog(parent), m_context(context), m_groups(groups), m_support(nullptr),
-      m_grid(nameGrid(this, "grdGroups", context.messages().translate(QStringLiteral("Group Name")))), m_cmdNew(button(this, "cmdNew", "&New Group"))
+      m_grid(nameGrid(this, "grdGroups", context.messages().translate(QStringLiteral("Group Name")))),
+      m_cmdNew(namedButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New Group")))
 {
     setObjectName(QStringLiteral("frmGrpSel"));
     setWindowTitle(QStringLiteral("Select Group"));
     auto *caption = new QLabel(QStringLiteral("Available Groups..."), this);
     caption->setObjectName(QStringLiteral("lblAvailable"));
-    QPushButton *ok = button(this, "cmdOK", "OK");
-    QPushButton *cancel = button(this, "cmdCancel", "Cancel");
-    QPushButton *help = button(this, "cmdHelp", "Help");
+    QPushButton *ok = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    QPushButton *cancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
+    QPushButton *help = namedButton(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_cmdNew);
     buttons->addStretch();
@@ -201,8 +196,8 @@ GroupMembershipDialog::GroupMembershipDialog(AppContext &context, GroupService &
     setWindowTitle(QStringLiteral("Group Membership"));
     m_lblMember->setObjectName(QStringLiteral("lblMember"));
     m_lblMember->setWordWrap(true);
-    QPushButton *ok = button(this, "cmdOK", "&OK");
-    QPushButton *help = button(this, "cmdHelp", "&Help");
+    QPushButton *ok = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    QPushButton *help = namedButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -3,6 +3,7 @@
 #include "cardholders/ui/newgroupassistant.h"
 #include "frame/appcontext.h"
 #include "frame/ui/formsupport.h"
+#include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QComboBox>
@@ -18,14 +19,6 @@
 namespace qorid {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *created = new QPushButton(QString::fromUtf8(caption), parent);
-    created->setObjectName(QString::fromUtf8(name));
-    created->setAutoDefault(false);
-    return created;
-}
 
 QListWidget *entryList(QWidget *parent, const char *name)
 {
@@ -57,9 +50,12 @@ QStringList staffNumbersOf(const std::vector<CardHolderEntry> &entries, const st
 
 GroupMaintenanceDialog::GroupMaintenanceDialog(AppContext &context, GroupService &groups, QWidget *parent)
     : QDialog(parent), m_context(context), m_groups(groups), m_support(nullptr), m_cboGroup(new QComboBox(this)),
-      m_lstEmployees(entryList(this, "lstEmployees")), m_lstInGroup(entryList(this, "lstInGroup")), m_cmdAdd(button(this, "cmdAdd", ">")),
-      m_cmdAddAll(button(this, "cmdAddAll", ">>")), m_cmdRemove(button(this, "cmdRemove", "<")), m_cmdRemoveAll(button(this, "cmdRemoveAll", "<<")),
-      m_cmdDelete(button(this, "cmdDelete", "&Delete Group"))
+      m_lstEmployees(entryList(this, "lstEmployees")), m_lstInGroup(entryList(this, "lstInGroup")),
+      m_cmdAdd(namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral(">"))),
+      m_cmdAddAll(namedButton(this, QStringLiteral("cmdAddAll"), QStringLiteral(">>"))),
+      m_cmdRemove(namedButton(this, QStringLiteral("cmdRemove"), QStringLiteral("<"))),
+      m_cmdRemoveAll(namedButton(this, QStringLiteral("cmdRemoveAll"), QStringLiteral("<<"))),
+      m_cmdDelete(namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete Group")))
 {
     setObjectName(QStringLiteral("frmGrpMnt"));
     setWindowTitle(QStringLiteral("Maintain Group"));
@@ -68,9 +64,9 @@ GroupMaintenanceDialog::GroupMaintenanceDialog(AppContext &context, GroupService
     employees->setObjectName(QStringLiteral("lblEmployees"));
     auto *inGroup = new QLabel(QStringLiteral("Employees in Group:"), this);
     inGroup->setObjectName(QStringLiteral("lblInGroup"));
-    QPushButton *newGroup = button(this, "cmdNew", "&New Group");
-    QPushButton *ok = button(this, "cmdOK", "&OK");
-    QPushButton *help = button(this, "cmdHelp", "&Help");
+    QPushButton *newGroup = namedButton(this, QStringLiteral("cmdNew"), QStringLiteral("&New Group"));
+    QPushButton *ok = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    QPushButton *help = namedButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
 
     auto *moves = new QVBoxLayout;
     moves->addStretch();

@@ -3,6 +3,7 @@
 #include "design/captiontable.h"
 #include "frame/appcontext.h"
 #include "frame/ui/formsupport.h"
+#include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QAction>
@@ -27,14 +28,6 @@
 namespace qorid {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const char *caption)
-{
-    auto *created = new QPushButton(QString::fromUtf8(caption), parent);
-    created->setObjectName(QString::fromUtf8(name));
-    created->setAutoDefault(false);
-    return created;
-}
 
 QLabel *label(QWidget *parent, const char *name, const char *caption)
 {
@@ -91,10 +84,10 @@ CardHolderFilterDialog::CardHolderFilterDialog(const QList<QPair<QString, QStrin
         m_cboField->addItem(caption, field);
     for (auto match : {FieldCondition::Match::Equals, FieldCondition::Match::BeginsWith, FieldCondition::Match::Contains})
         m_cboMatch->addItem(QString::fromUtf8(matchName(match)), static_cast<int>(match));
-    QPushButton *add = button(this, "cmdAdd", "&Add");
-    QPushButton *remove = button(this, "cmdRemove", "&Remove");
-    QPushButton *ok = button(this, "cmdOK", "&OK");
-    QPushButton *cancel = button(this, "cmdCancel", "&Cancel");
+    QPushButton *add = namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    QPushButton *remove = namedButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    QPushButton *ok = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    QPushButton *cancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     auto *condition = new QHBoxLayout;
     condition->addWidget(m_cboField, 2);
     condition->addWidget(m_cboMatch, 1);
@@ -169,9 +162,11 @@ void CardHolderFilterDialog::refreshList()
 NewGroupAssistant::NewGroupAssistant(AppContext &context, GroupService &groups, QWidget *parent)
     : QDialog(parent), m_context(context), m_groups(groups), m_support(nullptr), m_pages(new QStackedWidget(this)),
       m_rbAll(new QRadioButton(QStringLiteral("All Employees"), this)), m_rbFilter(new QRadioButton(QStringLiteral("Filter By"), this)),
-      m_cmdFilter(button(this, "cmdFilter", "Filter Option")), m_grdMembers(new QTableWidget(0, 3, this)), m_edtName(new QLineEdit(this)),
-      m_cmdBack(button(this, "cmdBack", "< &Back")), m_cmdNext(button(this, "cmdNext", "&Next >")), m_cmdCancel(button(this, "cmdCancel", "&Cancel")),
-      m_cmdHelp(button(this, "cmdHelp", "&Help"))
+      m_cmdFilter(namedButton(this, QStringLiteral("cmdFilter"), QStringLiteral("Filter Option"))), m_grdMembers(new QTableWidget(0, 3, this)),
+      m_edtName(new QLineEdit(this)), m_cmdBack(namedButton(this, QStringLiteral("cmdBack"), QStringLiteral("< &Back"))),
+      m_cmdNext(namedButton(this, QStringLiteral("cmdNext"), QStringLiteral("&Next >"))),
+      m_cmdCancel(namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"))),
+      m_cmdHelp(namedButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help")))
 {
     setObjectName(QStringLiteral("frmGrpNew"));
     setWindowTitle(QStringLiteral("New Group"));
