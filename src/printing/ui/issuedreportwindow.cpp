@@ -88,6 +88,7 @@ IssuedReportWindow::IssuedReportWindow(AppContext &context, QWidget *parent, Clo
     layout->addWidget(buildFilters());
     layout->addWidget(m_grid, 1);
     resize(760, 480);
+    fillGrid({});
 }
 
 QWidget *IssuedReportWindow::buildToolBar()
@@ -162,18 +163,18 @@ void IssuedReportWindow::runReport(IssuedFilter filter)
 
 void IssuedReportWindow::sortByColumn(int column)
 {
+    // The header has already turned its indicator: to this column ascending
+    // on the first click, the other way round on the next one.
     QHeaderView *header = m_grid->horizontalHeader();
-    // A second click on the same header turns the order round.
-    const bool again = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
-    const Qt::SortOrder order = again && header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, order);
-    m_grid->sortItems(column, order);
+    m_grid->sortItems(column, header->sortIndicatorOrder());
 }
 
 void IssuedReportWindow::fillGrid(const std::vector<IssuedCard> &cards)
 {
+    // A new run is in expiry order again, with no column marked sorted.
     m_grid->horizontalHeader()->setSortIndicatorShown(false);
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_grid->clearContents();
     // Nothing listed: the header and one empty row.
     m_grid->setRowCount(std::max<int>(1, int(cards.size())));
