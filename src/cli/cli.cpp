@@ -111,6 +111,7 @@ static CommandRegistry allCommands()
     registerDoorCommands(registry);
     registerGroupCommands(registry);
     registerImportCommands(registry);
+    registerReportCommands(registry);
     return registry;
 }
 

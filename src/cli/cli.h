@@ -93,6 +93,7 @@ void registerUserCommands(CommandRegistry &registry);
 void registerDoorCommands(CommandRegistry &registry);
 void registerGroupCommands(CommandRegistry &registry);
 void registerImportCommands(CommandRegistry &registry);
+void registerReportCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 

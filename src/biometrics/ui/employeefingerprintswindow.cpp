@@ -2,11 +2,11 @@
 
 #include "biometrics/cardwriter/writersettings.h"
 #include "biometrics/ui/fingerprintupdateswindow.h"
-#include "biometrics/ui/gridprinting.h"
 #include "biometrics/ui/proxcardwindows.h"
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
 #include "frame/ui/formtranslator.h"
+#include "frame/ui/gridprinting.h"
 #include "frame/ui/spreadsheetexportdialog.h"
 #include "frame/ui/waitcursor.h"
 

@@ -2,10 +2,10 @@
 
 #include "biometrics/terminals/employeefingerprints.h"
 #include "biometrics/ui/employeefingerprintswindow.h"
-#include "biometrics/ui/gridprinting.h"
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
 #include "frame/ui/formtranslator.h"
+#include "frame/ui/gridprinting.h"
 #include "frame/ui/spreadsheetexportdialog.h"
 #include "frame/ui/waitcursor.h"
 

@@ -187,7 +187,7 @@ void MainWindow::buildMenus()
     addCommand(group, QStringLiteral("&Maintain"), &MainWindow::maintainGroups);
     addCommand(group, QStringLiteral("Mem&berShip"), &MainWindow::showGroupMembership);
     addCommand(group, QStringLiteral("&Remove"), &MainWindow::removeFromGroup);
-    addCommand(view, QStringLiteral("&Issued report"));
+    addCommand(view, QStringLiteral("&Issued report"), &MainWindow::openIssuedReport);
 
     QMenu *templates = menuBar()->addMenu(QStringLiteral("&Template"));
     addCommand(templates, QStringLiteral("&New"), &MainWindow::newTemplate);

@@ -110,6 +110,7 @@ public:
     void maintainGroups();
     void showGroupMembership();
     void removeFromGroup();
+    void openIssuedReport();
     // Lists the members of `group` and says so in the status bar.
     void applyGroup(const QString &group);
     // "Import from Access"; afterwards the list is read again.
