@@ -101,7 +101,7 @@ TEST_F(PageEditorWindowTest, NewPageFromAStandardLabelInInches)
              QTest::keyClicks(editor->edtPageName(), QStringLiteral("Badge sheet"));
              pickWithKeys(editor->cboUnits(), QStringLiteral("MM"));
              pickWithKeys(editor->cboPaper(), QStringLiteral("A4"));
-             EXPECT_TRUE(editor->box(PageBox::PageWidth)->isReadOnly());
+             EXPECT_FALSE(editor->box(PageBox::PageWidth)->isEnabled());
              QTest::mouseClick(editor->cmdStandard(), Qt::LeftButton);
          },
          [&](QWidget *modal) {

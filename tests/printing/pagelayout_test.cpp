@@ -256,3 +256,27 @@ TEST_P(PageStoreTest, PapersAndLabelCatalogue)
 INSTANTIATE_TEST_SUITE_P(Backends, PageStoreTest, ::testing::ValuesIn(availableBackends()), [](const auto &info) { return backendName(info.param); });
 
 } // namespace
+
+namespace {
+
+// The demo site's page holds every demo template's card, so that a batch
+// printed on it from a fresh demo site works.
+TEST(DemoPageTest, EveryDemoTemplateFitsTheDemoPage)
+{
+    LoggedInSite site(TestBackend::Sqlite, SiteContent::Demo);
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    const auto page = PageDefinitionStore(*site.context).page(QStringLiteral("A4 2 x 5 cards"));
+    ASSERT_TRUE(page.ok() && *page);
+    auto sizes = site.connection(ConnectionId::GlobalIDHR).query(SqlQuery(QStringLiteral("select IDNAME, ILENGTH, IHEIGHT from tid")));
+    ASSERT_TRUE(sizes.ok()) << sizes.error().toStdString();
+    int templates = 0;
+    while (sizes->next()) {
+        ++templates;
+        const auto problem = printPageFitProblem(**page, QSize(sizes->value(1).toInt(), sizes->value(2).toInt()), 96);
+        ASSERT_TRUE(problem.ok());
+        EXPECT_FALSE(*problem) << sizes->value(0).toString().toStdString() << ": " << problem->value_or(QString()).toStdString();
+    }
+    EXPECT_GT(templates, 0);
+}
+
+} // namespace

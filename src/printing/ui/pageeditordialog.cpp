@@ -122,7 +122,7 @@ void PageEditorDialog::showEditor()
     for (PageBox box : kAllPageBoxes)
         m_boxes[static_cast<int>(box)]->setText(m_editor.boxText(box));
     for (PageBox box : {PageBox::PageWidth, PageBox::PageHeight})
-        m_boxes[static_cast<int>(box)]->setReadOnly(m_editor.sizeLocked());
+        m_boxes[static_cast<int>(box)]->setEnabled(!m_editor.sizeLocked());
 }
 
 void PageEditorDialog::tellErrors(const QStringList &errors)
