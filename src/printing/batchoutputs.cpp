@@ -70,8 +70,10 @@ public:
             if (Status opened = open(); !opened)
                 return opened;
             m_writer->setPageSize(size);
-            if (!painter.begin(m_writer.get()))
+            if (!painter.begin(m_writer.get())) {
+                m_writer.reset();
                 return makeError(QStringLiteral("Cannot write %1").arg(m_path));
+            }
             m_painter = &painter;
             return Status::success();
         }
@@ -89,10 +91,13 @@ public:
     {
         if (!m_writer)
             return Status::success(); // no sheet, no file
-        if (m_painter && m_painter->isActive() && !m_painter->end())
-            return makeError(QStringLiteral("Cannot write %1").arg(m_path));
+        // The painter belongs to the batch and is gone after it: let go of
+        // it whatever happens.
+        const bool ended = !m_painter || !m_painter->isActive() || m_painter->end();
         m_painter = nullptr;
         m_writer.reset();
+        if (!ended)
+            return makeError(QStringLiteral("Cannot write %1").arg(m_path));
         const QFileInfo target(m_path);
         std::error_code error;
         std::filesystem::rename(m_partial->fileName().toStdString(), target.absoluteFilePath().toStdString(), error);

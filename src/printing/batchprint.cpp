@@ -10,6 +10,7 @@
 #include "printing/batchjournal.h"
 #include "printing/cardprintcommand.h"
 
+#include <QFileInfo>
 #include <QPainter>
 
 namespace qorid {
@@ -208,9 +209,14 @@ private:
         m_canvas = PrintCanvas();
         m_canvas.idName = m_request.templateName;
         m_canvas.staffNumber = card.staffNumber;
+        // The folder composer gives a card of defaults for a file that is
+        // not there; such a card is not worth a card blank.
+        const QString holderPath = withTrailingSeparator(toNativeSeparators(m_request.folder)) + card.staffNumber + QStringLiteral(".ini");
+        if (!QFileInfo::exists(holderPath))
+            return settle(result, CardOutcome::Failed, QStringLiteral("The card file %1 is missing").arg(holderPath));
         if (Status composed = m_composer.composeFromFolder(m_canvas.card, m_request.folder, card.staffNumber); !composed)
             return settle(result, CardOutcome::Failed, composed.error());
-        const IniFile holderFile(withTrailingSeparator(toNativeSeparators(m_request.folder)) + card.staffNumber + QStringLiteral(".ini"));
+        const IniFile holderFile(holderPath);
         m_canvas.cardData = holderFile.readString(QStringLiteral("MagStripe"), QStringLiteral("data"), card.staffNumber);
         m_canvas.encode = m_canvas.cardData.isEmpty() ? StripeEncoding::Off : StripeEncoding::On;
         return true;

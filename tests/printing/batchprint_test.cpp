@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace qorid;
 using namespace qorid::test;
 
@@ -372,6 +374,116 @@ TEST_F(BatchPrintTest, APdfHasAPagePerSheetAndAFailedBatchLeavesNoFile)
     EXPECT_EQ(failed.count(P::Failed), 2);
     EXPECT_EQ(issueRecords(staff(4)), 0);
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+}
+
+// A label sheet in millimetres: margins 12 left and 10 top, labels 86 x 54
+// with gaps of 4 across and 3 down.
+PageDefinition labelSheet(int across, int down)
+{
+    PageDefinition page;
+    page.name = QStringLiteral("Cards");
+    page.paper = QStringLiteral("Custom");
+    page.units = QStringLiteral("MM");
+    page.pageWidth = 210;
+    page.pageHeight = 297;
+    page.pageTop = 10;
+    page.pageLeft = 12;
+    page.labelWidth = 86;
+    page.labelHeight = 54;
+    page.labelHGap = 4;
+    page.labelVGap = 3;
+    page.across = across;
+    page.down = down;
+    return page;
+}
+
+TEST_F(BatchPrintTest, PrintPageLaysTheCardsAcrossThenDownAndStartsANewSheetAfterTheTenth)
+{
+    RecordingBatchOutput output;
+    BatchRequest sheets = request(12);
+    sheets.page = labelSheet(2, 5);
+    sheets.magneticStripe = true;
+    const BatchReport report = run(sheets, output);
+
+    EXPECT_EQ(report.count(P::Printed), 12);
+    ASSERT_EQ(output.sheets.size(), 2u);
+    EXPECT_EQ(output.sheets[0].size, QSizeF(210, 297));
+    const auto at = [&](int card) -> QPointF {
+        const RecordedSheet &sheet = output.sheets[size_t(card / 10)];
+        const RecordedText *text = sheet.find(staff(card + 1));
+        return text ? text->corner : QPointF(-1, -1);
+    };
+    // Steps of trunc((86 + 4) mm in pixels x 300 / 96) + 1 dots across and
+    // trunc((54 + 3) mm ...) + 1 down.
+    const double stepX = std::trunc((86 + 4) * 96 / 25.4 * 300 / 96) + 1;
+    const double stepY = std::trunc((54 + 3) * 96 / 25.4 * 300 / 96) + 1;
+    for (int card = 0; card < 10; ++card) {
+        EXPECT_EQ(at(card) - at(0), QPointF(card % 2 * stepX, card / 2 * stepY)) << card;
+        EXPECT_EQ(report.cards[size_t(card)].sheet, 1);
+    }
+    // The eleventh card goes to the first position of the second sheet.
+    EXPECT_EQ(at(10), at(0));
+    EXPECT_EQ(at(11) - at(10), QPointF(stepX, 0));
+    EXPECT_EQ(report.cards[10].sheet, 2);
+    // A label sheet shows what the card shows: no stripe line.
+    for (const RecordedText &text : output.sheets[0].texts)
+        EXPECT_FALSE(text.text.startsWith(QStringLiteral("~2,"))) << text.text.toStdString();
+    EXPECT_EQ(allIssueRecords(), 12);
+}
+
+TEST_F(BatchPrintTest, ARefusedSheetFailsAllItsCardsAndACancelStillSendsThePlacedOnes)
+{
+    RecordingBatchOutput refusing;
+    refusing.refuse = {2};
+    BatchRequest sheets = request(5);
+    sheets.page = labelSheet(2, 1);
+    const BatchReport report = run(sheets, refusing);
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Failed, P::Failed, P::Printed}));
+    EXPECT_EQ(report.cards[3].reason, QStringLiteral("The printer refused sheet 2."));
+    EXPECT_EQ(issueRecords(staff(3)) + issueRecords(staff(4)), 0);
+    EXPECT_EQ(allIssueRecords(), 3);
+    EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(3), staff(4)}));
+
+    // Cancelled before the fourth card: the three placed cards go out on
+    // their sheet.
+    RecordingBatchOutput output;
+    BatchRequest cancelled = request(5, 6);
+    cancelled.page = labelSheet(2, 5);
+    const BatchReport stopped = run(cancelled, output, StoppingProgress(3));
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(outcomes(stopped.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Printed, P::NotReached, P::NotReached}));
+    ASSERT_EQ(output.sheets.size(), 1u);
+    EXPECT_EQ(allIssueRecords(), 6);
+    EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(9), staff(10)}));
+}
+
+TEST_F(BatchPrintTest, PagesTheCardDoesNotFitOrWithoutLabelsAcrossOrDown)
+{
+    // 86 x 54 mm labels take the 321 x 202 card; 84 mm ones do not.
+    RecordingBatchOutput output;
+    BatchRequest narrow = request(2);
+    narrow.page = labelSheet(2, 5);
+    narrow.page->labelWidth = 84;
+    const BatchReport refused = run(narrow, output);
+    EXPECT_EQ(refused.problem,
+              QStringLiteral("The paper you have select is not suitable for this id type. It print IDs at 55* 85, this ID requires 202*321."));
+    EXPECT_EQ(refused.count(P::Failed), 2);
+    EXPECT_TRUE(output.sheets.empty());
+    EXPECT_EQ(allIssueRecords(), 0);
+    EXPECT_FALSE(pendingBatch(settings()));
+
+    BatchRequest unknownUnit = request(1);
+    unknownUnit.page = labelSheet(2, 5);
+    unknownUnit.page->units = QStringLiteral("Furlongs");
+    EXPECT_FALSE(run(unknownUnit, output).problem.isEmpty());
+
+    // No labels across: every card at the first position of a sheet of its own.
+    BatchRequest single = request(3);
+    single.page = labelSheet(0, 5);
+    const BatchReport report = run(single, output);
+    EXPECT_EQ(report.count(P::Printed), 3);
+    ASSERT_EQ(output.sheets.size(), 3u);
+    EXPECT_EQ(output.sheets[2].find(staff(3))->corner, output.sheets[0].find(staff(1))->corner);
 }
 
 TEST_F(BatchPrintTest, AMissingTemplatePrintsNothing)

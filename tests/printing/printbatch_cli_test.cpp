@@ -119,7 +119,10 @@ TEST_F(PrintBatchCli, PrintsEveryCardAtItsLabelPositionWithOneIssueRecordEach)
     const std::vector<PdfPage> pages = readPdfPages(pdf);
     ASSERT_EQ(pages.size(), size_t((staffNumbers.size() + 9) / 10));
     // The template prints the staff number at the same place on every card,
-    // so the words step by a label and a gap: 90 mm across, 57 mm down.
+    // so the words step by a label and a gap, 90 mm across and 57 mm down,
+    // each step a whole number of the PDF's 300 dots per inch.
+    const double stepX = (std::trunc(90 / 25.4 * 300) + 1) * 72 / 300;
+    const double stepY = (std::trunc(57 / 25.4 * 300) + 1) * 72 / 300;
     const PdfWord *first = findWord(pages[0], staffNumbers[0]);
     ASSERT_NE(first, nullptr);
     // The first label's corner is the page margin: 12 mm left, 10 mm down.
@@ -130,8 +133,8 @@ TEST_F(PrintBatchCli, PrintsEveryCardAtItsLabelPositionWithOneIssueRecordEach)
         const int row = int(i % 10 / 2);
         const PdfWord *word = findWord(pages[page], staffNumbers[i]);
         ASSERT_NE(word, nullptr) << staffNumbers[i].toStdString() << " on page " << page + 1;
-        EXPECT_NEAR(word->xMin - first->xMin, column * 90 * kPointsPerMm, 0.5) << staffNumbers[i].toStdString();
-        EXPECT_NEAR(word->yMin - first->yMin, row * 57 * kPointsPerMm, 0.5) << staffNumbers[i].toStdString();
+        EXPECT_NEAR(word->xMin - first->xMin, column * stepX, 0.3) << staffNumbers[i].toStdString();
+        EXPECT_NEAR(word->yMin - first->yMin, row * stepY, 0.3) << staffNumbers[i].toStdString();
     }
 }
 
