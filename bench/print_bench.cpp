@@ -409,7 +409,10 @@ int main(int argc, char **argv)
         << Qt::endl;
 
     const auto pdf = [&](const char *name) { return QDir(work).filePath(QLatin1String(name)); };
-    // Memory first, on fewer cards, to compare with the full run's peak.
+    // A first short run loads what every run shares (fonts, the template,
+    // the database's pages), so that the peaks below compare the cards.
+    (void)runQorid(context, 10, std::nullopt, pdf("qorid-warm-up.pdf"));
+    // Memory on fewer cards, to compare with the full run's peak.
     const Figures small = runQorid(context, 100, std::nullopt, pdf("qorid-100.pdf"));
     const Figures ids = runQorid(context, cards, std::nullopt, pdf("qorid-ids.pdf"));
     const Figures sheets = runQorid(context, cards, a4TwoByFive(), pdf("qorid-sheets.pdf"));
