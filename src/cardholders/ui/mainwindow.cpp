@@ -197,9 +197,10 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Card Design"), &MainWindow::openCardDesign);
     addCommand(templates, QStringLiteral("Get P&hoto"), &MainWindow::getPhoto);
     addCommand(templates, QStringLiteral("&Signature"), &MainWindow::captureSignature);
-    addCommand(templates, QStringLiteral("&Print Group"));
+    addCommand(templates, QStringLiteral("&Print Group"), &MainWindow::printGroup);
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
-    for (const char *caption : {"&Load Import", "&New Page", "&Edit Page", "&Delete Page"})
+    addCommand(templates, QStringLiteral("&Load Import"), &MainWindow::loadImport);
+    for (const char *caption : {"&New Page", "&Edit Page", "&Delete Page"})
         addCommand(templates, QString::fromUtf8(caption));
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
