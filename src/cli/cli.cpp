@@ -107,6 +107,7 @@ static CommandRegistry allCommands()
     registerTemplateCommands(registry);
     registerCardCommands(registry);
     registerPrintCommands(registry);
+    registerBatchPrintCommands(registry);
     registerUserCommands(registry);
     registerDoorCommands(registry);
     registerGroupCommands(registry);

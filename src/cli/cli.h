@@ -89,6 +89,7 @@ void registerCardHolderCommands(CommandRegistry &registry);
 void registerTemplateCommands(CommandRegistry &registry);
 void registerCardCommands(CommandRegistry &registry);
 void registerPrintCommands(CommandRegistry &registry);
+void registerBatchPrintCommands(CommandRegistry &registry);
 void registerUserCommands(CommandRegistry &registry);
 void registerDoorCommands(CommandRegistry &registry);
 void registerGroupCommands(CommandRegistry &registry);

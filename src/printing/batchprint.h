@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +28,14 @@ class QPrinter;
 namespace qorid {
 
 inline const QString kFinishedPrintingText = QStringLiteral("QorID has finished Printing");
+// Told for a ticked row whose card-holder is not in the database.
+QString unableToLocateText(const QString &name);
+
+// What a missing photograph does in database mode.
+enum class MissingPhoto {
+    Ask,         // the operator is asked whether to print the card without it (the window)
+    PrintWithout // the card prints without it (qoridctl)
+};
 
 enum class BatchSource {
     Database, // card-holders of a card-holder database
@@ -46,6 +55,7 @@ struct BatchRequest {
     std::vector<BatchCard> cards;
     bool magneticStripe = false;        // the "Print Magnetic strip" box
     std::optional<PageDefinition> page; // "Print Page" on this layout; none: "Print IDs"
+    MissingPhoto missingPhoto = MissingPhoto::Ask;
 };
 
 enum class CardOutcome {
@@ -67,6 +77,9 @@ struct BatchCardResult {
 struct BatchReport {
     std::vector<BatchCardResult> cards;
     bool cancelled = false;
+    // Why the batch printed nothing at all (a page the card does not fit, a
+    // template that cannot be read); every card is then Failed with it.
+    QString problem;
     int count(CardOutcome outcome) const;
     // The cards to give a second run: the failed ones and those not reached.
     std::vector<BatchCard> cardsToRetry() const;
@@ -110,7 +123,7 @@ std::unique_ptr<BatchRecords> currentDatabaseRecords(AppContext &context);
 
 class BatchPrinter {
 public:
-    BatchPrinter(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records);
+    BatchPrinter(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records, Clock clock = systemNow);
 
     // Prints the request's cards in order and reports on each. The journal
     // of the batch is written as it goes and removed when the batch ends.
@@ -121,6 +134,7 @@ private:
     CardComposer &m_composer;
     BatchOutput &m_output;
     BatchRecords &m_records;
+    Clock m_clock;
 };
 
 // A batch that did not end: its request and the cards it had printed.
@@ -130,6 +144,11 @@ struct PendingBatch {
     // The cards of the request from the first one not printed.
     std::vector<BatchCard> remainingCards() const;
 };
+// The journal's files in the local data folder: the request, written once
+// when the batch starts, and the outcomes, one line appended per card once
+// it is settled (after its sheet for printed cards).
+inline const QString kBatchJournalFile = QStringLiteral("printbatch.jnl");
+inline const QString kBatchProgressFile = QStringLiteral("printbatch.log");
 std::optional<PendingBatch> pendingBatch(const Settings &settings);
 void discardPendingBatch(const Settings &settings);
 

@@ -66,7 +66,7 @@ PrinterDotOffset testPrintOffset(const PrintIndent &indent, const PrintScale &sc
     return PrinterDotOffset{truncatedIndent(indent.left, scale.sx), truncatedIndent(indent.top, scale.sy)};
 }
 
-Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings)
+void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical)
 {
     // Without data there is nothing to encode: the label's own caption must
     // not reach the printer as if it were a stripe.
@@ -79,11 +79,20 @@ Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &s
     if (!encoding) {
         std::erase_if(page.texts, [](const CardText &text) { return text.name.compare(component::lblMagInfo, Qt::CaseInsensitive) == 0; });
     }
-    const PrintScale scale = printScaleOf(device.horizontalDensity(), device.verticalDensity());
+    const PrintScale scale = printScaleOf(horizontal, vertical);
     const PrinterDotOffset textOffset = cardPrintTextOffset(readPrintIndent(settings), scale);
     // Every text label prints, whether the canvas shows it or not.
-    const RenderContext context{CanvasKind::Print, device.verticalDensity(), HiddenLabels::Print, pageOf(device, textOffset, {})};
-    return printPage(device, page, context);
+    const RenderContext context{CanvasKind::Print, vertical, HiddenLabels::Print, PrinterPage{horizontal, vertical, textOffset, {}}};
+    paintCard(painter, page, context);
+}
+
+Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings)
+{
+    QPainter painter;
+    if (Status started = device.begin(painter, kPrintJobTitle); !started)
+        return started;
+    paintCardPrint(painter, canvas, settings, device.horizontalDensity(), device.verticalDensity());
+    return device.end(painter);
 }
 
 Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, const Settings &settings)
@@ -96,20 +105,25 @@ Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, con
     return printPage(device, page, context);
 }
 
+Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, const Clock &clock)
+{
+    const IssueNumbers numbers(context.settings(), idName, clock);
+    IssueRecordRequest request;
+    request.staffNumber = staffNumber;
+    request.expiryDateText = numbers.expiryDateText(ExpiryTextForm::ShortDate);
+    request.writeBack = IssueNumberWriteBack::Advance;
+    request.issueNumberText = numbers.nextIssueNumber();
+    request.issueDateText = numbers.issueDateText();
+    return writeIssueRecord(context, idName, request, clock);
+}
+
 Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock)
 {
     if (Status printed = printCard(device, canvas, context.settings()); !printed) {
         context.notifier().inform(printed.error());
         return printed;
     }
-    const IssueNumbers numbers(context.settings(), canvas.idName, clock);
-    IssueRecordRequest request;
-    request.staffNumber = canvas.staffNumber;
-    request.expiryDateText = numbers.expiryDateText(ExpiryTextForm::ShortDate);
-    request.writeBack = IssueNumberWriteBack::Advance;
-    request.issueNumberText = numbers.nextIssueNumber();
-    request.issueDateText = numbers.issueDateText();
-    const Status recorded = writeIssueRecord(context, canvas.idName, request, clock);
+    const Status recorded = recordCardIssue(context, canvas.idName, canvas.staffNumber, clock);
     if (CardText *stripe = canvas.card.findText(component::lblMagInfo))
         stripe->visible = false;
     if (!recorded)

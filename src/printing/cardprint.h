@@ -86,6 +86,9 @@ public:
 // stripe is not encoded, with the text offset of [Printer]. Any error
 // abandons the job and is returned.
 Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings);
+// The page of that card print painted on an open page of `horizontal` x
+// `vertical` dots per inch, the card's corner at the painter's origin.
+void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical);
 
 // The template editor's test print of its canvas: the pictures but the
 // signature, and every text label (hidden ones and the stripe label
@@ -97,6 +100,10 @@ Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, con
 // record of the canvas's template (the next issue number, which becomes the
 // last one issued), then the stripe label is hidden. Errors are shown to
 // the operator and returned; a card that did not print gets no record.
+// The issue record of a printed card of template `idName`: the next issue
+// number (which becomes the last one issued), issue and expiry dates.
+Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, const Clock &clock = systemNow);
+
 Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock = systemNow);
 
 } // namespace qorid

@@ -1,0 +1,373 @@
+// The batch engine: composes each ticked row's card on one print canvas,
+// paints it with the card painter onto the output's sheets, and writes an
+// issue record for a card only once the sheet it is on has been accepted.
+
+#include "printing/batchprint.h"
+
+#include "design/templatetables.h"
+#include "platform/inifile.h"
+#include "platform/pathutil.h"
+#include "printing/batchjournal.h"
+#include "printing/cardprintcommand.h"
+
+#include <QPainter>
+
+namespace qorid {
+
+QString unableToLocateText(const QString &name) { return QStringLiteral("unabled to locate ") + name; }
+
+int BatchReport::count(CardOutcome outcome) const
+{
+    return static_cast<int>(std::count_if(cards.begin(), cards.end(), [outcome](const BatchCardResult &card) { return card.outcome == outcome; }));
+}
+
+std::vector<BatchCard> BatchReport::cardsToRetry() const
+{
+    std::vector<BatchCard> retry;
+    for (const BatchCardResult &card : cards) {
+        if (card.outcome == CardOutcome::Failed || card.outcome == CardOutcome::NotReached)
+            retry.push_back(BatchCard{card.staffNumber, card.name});
+    }
+    return retry;
+}
+
+namespace {
+
+QSizeF cardSizeMm(const CardModel &card)
+{
+    const QSize area = cardArea(card);
+    return {CardPixels(area.width()).toMm(), CardPixels(area.height()).toMm()};
+}
+
+// The card as the label sheet shows it: everything the canvas shows (the
+// hidden stripe label left out) with its corner at `at`, in printer dots.
+void paintCardAt(QPainter &painter, const CardModel &card, const SheetPrinter &geometry, QPoint at)
+{
+    const DotsPerInch horizontal(geometry.dotsPerInchX);
+    const DotsPerInch vertical(geometry.dotsPerInchY);
+    const PrinterDotOffset offset{at.x(), at.y()};
+    const RenderContext context{CanvasKind::Print, vertical, HiddenLabels::Skip, PrinterPage{horizontal, vertical, offset, offset}};
+    paintCard(painter, card, context);
+}
+
+// One run of BatchPrinter::run.
+class BatchRun {
+public:
+    BatchRun(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records, const Clock &clock, const BatchRequest &request)
+        : m_context(context), m_composer(composer), m_output(output), m_records(records), m_clock(clock), m_request(request),
+          m_journal(context.settings())
+    {
+        for (const BatchCard &card : request.cards)
+            m_report.cards.push_back(BatchCardResult{card.staffNumber, card.name, CardOutcome::NotReached, QString(), 0});
+    }
+
+    BatchReport run(BatchProgress &progress)
+    {
+        if (Status prepared = prepare(); !prepared) {
+            m_report.problem = prepared.error();
+            for (BatchCardResult &card : m_report.cards) {
+                card.outcome = CardOutcome::Failed;
+                card.reason = prepared.error();
+            }
+            return m_report;
+        }
+        if (Status started = m_journal.start(m_request); !started)
+            tellJournalProblem(started);
+
+        const int total = static_cast<int>(m_request.cards.size());
+        for (std::size_t i = 0; i < m_request.cards.size(); ++i) {
+            if (!progress.cardStarting(static_cast<int>(i), total, m_request.cards[i].name)) {
+                m_report.cancelled = true;
+                break;
+            }
+            printOne(i);
+        }
+        // Cards already placed on a sheet go out with it, cancelled or not.
+        if (m_sheetOpen)
+            closeSheet();
+        if (Status finished = m_output.finish(); !finished)
+            failPrinted(finished.error());
+
+        const bool anyToRetry =
+            std::any_of(m_report.cards.begin(), m_report.cards.end(), [](const BatchCardResult &card) { return !isSettled(card.outcome); });
+        if (!anyToRetry)
+            m_journal.remove();
+        return m_report;
+    }
+
+private:
+    Status prepare()
+    {
+        if (m_request.source == BatchSource::Database || !m_request.templateName.isEmpty()) {
+            auto read = readCardTemplate(TemplateStore(m_context), m_request.templateName);
+            if (!read)
+                return makeError(read.error());
+            m_template = std::move(read).value();
+            if (m_request.source == BatchSource::Database && !m_template.present)
+                return makeError(QStringLiteral("There is no template named \"%1\"").arg(m_request.templateName));
+        }
+        if (m_request.page) {
+            if (Status laidOut = layOutPage(*m_request.page); !laidOut)
+                return laidOut;
+        }
+        m_canvas.idName = m_request.templateName;
+        if (m_request.source == BatchSource::Database) {
+            // The template goes on the canvas once; each card only fills it.
+            m_composer.loadTemplate(m_canvas.card, m_template, nullptr);
+            m_photoShown = m_canvas.card.photo.visible;
+        }
+        return Status::success();
+    }
+
+    // The fit check, the label positions and the sheet's size.
+    Status layOutPage(const PageDefinition &page)
+    {
+        auto fit = printPageFitProblem(page, cardPixels(), m_output.printerGeometry().screenPixelsPerInch);
+        if (!fit)
+            return makeError(fit.error());
+        if (fit->has_value())
+            return makeError(**fit);
+        auto grid = labelGridOf(page, m_output.printerGeometry());
+        if (!grid)
+            return makeError(grid.error());
+        m_positions.emplace(*grid);
+        const auto unit = pageUnitFromText(page.units);
+        if (!unit)
+            return makeError(QStringLiteral("The page \"%1\" has a unit that is not known: %2").arg(page.name, page.units));
+        const double ppi = m_output.printerGeometry().screenPixelsPerInch;
+        m_pageSize = QSizeF(convertPageMeasure(page.pageWidth, *unit, PageUnit::Millimetres, ppi),
+                            convertPageMeasure(page.pageHeight, *unit, PageUnit::Millimetres, ppi));
+        // A row without a paper size still needs a page in a file: A4.
+        if (!(m_pageSize.width() > 0 && m_pageSize.height() > 0))
+            m_pageSize = QSizeF(210, 297);
+        return Status::success();
+    }
+
+    // The card's size the fit check compares: the template's, or in folder
+    // mode without a template the first card's.
+    QSize cardPixels()
+    {
+        if (m_template.present)
+            return QSize(m_template.row.integer(tid::ILENGTH), m_template.row.integer(tid::IHEIGHT));
+        for (const BatchCard &card : m_request.cards) {
+            CardModel first = newCardCanvas(CanvasKind::Print);
+            if (m_composer.composeFromFolder(first, m_request.folder, card.staffNumber))
+                return cardArea(first);
+        }
+        return {};
+    }
+
+    void printOne(std::size_t index)
+    {
+        BatchCardResult &result = m_report.cards[index];
+        if (compose(index, result)) {
+            if (m_request.page)
+                placeOnSheet(index);
+            else
+                printOnOwnSheet(index);
+        } else {
+            record(index);
+        }
+        if (m_request.source == BatchSource::Database)
+            m_canvas.card.photo.visible = m_photoShown; // the fill hides it for a missing photo
+    }
+
+    // Composes the card of row `index` on the canvas; false when the row is
+    // settled without printing (the result says why).
+    bool compose(std::size_t index, BatchCardResult &result)
+    {
+        const BatchCard &card = m_request.cards[index];
+        if (m_request.source == BatchSource::Folder)
+            return composeFromFolder(card, result);
+
+        auto found = m_records.find(card.staffNumber);
+        if (!found)
+            return settle(result, CardOutcome::Failed, found.error());
+        if (!found->has_value()) {
+            m_context.notifier().inform(unableToLocateText(card.name));
+            return settle(result, CardOutcome::NotFound, unableToLocateText(card.name));
+        }
+        CardRecord holder = std::move(**found);
+        holder.name = card.name; // the messages name the row
+        m_canvas.staffNumber = card.staffNumber;
+        m_canvas.encode = m_request.magneticStripe ? StripeEncoding::On : StripeEncoding::Off;
+        m_canvas.cardData = m_request.magneticStripe ? controllerCardData(m_context, card.staffNumber) : card.staffNumber;
+        // A fill that stops early must not leave the previous card's pictures.
+        m_canvas.card.photo.picture = QImage();
+        m_canvas.card.signature.picture = QImage();
+        const FillForm form = m_request.missingPhoto == MissingPhoto::Ask ? FillForm::BatchPrint : FillForm::SinglePrint;
+        if (m_composer.fillRecord(m_canvas.card, m_template, holder, form) == FillOutcome::Skip)
+            return settle(result, CardOutcome::Skipped, missingPhotoQuestion(card.name));
+        return true;
+    }
+
+    bool composeFromFolder(const BatchCard &card, BatchCardResult &result)
+    {
+        // A fresh canvas per card: the folder composer keeps a frame's
+        // picture when the card has none, which would be the previous card's.
+        m_canvas = PrintCanvas();
+        m_canvas.idName = m_request.templateName;
+        m_canvas.staffNumber = card.staffNumber;
+        if (Status composed = m_composer.composeFromFolder(m_canvas.card, m_request.folder, card.staffNumber); !composed)
+            return settle(result, CardOutcome::Failed, composed.error());
+        const IniFile holderFile(withTrailingSeparator(toNativeSeparators(m_request.folder)) + card.staffNumber + QStringLiteral(".ini"));
+        m_canvas.cardData = holderFile.readString(QStringLiteral("MagStripe"), QStringLiteral("data"), card.staffNumber);
+        m_canvas.encode = m_canvas.cardData.isEmpty() ? StripeEncoding::Off : StripeEncoding::On;
+        return true;
+    }
+
+    static bool settle(BatchCardResult &result, CardOutcome outcome, const QString &reason)
+    {
+        result.outcome = outcome;
+        result.reason = reason;
+        return false;
+    }
+
+    // "Print IDs": the card on a sheet of its own.
+    void printOnOwnSheet(std::size_t index)
+    {
+        const SheetPrinter geometry = m_output.printerGeometry();
+        Status printed = m_output.beginSheet(m_painter, cardSizeMm(m_canvas.card));
+        if (printed) {
+            paintCardPrint(m_painter, m_canvas, m_context.settings(), DotsPerInch(geometry.dotsPerInchX), DotsPerInch(geometry.dotsPerInchY));
+            printed = m_output.endSheet(m_painter);
+        }
+        ++m_sheets;
+        settleSheetCard(index, printed);
+    }
+
+    // "Print Page": the card at the next label position; the sheet goes out
+    // when it is full.
+    void placeOnSheet(std::size_t index)
+    {
+        if (!m_sheetOpen) {
+            if (Status begun = m_output.beginSheet(m_painter, m_pageSize); !begun) {
+                settle(m_report.cards[index], CardOutcome::Failed, begun.error());
+                record(index);
+                return;
+            }
+            m_sheetOpen = true;
+            ++m_sheets;
+        }
+        paintCardAt(m_painter, m_canvas.card, m_output.printerGeometry(), m_positions->current());
+        m_report.cards[index].sheet = m_sheets;
+        m_onSheet.push_back(index);
+        if (m_positions->advance())
+            closeSheet();
+    }
+
+    void closeSheet()
+    {
+        m_sheetOpen = false;
+        const Status accepted = m_output.endSheet(m_painter);
+        for (const std::size_t index : m_onSheet)
+            settleSheetCard(index, accepted);
+        m_onSheet.clear();
+    }
+
+    // The card's sheet was accepted or refused: its issue record, or the
+    // failure.
+    void settleSheetCard(std::size_t index, const Status &accepted)
+    {
+        BatchCardResult &result = m_report.cards[index];
+        result.sheet = m_sheets;
+        if (!accepted) {
+            settle(result, CardOutcome::Failed, accepted.error());
+        } else {
+            result.outcome = CardOutcome::Printed;
+            // The card is out; a record that cannot be written does not
+            // make it unprinted, but the operator must know.
+            if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, m_clock); !recorded) {
+                result.reason = recorded.error();
+                m_context.notifier().inform(recorded.error());
+            }
+        }
+        record(index);
+    }
+
+    // A PDF that could not be put in place holds none of its cards.
+    void failPrinted(const QString &reason)
+    {
+        for (BatchCardResult &card : m_report.cards) {
+            if (card.outcome == CardOutcome::Printed)
+                settle(card, CardOutcome::Failed, reason);
+        }
+    }
+
+    void record(std::size_t index)
+    {
+        if (m_journalBroken)
+            return;
+        if (Status written = m_journal.record(index, m_report.cards[index]); !written)
+            tellJournalProblem(written);
+    }
+
+    void tellJournalProblem(const Status &problem)
+    {
+        m_journalBroken = true;
+        m_context.notifier().inform(
+            QStringLiteral("The progress of this batch cannot be kept, so it cannot be resumed if it is cut short: %1").arg(problem.error()));
+    }
+
+    AppContext &m_context;
+    CardComposer &m_composer;
+    BatchOutput &m_output;
+    BatchRecords &m_records;
+    const Clock &m_clock;
+    const BatchRequest &m_request;
+    BatchJournal m_journal;
+    bool m_journalBroken = false;
+    BatchReport m_report;
+
+    CardTemplate m_template;
+    PrintCanvas m_canvas;
+    bool m_photoShown = true;
+    QPainter m_painter;
+
+    std::optional<LabelPositions> m_positions;
+    QSizeF m_pageSize;
+    bool m_sheetOpen = false;
+    int m_sheets = 0;
+    std::vector<std::size_t> m_onSheet;
+};
+
+class CardHolderRecords final : public BatchRecords {
+public:
+    explicit CardHolderRecords(AppContext &context) : m_context(context) {}
+
+    Result<std::optional<CardRecord>> find(const QString &staffNumber) override
+    {
+        const Database &database = m_context.global().connection(ConnectionId::EmployeeID);
+        auto rows = database.query(SqlQuery(QStringLiteral("select * from master where upper(StaffNo) = ?"), {staffNumber.toUpper()}));
+        if (!rows)
+            return makeError(rows.error());
+        if (!rows->next())
+            return std::optional<CardRecord>();
+        CardRecord record;
+        record.values = rows->record();
+        record.staffNumber = record.values.value(QStringLiteral("StaffNo")).toString();
+        record.name = record.values.value(QStringLiteral("Forenames")).toString() + QLatin1Char(' ')
+            + record.values.value(QStringLiteral("Surname")).toString();
+        return std::optional<CardRecord>(std::move(record));
+    }
+
+private:
+    AppContext &m_context;
+};
+
+} // namespace
+
+std::unique_ptr<BatchRecords> currentDatabaseRecords(AppContext &context) { return std::make_unique<CardHolderRecords>(context); }
+
+BatchPrinter::BatchPrinter(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records, Clock clock)
+    : m_context(context), m_composer(composer), m_output(output), m_records(records), m_clock(std::move(clock))
+{
+}
+
+BatchReport BatchPrinter::run(const BatchRequest &request, BatchProgress &progress)
+{
+    BatchRun batch(m_context, m_composer, m_output, m_records, m_clock, request);
+    return batch.run(progress);
+}
+
+} // namespace qorid

@@ -1,0 +1,389 @@
+// The batch engine: each card's outcome, issue records only for cards whose
+// sheet was accepted, cancelling, the journal and resuming, folder cards,
+// label sheets, and the PDF output.
+
+#include "design/cardfolder.h"
+#include "design/composersupport.h"
+#include "printing/batchjournal.h"
+#include "printing/batchprint.h"
+#include "recordingprintdevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+struct RecordedSheet {
+    QSizeF size;
+    std::vector<RecordedText> texts;
+    std::vector<RecordedPicture> pictures;
+
+    const RecordedText *find(const QString &text) const
+    {
+        for (const RecordedText &recorded : texts) {
+            if (recorded.text == text)
+                return &recorded;
+        }
+        return nullptr;
+    }
+};
+
+// Keeps what each sheet held; refuses the sheets numbered in `refuse`
+// (from 1), as a printer that jams or goes away does.
+class RecordingBatchOutput final : public BatchOutput {
+public:
+    Status beginSheet(QPainter &painter, QSizeF sheetSize) override
+    {
+        m_page = std::make_unique<RecordingPaintDevice>(300, 300);
+        m_size = sheetSize;
+        painter.begin(m_page.get());
+        return Status::success();
+    }
+    Status endSheet(QPainter &painter) override
+    {
+        painter.end();
+        const int number = ++m_ended;
+        if (refuse.contains(number))
+            return makeError(QStringLiteral("The printer refused sheet %1.").arg(number));
+        sheets.push_back({m_size, m_page->engine().texts, m_page->engine().pictures});
+        return Status::success();
+    }
+    Status finish() override
+    {
+        ++finished;
+        return Status::success();
+    }
+    SheetPrinter printerGeometry() const override { return SheetPrinter{300, 300, {}, 96}; }
+
+    QSet<int> refuse;
+    std::vector<RecordedSheet> sheets; // the accepted ones
+    int finished = 0;
+
+private:
+    std::unique_ptr<RecordingPaintDevice> m_page;
+    QSizeF m_size;
+    int m_ended = 0;
+};
+
+// Answers true until card `stopAt` (from 0) is about to start.
+class StoppingProgress final : public BatchProgress {
+public:
+    explicit StoppingProgress(int stopAt = -1) : m_stopAt(stopAt) {}
+    bool cardStarting(int index, int total, const QString &name) override
+    {
+        started << name;
+        lastTotal = total;
+        return index != m_stopAt;
+    }
+    QStringList started;
+    int lastTotal = 0;
+
+private:
+    int m_stopAt;
+};
+
+QString staff(int number) { return QString::number(1000 + number); }
+
+class BatchPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.ok()) << site.site.error().toStdString();
+        for (int i = 1; i <= 12; ++i) {
+            ASSERT_TRUE(site.addCardHolder(staff(i), QStringLiteral("Fore%1").arg(i), QStringLiteral("Sur%1").arg(i)).ok());
+            ASSERT_TRUE(site.addPhoto(staff(i), i, pngBytes(samplePhoto(Qt::yellow)), QStringLiteral("True")).ok());
+        }
+    }
+
+    BatchRequest request(int count, int first = 1)
+    {
+        BatchRequest request;
+        request.templateName = QStringLiteral("Main");
+        for (int i = first; i < first + count; ++i)
+            request.cards.push_back(BatchCard{staff(i), QStringLiteral("Fore%1 Sur%1").arg(i)});
+        return request;
+    }
+
+    BatchReport run(const BatchRequest &request, BatchOutput &output, BatchProgress &&progress = StoppingProgress())
+    {
+        CardComposer composer(site.context(), site.issues);
+        const auto records = currentDatabaseRecords(site.context());
+        BatchPrinter printer(site.context(), composer, output, *records, fixedNow);
+        return printer.run(request, progress);
+    }
+
+    int issueRecords(const QString &staffNumber)
+    {
+        return site.system().scalar(SqlQuery(QStringLiteral("select count(*) from tidExpire where STAFFNO = ?"), {staffNumber}))->toInt();
+    }
+    int allIssueRecords() { return site.system().scalar(SqlQuery(QStringLiteral("select count(*) from tidExpire")))->toInt(); }
+
+    static std::vector<CardOutcome> outcomes(const std::vector<BatchCardResult> &cards)
+    {
+        std::vector<CardOutcome> result;
+        for (const BatchCardResult &card : cards)
+            result.push_back(card.outcome);
+        return result;
+    }
+    static QStringList staffNumbers(const std::vector<BatchCard> &cards)
+    {
+        QStringList result;
+        for (const BatchCard &card : cards)
+            result << card.staffNumber;
+        return result;
+    }
+
+    Settings settings() { return site.context().settings(); }
+
+    ComposerSite site;
+};
+
+using P = CardOutcome;
+
+TEST_F(BatchPrintTest, PrintIdsPutsEachCardOnItsOwnSheetWithItsIssueRecord)
+{
+    RecordingBatchOutput output;
+    BatchRequest ids = request(3);
+    ids.magneticStripe = true;
+    const BatchReport report = run(ids, output);
+
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Printed}));
+    EXPECT_FALSE(report.cancelled);
+    ASSERT_EQ(output.sheets.size(), 3u);
+    EXPECT_EQ(output.finished, 1);
+    for (int i = 0; i < 3; ++i) {
+        const RecordedSheet &sheet = output.sheets[size_t(i)];
+        // A card-sized sheet: 321 x 202 pixels at 96 per inch.
+        EXPECT_NEAR(sheet.size.width(), 84.93, 0.01);
+        EXPECT_NEAR(sheet.size.height(), 53.45, 0.01);
+        EXPECT_NE(sheet.find(staff(i + 1)), nullptr) << i;
+        // Without a controller card the stripe carries the staff number.
+        EXPECT_NE(sheet.find(QStringLiteral("~2,BPI75,MPC5,COEH,%1?").arg(staff(i + 1))), nullptr) << i;
+        EXPECT_EQ(report.cards[size_t(i)].sheet, i + 1);
+        EXPECT_EQ(issueRecords(staff(i + 1)), 1);
+    }
+    // Each card shows its own photograph: one photo per sheet.
+    EXPECT_FALSE(output.sheets[2].pictures.empty());
+    // A batch that left nothing to retry leaves no journal.
+    EXPECT_FALSE(pendingBatch(settings()));
+}
+
+TEST_F(BatchPrintTest, ARefusedSheetCostsOnlyItsCardAndLeavesAJournalToResumeFrom)
+{
+    RecordingBatchOutput output;
+    output.refuse = {2, 4};
+    const BatchRequest ids = request(5);
+    const BatchReport report = run(ids, output);
+
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::Failed, P::Printed, P::Failed, P::Printed}));
+    EXPECT_EQ(report.cards[1].reason, QStringLiteral("The printer refused sheet 2."));
+    EXPECT_EQ(report.count(P::Printed), 3);
+    EXPECT_EQ(report.count(P::Failed), 2);
+    EXPECT_EQ(issueRecords(staff(2)), 0);
+    EXPECT_EQ(issueRecords(staff(4)), 0);
+    EXPECT_EQ(allIssueRecords(), 3);
+    EXPECT_EQ(staffNumbers(report.cardsToRetry()), (QStringList{staff(2), staff(4)}));
+
+    // The journal knows the batch and what it printed; resuming prints the
+    // two failed cards and no card a second time.
+    const auto pending = pendingBatch(settings());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->request.templateName, QStringLiteral("Main"));
+    EXPECT_EQ(outcomes(pending->done), outcomes(report.cards));
+    EXPECT_EQ(pending->done[3].reason, QStringLiteral("The printer refused sheet 4."));
+    EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(2), staff(4)}));
+
+    BatchRequest resumed = pending->request;
+    resumed.cards = pending->remainingCards();
+    RecordingBatchOutput second;
+    const BatchReport again = run(resumed, second);
+    EXPECT_EQ(outcomes(again.cards), (std::vector<CardOutcome>{P::Printed, P::Printed}));
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_EQ(issueRecords(staff(i)), 1) << i;
+    EXPECT_FALSE(pendingBatch(settings()));
+}
+
+TEST_F(BatchPrintTest, CancellingStopsBetweenCardsAndResumesFromTheFirstCardNotPrinted)
+{
+    RecordingBatchOutput output;
+    const BatchReport report = run(request(6), output, StoppingProgress(3));
+
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Printed, P::NotReached, P::NotReached, P::NotReached}));
+    EXPECT_EQ(output.sheets.size(), 3u);
+    EXPECT_EQ(output.finished, 1);
+    EXPECT_EQ(allIssueRecords(), 3);
+
+    const auto pending = pendingBatch(settings());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(4), staff(5), staff(6)}));
+    EXPECT_EQ(staffNumbers(report.cardsToRetry()), staffNumbers(pending->remainingCards()));
+
+    discardPendingBatch(settings());
+    EXPECT_FALSE(pendingBatch(settings()));
+    EXPECT_FALSE(QFile::exists(QDir(settings().localDataDirectory()).filePath(kBatchProgressFile)));
+}
+
+TEST_F(BatchPrintTest, TheJournalOfABatchCutShortHoldsTheCardsOfAcceptedSheetsOnly)
+{
+    // A program that ends mid-batch leaves the request and the lines written
+    // so far; the last line may be torn.
+    BatchRequest cut = request(4);
+    cut.magneticStripe = true;
+    {
+        BatchJournal journal(settings());
+        ASSERT_TRUE(journal.start(cut).ok());
+        ASSERT_TRUE(journal.record(0, BatchCardResult{staff(1), {}, P::Printed, {}, 1}).ok());
+        ASSERT_TRUE(journal.record(1, BatchCardResult{staff(2), {}, P::NotFound, QStringLiteral("unabled to locate x"), 0}).ok());
+    }
+    QFile progress(QDir(settings().localDataDirectory()).filePath(kBatchProgressFile));
+    ASSERT_TRUE(progress.open(QIODevice::Append));
+    progress.write("{\"card\":2,\"outc");
+    progress.close();
+
+    const auto pending = pendingBatch(settings());
+    ASSERT_TRUE(pending);
+    EXPECT_TRUE(pending->request.magneticStripe);
+    EXPECT_EQ(outcomes(pending->done), (std::vector<CardOutcome>{P::Printed, P::NotFound, P::NotReached, P::NotReached}));
+    EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(3), staff(4)}));
+
+    // A new batch replaces the journal: none of the old outcomes survive.
+    BatchJournal fresh(settings());
+    ASSERT_TRUE(fresh.start(request(2, 7)).ok());
+    const auto replaced = pendingBatch(settings());
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(staffNumbers(replaced->remainingCards()), (QStringList{staff(7), staff(8)}));
+}
+
+TEST_F(BatchPrintTest, RowsWithoutACardHolderAreToldAndTheBatchGoesOn)
+{
+    RecordingBatchOutput output;
+    BatchRequest ids = request(2);
+    ids.cards.insert(ids.cards.begin() + 1, BatchCard{QStringLiteral("9999"), QStringLiteral("Nobody Here")});
+    // Staff numbers are found whatever their case.
+    ids.cards[0].staffNumber = ids.cards[0].staffNumber.toLower();
+    const BatchReport report = run(ids, output);
+
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::NotFound, P::Printed}));
+    EXPECT_EQ(report.cards[1].reason, QStringLiteral("unabled to locate Nobody Here"));
+    EXPECT_EQ(site.notifier().informed, QStringList{QStringLiteral("unabled to locate Nobody Here")});
+    EXPECT_EQ(output.sheets.size(), 2u);
+    // A row that cannot print is nothing to retry.
+    EXPECT_TRUE(report.cardsToRetry().empty());
+    EXPECT_FALSE(pendingBatch(settings()));
+}
+
+TEST_F(BatchPrintTest, AMissingPhotoAsksAndNoSkipsTheCard)
+{
+    ASSERT_TRUE(site.addCardHolder(QStringLiteral("2001"), QStringLiteral("No"), QStringLiteral("Photo")).ok());
+    BatchRequest ids = request(1);
+    ids.cards.push_back(BatchCard{QStringLiteral("2001"), QStringLiteral("No Photo")});
+    ids.cards.push_back(BatchCard{staff(2), QStringLiteral("Fore2 Sur2")});
+
+    site.notifier().answer = false;
+    RecordingBatchOutput refused;
+    const BatchReport skipped = run(ids, refused);
+    EXPECT_EQ(outcomes(skipped.cards), (std::vector<CardOutcome>{P::Printed, P::Skipped, P::Printed}));
+    EXPECT_EQ(site.notifier().asked, QStringList{missingPhotoQuestion(QStringLiteral("No Photo"))});
+    EXPECT_EQ(issueRecords(QStringLiteral("2001")), 0);
+    // The card after the skipped one has its photograph again.
+    ASSERT_EQ(refused.sheets.size(), 2u);
+    EXPECT_EQ(refused.sheets[1].pictures.size(), refused.sheets[0].pictures.size());
+
+    // Unattended, the card prints without the photograph and nobody is asked.
+    site.notifier().asked.clear();
+    ids.missingPhoto = MissingPhoto::PrintWithout;
+    RecordingBatchOutput unattended;
+    const BatchReport printed = run(ids, unattended);
+    EXPECT_EQ(outcomes(printed.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Printed}));
+    EXPECT_TRUE(site.notifier().asked.isEmpty());
+    ASSERT_EQ(unattended.sheets.size(), 3u);
+    EXPECT_EQ(unattended.sheets[1].pictures.size() + 1, unattended.sheets[0].pictures.size());
+    EXPECT_EQ(unattended.sheets[2].pictures.size(), unattended.sheets[0].pictures.size());
+}
+
+TEST_F(BatchPrintTest, FolderCardsPrintTheirStripeDataAndOnlyWhenThereIsSome)
+{
+    QTemporaryDir folder;
+    CardComposer composer(site.context(), site.issues);
+    const struct {
+        QString staffNumber;
+        QString data;
+    } holders[] = {{QStringLiteral("F1"), QStringLiteral("777001")}, {QStringLiteral("F2"), QString()}};
+    for (const auto &holder : holders) {
+        const CardModel card = site.printCanvas(staff(1));
+        ASSERT_TRUE(writeCardToFolder(folder.path(), card,
+                                      CardFolderHolder{holder.staffNumber, QStringLiteral("Fore"), QStringLiteral("Sur"), holder.data, true})
+                        .ok());
+    }
+    BatchRequest cards;
+    cards.source = BatchSource::Folder;
+    cards.folder = folder.path();
+    cards.templateName = QStringLiteral("Main");
+    cards.magneticStripe = true;
+    cards.cards = {{QStringLiteral("F1"), QStringLiteral("Fore Sur")},
+                   {QStringLiteral("F2"), QStringLiteral("Fore Sur")},
+                   {QStringLiteral("F3"), QStringLiteral("Missing File")}};
+    RecordingBatchOutput output;
+    const BatchReport report = run(cards, output);
+
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Failed}));
+    EXPECT_FALSE(report.cards[2].reason.isEmpty());
+    ASSERT_EQ(output.sheets.size(), 2u);
+    EXPECT_NE(output.sheets[0].find(QStringLiteral("~2,BPI75,MPC5,COEH,777001?")), nullptr);
+    for (const RecordedText &text : output.sheets[1].texts)
+        EXPECT_FALSE(text.text.startsWith(QStringLiteral("~2,"))) << text.text.toStdString();
+    // The folder card shows the card-holder's texts as they were exported.
+    EXPECT_NE(output.sheets[1].find(staff(1)), nullptr);
+    EXPECT_EQ(issueRecords(QStringLiteral("F1")), 1);
+    EXPECT_EQ(issueRecords(QStringLiteral("F2")), 1);
+}
+
+TEST_F(BatchPrintTest, APdfHasAPagePerSheetAndAFailedBatchLeavesNoFile)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("cards.pdf"));
+    {
+        const auto pdf = pdfBatchOutput(path);
+        const BatchReport report = run(request(3), *pdf);
+        EXPECT_EQ(report.count(P::Printed), 3);
+    }
+    ASSERT_TRUE(QFile::exists(path));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {path});
+        ASSERT_TRUE(info.waitForFinished(30000));
+        EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+3\\n"))));
+    }
+
+    // A folder that does not exist: every card fails and nothing is left.
+    const QString nowhere = out.filePath(QStringLiteral("missing/cards.pdf"));
+    const auto failing = pdfBatchOutput(nowhere);
+    const BatchReport failed = run(request(2, 4), *failing);
+    EXPECT_EQ(failed.count(P::Failed), 2);
+    EXPECT_EQ(issueRecords(staff(4)), 0);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("cards.pdf")});
+}
+
+TEST_F(BatchPrintTest, AMissingTemplatePrintsNothing)
+{
+    RecordingBatchOutput output;
+    BatchRequest ids = request(2);
+    ids.templateName = QStringLiteral("No such");
+    const BatchReport report = run(ids, output);
+    EXPECT_FALSE(report.problem.isEmpty());
+    EXPECT_EQ(report.count(P::Failed), 2);
+    EXPECT_TRUE(output.sheets.empty());
+    EXPECT_EQ(allIssueRecords(), 0);
+}
+
+} // namespace
