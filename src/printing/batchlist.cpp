@@ -25,8 +25,8 @@ Result<std::vector<BatchDatabase>> readBatchDatabases(const Settings &settings)
     auto list = openDatabaseList(settings);
     if (!list)
         return makeError(list.error());
-    auto rows = list.value()->query(
-        SqlQuery(QStringLiteral("select name, description, location from dblist\nwhere upper(type) = upper(?)\norder by name"), {kBatchDatabaseType}));
+    auto rows = list.value()->query(SqlQuery(
+        QStringLiteral("select name, description, location from dblist\nwhere upper(type) = upper(?)\norder by name"), {kBatchDatabaseType}));
     if (!rows)
         return makeError(rows.error());
     std::vector<BatchDatabase> databases;
@@ -92,9 +92,8 @@ Qt::SortOrder BatchSort::sort(std::vector<BatchRow> &rows, int column)
     keys.reserve(rows.size());
     for (qsizetype i = 0; i < qsizetype(rows.size()); ++i)
         keys.emplace_back(rows[size_t(i)].columnText(column).toUtf8(), i);
-    std::stable_sort(keys.begin(), keys.end(), [order](const auto &a, const auto &b) {
-        return order == Qt::AscendingOrder ? a.first < b.first : b.first < a.first;
-    });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [order](const auto &a, const auto &b) { return order == Qt::AscendingOrder ? a.first < b.first : b.first < a.first; });
     std::vector<BatchRow> sorted;
     sorted.reserve(rows.size());
     for (const auto &key : keys)

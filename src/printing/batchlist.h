@@ -16,7 +16,6 @@ namespace qorid {
 class Database;
 
 inline const QString kBatchDatabaseType = QStringLiteral("Employee");
-inline const QString kLocateFailedPrefix = QStringLiteral("unabled to locate ");
 
 // One row of the list. The sub-items are numbered as the list's columns
 // after the check box: 0 the staff number ("Employee No."), 1 the name the

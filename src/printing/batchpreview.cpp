@@ -20,7 +20,7 @@ Result<std::optional<PrintCanvas>> databasePreviewCanvas(AppContext &context, Ca
     if (!found)
         return makeError(found.error());
     if (!found->has_value()) {
-        context.notifier().inform(kLocateFailedPrefix + row.name);
+        context.notifier().inform(unableToLocateText(row.name));
         return std::optional<PrintCanvas>();
     }
     const CardRecord &record = **found;

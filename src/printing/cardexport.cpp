@@ -23,7 +23,7 @@ ExportContacts readExportContacts(const Settings &settings)
 QString exportFinishedText(const QString &folder, const ExportContacts &contacts)
 {
     return QStringLiteral("QorID has finished Exporting.Please email the contents of ") + folder + QStringLiteral(" to ") + contacts.supportAddress
-           + QStringLiteral(" or upload the files to ") + contacts.uploadSite;
+        + QStringLiteral(" or upload the files to ") + contacts.uploadSite;
 }
 
 QString exportBaseFolder(const Settings &settings) { return withTrailingSeparator(settings.localDataDirectory()); }
@@ -78,7 +78,7 @@ Result<CardExporter::CardResult> CardExporter::exportCard(const QString &folder,
     if (!found)
         return makeError(found.error());
     if (!found->has_value()) {
-        m_context.notifier().inform(kLocateFailedPrefix + row.name);
+        m_context.notifier().inform(unableToLocateText(row.name));
         return CardResult::NotFound;
     }
     const CardRecord &record = **found;

@@ -139,10 +139,8 @@ TEST(BatchSort, TheDirectionAlternatesOnEveryClickWhicheverColumn)
     };
     // Byte by byte: capitals before small letters, "10" before "2", "Ä" last.
     const Click clicks[] = {
-        {1, Qt::AscendingOrder, {"1", "10", "2", "3"}},
-        {1, Qt::DescendingOrder, {"3", "2", "10", "1"}},
-        {4, Qt::AscendingOrder, {"B", "a", "b", "Ä"}},
-        {1, Qt::DescendingOrder, {"3", "2", "10", "1"}},
+        {1, Qt::AscendingOrder, {"1", "10", "2", "3"}}, {1, Qt::DescendingOrder, {"3", "2", "10", "1"}},
+        {4, Qt::AscendingOrder, {"B", "a", "b", "Ä"}},  {1, Qt::DescendingOrder, {"3", "2", "10", "1"}},
         {4, Qt::AscendingOrder, {"B", "a", "b", "Ä"}},
     };
     for (const Click &click : clicks) {
@@ -188,7 +186,8 @@ TEST(ExportFolder, TheFinishingMessageNamesTheConfiguredContacts)
     EXPECT_EQ(contacts.supportAddress, kDefaultSupportAddress);
     EXPECT_EQ(contacts.uploadSite, kDefaultUploadSite);
     ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("Export"), QStringLiteral("SupportAddress"), QStringLiteral("cards@example.org")));
-    ASSERT_TRUE(settings.qoridIni().writeString(QStringLiteral("Export"), QStringLiteral("UploadSite"), QStringLiteral("https://upload.example.org")));
+    ASSERT_TRUE(
+        settings.qoridIni().writeString(QStringLiteral("Export"), QStringLiteral("UploadSite"), QStringLiteral("https://upload.example.org")));
     contacts = readExportContacts(settings);
     EXPECT_EQ(exportFinishedText(QStringLiteral("/data/20260510/"), contacts),
               QStringLiteral("QorID has finished Exporting.Please email the contents of /data/20260510/ to cards@example.org or upload the files to "
@@ -251,7 +250,8 @@ TEST_P(CardExportTest, WithTheMagneticBoxTheStripeCarriesTheControllerCardNumber
     const TemplateIssueCaptions issues(context->settings());
     CardComposer composer(*context, issues);
     const QString cardNumber = composer.cardNumberOf(QStringLiteral("1002"));
-    const auto report = exportRows(out.path(), {{QStringLiteral("1002"), QStringLiteral("x"), QStringLiteral("David"), QStringLiteral("Okafor"), true}}, true);
+    const auto report =
+        exportRows(out.path(), {{QStringLiteral("1002"), QStringLiteral("x"), QStringLiteral("David"), QStringLiteral("Okafor"), true}}, true);
     ASSERT_TRUE(report.ok());
     const auto read = readCardFromFolder(out.path(), QStringLiteral("1002"));
     ASSERT_TRUE(read.ok());

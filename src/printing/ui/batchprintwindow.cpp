@@ -174,9 +174,12 @@ QWidget *BatchPrintWindow::buildSidePanel()
         const char *caption;
         void (BatchPrintWindow::*handler)();
     } commands[] = {
-        {"cmdPreviewPage", "Preview Page", &BatchPrintWindow::previewPage}, {"cmdIndent", "Indent", &BatchPrintWindow::editIndent},
-        {"cmdPrintIDs", "Print IDs", &BatchPrintWindow::printIds},          {"cmdPrintPage", "Print Page", &BatchPrintWindow::printPage},
-        {"cmdPrinterSetup", "Printer Setup", &BatchPrintWindow::setUpPrinter}, {"cmdExportIDs", "Export IDs", &BatchPrintWindow::exportIds},
+        {"cmdPreviewPage", "Preview Page", &BatchPrintWindow::previewPage},
+        {"cmdIndent", "Indent", &BatchPrintWindow::editIndent},
+        {"cmdPrintIDs", "Print IDs", &BatchPrintWindow::printIds},
+        {"cmdPrintPage", "Print Page", &BatchPrintWindow::printPage},
+        {"cmdPrinterSetup", "Printer Setup", &BatchPrintWindow::setUpPrinter},
+        {"cmdExportIDs", "Export IDs", &BatchPrintWindow::exportIds},
         {"cmdExit", "Exit", nullptr},
     };
     for (const auto &command : commands) {
@@ -468,17 +471,7 @@ void BatchPrintWindow::printPage()
     const auto page = choosePage();
     if (!page)
         return;
-    const auto tmpl = readCardTemplate(TemplateStore(m_context), m_template);
-    if (!tmpl) {
-        tell(tmpl.error());
-        return;
-    }
-    const QSize card(tmpl->row.integer(tid::ILENGTH), tmpl->row.integer(tid::IHEIGHT));
-    const auto problem = printPageFitProblem(*page, card, logicalDpiX());
-    if (!problem || problem->has_value()) {
-        tell(problem ? **problem : problem.error());
-        return;
-    }
+    // The batch makes the fit check and says when the card does not fit.
     request->page = *page;
     runBatch(std::move(*request), true);
 }
@@ -549,6 +542,11 @@ void BatchPrintWindow::runBatch(BatchRequest request, bool progressWindow)
         BatchProgress &told = progressWindow ? static_cast<BatchProgress &>(progress) : quiet;
         const BatchReport report = BatchPrinter(m_context, composer, *output, *records).run(request, told);
         progress.hide();
+        if (!report.problem.isEmpty()) {
+            // Nothing printed: the page does not suit the card, or the like.
+            tell(report.problem);
+            return;
+        }
         if (report.cardsToRetry().empty())
             break;
         BatchResultDialog result(report, this);

@@ -64,8 +64,8 @@ BatchResultDialog::BatchResultDialog(const BatchReport &report, QWidget *parent)
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("lstResults"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Employee No."), QStringLiteral("Name"), QStringLiteral("Result"), QStringLiteral("Sheet"),
-                             QStringLiteral("Reason")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("Employee No."), QStringLiteral("Name"), QStringLiteral("Result"), QStringLiteral("Sheet"), QStringLiteral("Reason")});
     for (const BatchCardResult &card : report.cards) {
         const QString sheet = card.sheet > 0 ? QString::number(card.sheet) : QString();
         new QTreeWidgetItem(m_list, {card.staffNumber, card.name, cardOutcomeText(card.outcome), sheet, card.reason});
