@@ -126,6 +126,10 @@ struct LabelGrid {
     int stepY = 0;
     int across = 0;
     int down = 0;
+    // The page margins less the printer's own margins, in window pixels
+    // (0 when the printer's margin already covers the page's).
+    int topShift = 0;
+    int leftShift = 0;
 };
 // The first position and the steps across and down, with the page margins
 // less the printer's own margins. An unknown unit is an error.

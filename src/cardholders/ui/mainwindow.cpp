@@ -21,6 +21,7 @@
 #include "frame/usermaintenance.h"
 #include "printing/issuecaptions.h"
 #include "printing/ui/cardprintwindows.h"
+#include "printing/ui/pagecommands.h"
 #include "printing/ui/printersetup.h"
 
 #include <QAction>
@@ -200,8 +201,9 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Print Group"), &MainWindow::printGroup);
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
     addCommand(templates, QStringLiteral("&Load Import"), &MainWindow::loadImport);
-    for (const char *caption : {"&New Page", "&Edit Page", "&Delete Page"})
-        addCommand(templates, QString::fromUtf8(caption));
+    addCommand(templates, QStringLiteral("&New Page"), &MainWindow::newPage);
+    addCommand(templates, QStringLiteral("&Edit Page"), &MainWindow::editPage);
+    addCommand(templates, QStringLiteral("&Delete Page"), &MainWindow::deletePage);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     addCommand(help, QStringLiteral("&About"), &MainWindow::showAbout);
@@ -579,6 +581,12 @@ void MainWindow::newTemplate() { TemplateCommandRunner(m_context, *this, this).n
 void MainWindow::deleteTemplate() { TemplateCommandRunner(m_context, *this, this).deleteTemplate(); }
 
 void MainWindow::restoreDefaultTemplates() { TemplateCommandRunner(m_context, *this, this).restoreDefaults(); }
+
+void MainWindow::newPage() { PageCommands(m_context, this).newPage(); }
+
+void MainWindow::editPage() { PageCommands(m_context, this).editPage(); }
+
+void MainWindow::deletePage() { PageCommands(m_context, this).deletePage(); }
 
 void MainWindow::makeCurrent(const QString &idName) { m_currentTemplate = idName; }
 

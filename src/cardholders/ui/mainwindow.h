@@ -54,6 +54,10 @@ public:
     void newTemplate();
     void deleteTemplate();
     void restoreDefaultTemplates();
+    // "&New Page", "&Edit Page" and "&Delete Page": the page definitions.
+    void newPage();
+    void editPage();
+    void deletePage();
     // Proximity cards: "&Write Proximity Card" and the side button "Prox Card".
     void writeProximityCard();
     void assignProximityCard();

@@ -672,6 +672,31 @@ Status writeDemoReportSettings(const QString &globalSystemDirectory)
 
 } // namespace
 
+// A page of ten cards on an A4 sheet of business-card labels, as the page
+// editor fills it from the catalogue's "2 x 5 labels 85 x 54 mm" sheet in
+// millimetres; the default 321 x 202 card fits its labels.
+void addPageRows(DemoStatements &out)
+{
+    out.system.push_back(insertInto("tidPages",
+                                    {{"APAGENAME", QStringLiteral("A4 2 x 5 cards")},
+                                     {"APAGESETUP", QStringLiteral("A4")},
+                                     {"AUNITS", QStringLiteral("MM")},
+                                     {"IPAGEWIDTH", 210.0},
+                                     {"IPAGEHEIGHT", 297.0},
+                                     {"IPAGETOP", 0.0},
+                                     {"IPAGELEFT", 0.0},
+                                     {"IPAGERIGHT", 0.0},
+                                     {"IPAGEBOTTOM", 0.0},
+                                     {"ILABELTOP", 13.0},
+                                     {"ILABELLEFT", 15.0},
+                                     {"ILABELWIDTH", 85.0},
+                                     {"ILABELHEIGHT", 54.0},
+                                     {"ILABELHGAP", 10.0},
+                                     {"ILABELVGAP", 0.0},
+                                     {"ILABELACROSS", 2},
+                                     {"ILABELDOWN", 5}}));
+}
+
 Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
 {
     const Result<QVariant> counter = readUniqueCounter(site.system);
@@ -688,6 +713,7 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     addFingerprintRows(statements);
     addFloorPlanRows(statements);
     addBiometricTerminalRows(statements);
+    addPageRows(statements);
 
     // The keys are taken first: should a later database fail, the numbers
     // already handed out are simply never used.
