@@ -99,7 +99,8 @@ void BatchPrintWindow::buildControls()
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(true);
-    m_list->setColumnHidden(2, true); // "Name" has no width
+    m_list->header()->setSortIndicator(-1, Qt::AscendingOrder); // unsorted until a header is clicked
+    m_list->setColumnHidden(2, true);                           // "Name" has no width
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &BatchPrintWindow::sortByColumn);
     buildListMenu();
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](QPoint at) { m_listMenu->exec(m_list->viewport()->mapToGlobal(at)); });
