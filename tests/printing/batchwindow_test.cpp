@@ -2,6 +2,7 @@
 // choosing a group, sorting, the list menu, the preview, Export IDs, the
 // print indent, and the main window's two commands that open it.
 
+#include "cardholders/ui/mainwindow.h"
 #include "printing/cardexport.h"
 #include "printing/printindent.h"
 #include "printing/ui/batchlistmodel.h"
@@ -283,6 +284,29 @@ TEST_F(BatchWindowTest, IndentRefusesTextThatIsNotANumber)
     EXPECT_EQ(ini.readInteger(QStringLiteral("Printer"), QStringLiteral("IndentTop"), -1), 19); // 5 mm = 18.9 pixels
     EXPECT_EQ(ini.readInteger(QStringLiteral("Printer"), QStringLiteral("Indentleft"), -1), 9);
     EXPECT_EQ(readPrintIndent(context->settings()).top, 19);
+}
+
+TEST_F(BatchWindowTest, TheMainWindowOpensItAndGetsItsDatabaseBack)
+{
+    window.reset();
+    MainWindow main(*context);
+    const QString location = connection(ConnectionId::EmployeeID).location();
+    for (const char *caption : {"&Print Group", "&Load Import"}) {
+        QAction *action = main.menuAction(QString::fromUtf8(caption));
+        ASSERT_NE(action, nullptr) << caption;
+        EXPECT_TRUE(action->isEnabled()) << caption;
+        QString opened;
+        bool exportShown = false;
+        whenModal([&](QWidget *dialog) {
+            opened = dialog->objectName();
+            exportShown = dialog->findChild<QPushButton *>(QStringLiteral("cmdExportIDs"))->isVisible();
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdExit")), Qt::LeftButton);
+        });
+        action->trigger();
+        EXPECT_EQ(opened, QStringLiteral("frmPrintEmployees")) << caption;
+        EXPECT_EQ(exportShown, QByteArray(caption) == "&Print Group") << caption;
+        EXPECT_EQ(connection(ConnectionId::EmployeeID).location(), location) << caption;
+    }
 }
 
 } // namespace

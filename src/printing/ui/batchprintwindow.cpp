@@ -32,6 +32,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -604,8 +605,9 @@ void BatchPrintWindow::exportIds()
 void runBatchPrintWindow(AppContext &context, QWidget *parent, BatchWindowMode mode, const QString &currentTemplate)
 {
     BatchPrintWindow window(context, mode, currentTemplate, parent);
-    window.show();
-    window.offerPendingBatch();
+    // Offered once the window is up; a window shown before exec would not
+    // become modal.
+    QTimer::singleShot(0, &window, &BatchPrintWindow::offerPendingBatch);
     window.exec();
 }
 
