@@ -1,5 +1,7 @@
 #include "design/cardfolder.h"
 
+#include "design/cardfoldercodes.h"
+
 #include "platform/inifile.h"
 #include "platform/pathutil.h"
 
@@ -96,6 +98,7 @@ Status writeHolderFile(const QString &folder, const CardModel &card, const CardF
         chain.add(ini.writeString(section, QStringLiteral("FontColor"), text.font.colour.text()));
         chain.add(ini.writeString(section, QStringLiteral("FontStyle"), folderFontStyleText(text.font.styles)));
     }
+    chain.add(writeFolderCodes(ini, card.codes));
     return chain.status();
 }
 
@@ -227,6 +230,7 @@ Result<FolderCard> readCardFromFolder(const QString &folderName, const QString &
         if (section.contains(QLatin1String("LABEL"), Qt::CaseInsensitive))
             card.texts.push_back(readText(holderFile, section, problems));
     }
+    card.codes = readFolderCodes(holderFile, problems);
 
     card.logo.picture = readPicture(folder + QStringLiteral("logo.bmp"), problems);
     card.background.picture = readPicture(folder + QStringLiteral("Background.bmp"), problems);

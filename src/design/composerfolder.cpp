@@ -39,6 +39,8 @@ Status CardComposer::composeFromFolder(CardModel &card, const QString &folder, c
     card.background.geometry = QRect(QPoint(0, 0), source.size);
     if (!source.background.picture.isNull())
         card.background.picture = source.background.picture;
+    // The card's own codes, drawn over the shared background.
+    card.codes = source.codes;
     card.signature.geometry = source.signature.geometry;
     card.signature.visible = source.signature.visible;
     card.signature.transparent = true;

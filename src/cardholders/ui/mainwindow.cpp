@@ -198,9 +198,9 @@ void MainWindow::buildMenus()
     addCommand(templates, QStringLiteral("&Card Design"), &MainWindow::openCardDesign);
     addCommand(templates, QStringLiteral("Get P&hoto"), &MainWindow::getPhoto);
     addCommand(templates, QStringLiteral("&Signature"), &MainWindow::captureSignature);
-    addCommand(templates, QStringLiteral("&Print Group"));
+    addCommand(templates, QStringLiteral("&Print Group"), &MainWindow::printGroup);
     addCommand(templates, QStringLiteral("&Write Proximity Card"), &MainWindow::writeProximityCard);
-    addCommand(templates, QStringLiteral("&Load Import"));
+    addCommand(templates, QStringLiteral("&Load Import"), &MainWindow::loadImport);
     addCommand(templates, QStringLiteral("&New Page"), &MainWindow::newPage);
     addCommand(templates, QStringLiteral("&Edit Page"), &MainWindow::editPage);
     addCommand(templates, QStringLiteral("&Delete Page"), &MainWindow::deletePage);

@@ -119,6 +119,11 @@ public:
     void applyGroup(const QString &group);
     // "Import from Access"; afterwards the list is read again.
     void importFromAccess();
+    // "&Print Group" and "&Load Import": the batch print window in database
+    // and folder mode; afterwards the current database and template are
+    // back as they were (mainwindowbatch.cpp).
+    void printGroup();
+    void loadImport();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -141,6 +146,7 @@ private:
     void openTemplateList();
     void fitWindows();
     void report(const Status &status);
+    void restoreAfterBatchWindow();
     QAction *addCommand(QMenu *menu, const QString &caption, void (MainWindow::*handler)() = nullptr);
 
     AppContext &m_context;

@@ -1,0 +1,56 @@
+#include "printing/batchpreview.h"
+
+#include "design/cardfolder.h"
+#include "design/templatestore.h"
+#include "platform/inifile.h"
+#include "platform/pathutil.h"
+
+namespace qorid {
+
+QString folderCardData(const QString &folder, const QString &staffNumber)
+{
+    const IniFile ini(withTrailingSeparator(toNativeSeparators(folder)) + staffNumber + QStringLiteral(".ini"));
+    return ini.readString(QStringLiteral("MagStripe"), QStringLiteral("Data"), staffNumber);
+}
+
+Result<std::optional<PrintCanvas>> databasePreviewCanvas(AppContext &context, CardComposer &composer, BatchRecords &records,
+                                                         const QString &templateName, const BatchRow &row, bool magneticStripe)
+{
+    auto found = records.find(row.staffNumber);
+    if (!found)
+        return makeError(found.error());
+    if (!found->has_value()) {
+        context.notifier().inform(unableToLocateText(row.name));
+        return std::optional<PrintCanvas>();
+    }
+    const CardRecord &record = **found;
+    auto tmpl = readCardTemplate(TemplateStore(context), templateName);
+    if (!tmpl)
+        return makeError(tmpl.error());
+
+    PrintCanvas canvas;
+    canvas.idName = tmpl->idName();
+    canvas.staffNumber = row.staffNumber;
+    canvas.encode = magneticStripe ? StripeEncoding::On : StripeEncoding::Off;
+    canvas.cardData = magneticStripe ? composer.cardNumberOf(row.staffNumber) : row.staffNumber;
+    composer.loadTemplate(canvas.card, *tmpl, &record.values);
+    // The card view's form leaves the placeholder in a missing photo's frame
+    // and asks nothing; the preview only says that the photo is missing.
+    composer.fillRecord(canvas.card, *tmpl, record, FillForm::CardView);
+    if (canvas.card.photo.visible && canvas.card.photo.picture == placeholderPhoto())
+        context.notifier().inform(QStringLiteral("Unable to locate image for ") + row.name);
+    return std::optional<PrintCanvas>(std::move(canvas));
+}
+
+Result<PrintCanvas> folderPreviewCanvas(CardComposer &composer, const QString &folder, const BatchRow &row, bool magneticStripe)
+{
+    PrintCanvas canvas;
+    if (Status composed = composer.composeFromFolder(canvas.card, folder, row.staffNumber); !composed)
+        return makeError(composed.error());
+    canvas.staffNumber = row.staffNumber;
+    canvas.cardData = folderCardData(folder, row.staffNumber);
+    canvas.encode = magneticStripe && !canvas.cardData.isEmpty() ? StripeEncoding::On : StripeEncoding::Off;
+    return canvas;
+}
+
+} // namespace qorid
