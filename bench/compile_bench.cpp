@@ -19,6 +19,7 @@
 #include "frame/appcontext.h"
 #include "frame/site/sitecreator.h"
 #include "platform/db/firebirdadmin.h"
+#include "stderrnotifier.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,21 +35,11 @@
 #include <vector>
 
 using namespace qorid;
+using qorid::bench::StderrNotifier;
 
 namespace {
 
 QTextStream out(stdout);
-
-class StderrNotifier final : public Notifier {
-public:
-    void inform(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool ask(const QString &text) override
-    {
-        inform(text);
-        return true;
-    }
-    void reportError(const QString &text) override { inform(text); }
-};
 
 // Peak resident memory since the last reset, in MiB (Linux).
 void resetPeakMemory()

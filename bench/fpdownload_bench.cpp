@@ -10,6 +10,7 @@
 #include "biometrics/fpmanager/fingerprinttransfer.h"
 #include "fpunit-sim/fpunitsimulator.h"
 #include "platform/inifile.h"
+#include "stderrnotifier.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,15 +21,9 @@
 #include <memory>
 
 using namespace qorid;
+using qorid::bench::StderrNotifier;
 
 namespace {
-
-class StderrNotifier final : public Notifier {
-public:
-    void inform(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool ask(const QString &) override { return true; }
-    void reportError(const QString &text) override { inform(text); }
-};
 
 int option(const QStringList &arguments, const QString &name, int fallback)
 {

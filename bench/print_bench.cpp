@@ -21,6 +21,7 @@
 #include "frame/site/sitecreator.h"
 #include "printing/batchprint.h"
 #include "printing/issuecaptions.h"
+#include "stderrnotifier.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -41,21 +42,11 @@
 #include <vector>
 
 using namespace qorid;
+using qorid::bench::StderrNotifier;
 
 namespace {
 
 QTextStream out(stdout);
-
-class StderrNotifier final : public Notifier {
-public:
-    void inform(const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool ask(const QString &text) override
-    {
-        inform(text);
-        return true;
-    }
-    void reportError(const QString &text) override { inform(text); }
-};
 
 class NoCancel final : public BatchProgress {
 public:
