@@ -39,6 +39,11 @@ while read -r command; do
   [ -n "$command" ] || continue
   grep -qF "\\fB${command//-/\\-}" <<<"$man_page" || fail "the manual page lacks \"$command\""
 done <<<"$commands"
+# Font changes are single roff escapes; a doubled backslash shows as text.
+if grep -qF '\\f' <<<"$man_page"; then
+  fail "the manual page shows escaped font changes as text"
+fi
+dpkg-deb --field "$deb" Description | grep -q ';' && fail "the description holds list separators: $(dpkg-deb --field "$deb" Description)"
 bash -n "$work/usr/share/bash-completion/completions/qoridctl" || fail "the bash completion does not parse"
 
 if [ $failed -ne 0 ]; then

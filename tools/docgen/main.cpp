@@ -194,9 +194,9 @@ QString roff(const QString &markdown)
     text.replace(QLatin1Char('\\'), QLatin1String("\\e"));
     text.replace(QLatin1Char('-'), QLatin1String("\\-"));
     static const QRegularExpression code(QStringLiteral("`([^`]+)`"));
-    text.replace(code, QStringLiteral("\\\\fB\\1\\\\fR"));
+    text.replace(code, QStringLiteral("\\fB\\1\\fR"));
     static const QRegularExpression emphasis(QStringLiteral("\\*\\*([^*]+)\\*\\*"));
-    text.replace(emphasis, QStringLiteral("\\\\fB\\1\\\\fR"));
+    text.replace(emphasis, QStringLiteral("\\fB\\1\\fR"));
     // A line must not begin with a control character.
     if (text.startsWith(QLatin1Char('.')) || text.startsWith(QLatin1Char('\'')))
         text.prepend(QLatin1String("\\&"));
@@ -230,7 +230,6 @@ QString manPage(const CliDocument &doc, const std::vector<const CommandRow *> &r
         << ".TP\n.B QORID_PASSWORD\nThe password when \\fB\\-\\-password\\-file\\fR is not given.\n";
     out << ".SH FILES\n"
         << ".TP\n.I ~/.config/QorID/QorID.Ini, QorCent.INI, QorWork.ini\nThe settings of the site: where its databases and folders are.\n";
-    out << ".SH SEE ALSO\n\\fBqorid\\fR(1) (the desktop program)\n";
     return page;
 }
 
@@ -301,7 +300,7 @@ QString completion(const std::vector<const CommandRow *> &rows)
         << "            candidates+=($options)\n"
         << "        fi\n"
         << "    done\n"
-        << "    COMPREPLY=($(compgen -W \"${candidates[*]}\" -- \"$cur\"))\n"
+        << "    COMPREPLY=($(compgen -W \"${candidates[*]}\" -- \"$cur\" | sort -u))\n"
         << "}\n"
         << "complete -o default -F _qoridctl qoridctl\n";
     return script;
