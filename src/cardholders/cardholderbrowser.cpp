@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QSqlField>
 
+#include <limits>
+
 namespace qorid {
 
 namespace {
@@ -50,27 +52,41 @@ CardHolderListSql CardHolderBrowser::listSql() const
     return CardHolderListSql(m_data.cardHolderQuery(), sortColumnName(m_sort), cardHolderDatabase(m_context).kind());
 }
 
-Status CardHolderBrowser::reopen() { return openList(std::nullopt); }
+CardHolderBrowser::~CardHolderBrowser() = default;
 
-Status CardHolderBrowser::openList(std::optional<int> knownCount)
+void CardHolderBrowser::countInBackground(std::function<void(const Status &)> counted)
+{
+    m_counted = std::move(counted);
+    m_counter = std::make_unique<BackgroundCounter>([this](const Result<int> &count) { takeBackgroundCount(count); });
+}
+
+Status CardHolderBrowser::reopen() { return openList(Recount::Yes); }
+
+Status CardHolderBrowser::openList(Recount recount)
 {
     const QString keep = currentStaffNumber();
+    const bool wasLong = m_open && !m_short;
+    const std::optional<int> keptCount = m_count;
     close();
     const CardHolderListSql sql = listSql();
-    if (!knownCount) {
-        const auto counted = cardHolderDatabase(m_context).scalar(sql.count());
+    if (recount == Recount::No && wasLong) {
+        m_short = false;
+        m_count = keptCount;
+    } else {
+        const auto counted = cardHolderDatabase(m_context).scalar(sql.countUpTo(m_shortList + 1));
         if (!counted)
             return makeError(counted.error());
-        knownCount = counted->toInt();
+        m_short = counted->toInt() <= m_shortList;
+        m_count.reset();
     }
     m_open = true;
-    m_count = *knownCount;
-    m_short = m_count <= m_shortList;
     if (m_short) {
         if (Status read = readStaffNumbers(sql); !read)
             return read;
         return m_keys.isEmpty() ? Status::success() : landOn(m_positions.value(keep, 0), 1);
     }
+    if (!m_count)
+        startCount(sql);
     if (!keep.isEmpty()) {
         const auto kept = firstRowOf(sql.listedRow(keep));
         if (!kept)
@@ -83,8 +99,50 @@ Status CardHolderBrowser::openList(std::optional<int> knownCount)
     return moveToEnd(ListDirection::Forward);
 }
 
+void CardHolderBrowser::startCount(const CardHolderListSql &sql)
+{
+    if (m_counter)
+        m_counter->start(cardHolderDatabase(m_context).spec(), sql.count());
+}
+
+void CardHolderBrowser::takeBackgroundCount(const Result<int> &counted)
+{
+    if (m_count)
+        return; // counted here meanwhile
+    if (counted) {
+        m_count = *counted;
+    } else {
+        // The counting connection could not be opened or failed: this one
+        // counts instead, and only its own failure is the operator's.
+        const auto here = cardHolderDatabase(m_context).scalar(listSql().count());
+        if (!here) {
+            if (m_counted)
+                m_counted(makeError(here.error()));
+            return;
+        }
+        m_count = here->toInt();
+    }
+    if (m_counted)
+        m_counted(Status::success());
+}
+
+int CardHolderBrowser::count() const
+{
+    if (!m_count) {
+        const auto counted = cardHolderDatabase(m_context).scalar(listSql().count());
+        if (!counted)
+            return 0;
+        m_count = counted->toInt();
+        if (m_counter)
+            m_counter->forget();
+    }
+    return *m_count;
+}
+
 void CardHolderBrowser::close()
 {
+    if (m_counter)
+        m_counter->forget();
     m_keys.clear();
     m_positions.clear();
     m_position = -1;
@@ -295,7 +353,10 @@ Status CardHolderBrowser::moveTo(int position)
         makeCurrent(std::nullopt);
         return Status::success();
     }
-    auto row = firstRowOf(listSql().rowAt(std::clamp(position, 0, m_count - 1), ConditionUse::RowTestOnly));
+    // Without the count, a position past the end finds no row, and the last
+    // one is taken below.
+    const int lastPosition = m_count ? *m_count - 1 : std::numeric_limits<int>::max();
+    auto row = firstRowOf(listSql().rowAt(std::clamp(position, 0, lastPosition), ConditionUse::RowTestOnly));
     if (!row)
         return makeError(row.error());
     if (!*row) // the list has become shorter
@@ -355,8 +416,7 @@ Status CardHolderBrowser::sortBy(SortColumn column)
         // The order changes, not what is listed: a long list keeps its count
         // (the status bar shows the count of the last filter), a short one is
         // read again anyway.
-        const std::optional<int> count = m_short ? std::nullopt : std::optional<int>(m_count);
-        if (Status reopened = openList(count); !reopened)
+        if (Status reopened = openList(Recount::No); !reopened)
             return reopened;
     }
     return rememberOrder(column);

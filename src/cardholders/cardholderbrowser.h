@@ -3,22 +3,28 @@
 // sorting and filtering by group and classification.
 //
 // The list is ordered by the sort column, then by StaffNo (see
-// cardholderlistsql.h). Its size is a count query at each opening. A short
-// list (up to kShortList rows, a group or a rare classification) keeps its
-// ordered staff numbers, as reading them costs no more than the count; a long
-// one keeps only the current row and finds each neighbour, each search match
-// and each end with one query from the current row's key, so that browsing a
-// million card-holders costs what browsing a hundred does.
+// cardholderlistsql.h). A short list (up to kShortList rows, a group or a
+// rare classification) keeps its ordered staff numbers, as reading them costs
+// no more than counting them; a long one keeps only the current row and finds
+// each neighbour, each search match and each end with one query from the
+// current row's key, so that browsing a million card-holders costs what
+// browsing a hundred does. Which of the two a list is, a count that stops
+// after kShortList rows tells; the full count of a long list reads every row
+// it lists, so a window has it counted in the background (countInBackground)
+// while the first card shows.
 
 #include "cardholders/cardholderdata.h"
 #include "cardholders/cardholderlistsql.h"
 #include "cardholders/cardholderquery.h"
 #include "design/composer.h"
+#include "platform/db/backgroundcounter.h"
 
 #include <QHash>
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace qorid {
@@ -45,6 +51,12 @@ public:
 
     // `shortList`: the most rows held as staff numbers (tests set it low).
     CardHolderBrowser(AppContext &context, CardHolderData &data, int shortList = kShortList);
+    ~CardHolderBrowser();
+
+    // From now on a long list is counted on a connection of its own while
+    // browsing goes on; `counted` is called (on this thread) when the count
+    // has arrived, or with the failure when it could not be made.
+    void countInBackground(std::function<void(const Status &)> counted);
 
     // Re-reads the list with the current query; the current card-holder
     // stays current when still listed, else the first one is.
@@ -52,8 +64,12 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    // The number of card-holders listed at the last opening.
-    int count() const { return m_count; }
+    // The number of card-holders listed at the last opening. On a long list
+    // whose count has not arrived from the background yet, counted at once
+    // (0 when that fails: reporting it is the background count's part).
+    int count() const;
+    // The count when it is known without waiting.
+    std::optional<int> knownCount() const { return m_count; }
     // The current row's place in the list, -1 when the list is empty. On a
     // long list this counts the rows before it: as slow as the count.
     int position() const;
@@ -105,8 +121,15 @@ public:
 
 private:
     CardHolderListSql listSql() const;
-    // Opens the list; with `knownCount` the count query is left out.
-    Status openList(std::optional<int> knownCount);
+    enum class Recount {
+        Yes,
+        No
+    };
+    // Opens the list; with Recount::No (the order changed, not the rows) a
+    // long list keeps its count.
+    Status openList(Recount recount);
+    void startCount(const CardHolderListSql &sql);
+    void takeBackgroundCount(const Result<int> &counted);
     Status applyFilter();
     bool isShort() const { return m_short; }
 
@@ -130,7 +153,9 @@ private:
     CardHolderData &m_data;
     bool m_open = false;
     bool m_short = true;
-    int m_count = 0;
+    mutable std::optional<int> m_count = 0;
+    std::unique_ptr<BackgroundCounter> m_counter;
+    std::function<void(const Status &)> m_counted;
     QStringList m_keys;
     QHash<QString, int> m_positions;
     int m_position = -1; // in a short list

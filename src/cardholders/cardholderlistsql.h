@@ -52,6 +52,9 @@ public:
     bool sortsByStaffNo() const;
 
     SqlQuery count() const;
+    // The rows listed, counted up to `limit`: whether the list is longer than
+    // that is known without reading the rest of it.
+    SqlQuery countUpTo(int limit) const;
     // The staff numbers of the whole list in order.
     SqlQuery staffNumbers(ConditionUse use) const;
     // The row of `staffNo` if the list holds it.

@@ -8,6 +8,8 @@
 
 #include "support/loggedinsite.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -320,6 +322,52 @@ std::vector<Param> params()
             all.emplace_back(backend, kind);
     }
     return all;
+}
+
+// A long list shows its first card before its count, which arrives from a
+// connection of its own; a count asked for a list since replaced is never
+// shown for the new one.
+TEST_P(BrowsingOrderTest, ALongListsCountArrivesFromTheBackgroundAndOnlyForTheLatestList)
+{
+    int deliveries = 0;
+    Status lastDelivery;
+    browser->countInBackground([&](const Status &counted) {
+        ++deliveries;
+        lastDelivery = counted;
+    });
+    const auto waitForCount = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!browser->knownCount() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    };
+
+    ASSERT_TRUE(browser->showAll().ok());
+    const QStringList all = referenceList();
+    EXPECT_FALSE(current().isEmpty()) << "the card is there at once";
+    if (std::get<1>(GetParam()) == ListKind::Short) {
+        EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+        return;
+    }
+    waitForCount();
+    ASSERT_TRUE(lastDelivery.ok()) << lastDelivery.error().toStdString();
+    EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+
+    ASSERT_TRUE(browser->selectGroup(QStringLiteral("Night")).ok());
+    ASSERT_LT(referenceList().size(), all.size());
+    ASSERT_TRUE(browser->showAll().ok()); // before the group's count came
+    deliveries = 0;
+    waitForCount();
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+    EXPECT_EQ(deliveries, 1);
+
+    // Sorting keeps the count; it is not asked for again.
+    ASSERT_TRUE(browser->sortBy(SortColumn::Surname).ok());
+    EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BrowsingOrderTest, ::testing::ValuesIn(params()), [](const auto &info) {

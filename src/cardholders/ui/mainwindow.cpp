@@ -68,6 +68,10 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmIDNewMain"));
     setMinimumSize(640, 480);
+    m_browser->countInBackground([this](const Status &counted) {
+        report(counted);
+        updateCountPanel(m_countWithSpace);
+    });
     setCentralWidget(m_mdiArea);
     buildMenus();
     buildTopPanel();
@@ -335,7 +339,12 @@ void MainWindow::updateRecordPanels()
 
 void MainWindow::updateCountPanel(bool withSpace)
 {
-    m_pnlMainCount->setText(m_context.messages().text(586) + (withSpace ? QStringLiteral(" ") : QString()) + QString::number(m_browser->count()));
+    m_countWithSpace = withSpace;
+    // A long list's count comes from the background after the first card;
+    // until then the panel shows that it is being counted.
+    const std::optional<int> count = m_browser->knownCount();
+    const QString number = count ? QString::number(*count) : QString(QChar(0x2026));
+    m_pnlMainCount->setText(m_context.messages().text(586) + (withSpace ? QStringLiteral(" ") : QString()) + number);
 }
 
 void MainWindow::report(const Status &status)

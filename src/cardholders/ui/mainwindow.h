@@ -172,6 +172,7 @@ private:
     QLineEdit *m_postName = nullptr;
     QLabel *m_pnlGroup = nullptr;
     QLabel *m_pnlMainCount = nullptr;
+    bool m_countWithSpace = true; // the panel's form at its last update
     QLabel *m_pnlDatabase = nullptr;
     QLabel *m_pnlSubCount = nullptr;
     QLabel *m_pnlDateTime = nullptr;
