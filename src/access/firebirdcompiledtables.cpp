@@ -128,6 +128,11 @@ void writeParameters(ParameterWriter &out, KeyedTimeWindow &row)
 // nothing else reads them. Texts are wider than the compiled tables' columns
 // so that a value too long fails where it always did, on CLKEMP or ACCCTL.
 constexpr int kTemplateKeyBytes = 1000;
+
+// The card block answers a progress row after every slice of cards. The
+// server sends a selectable block's rows in batches (some sixty rows each),
+// so the slices are small: the progress window moves about twenty times.
+constexpr qint64 kProgressRows = 1280;
 constexpr std::array kRightsColumns = {"TKEY", "POS", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "IACCESSLEVEL", "AACCESSLEVEL"};
 constexpr std::array kWindowsColumns = {"TKEY", "POS", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "ADAYOFWEEK", "LALLDAY", "TSTART", "TEND", "LPINREQ"};
 
@@ -536,8 +541,10 @@ private:
         return windows.flush(&m_transaction);
     }
 
-    // Cards FIRST_CARD to LAST_CARD as the card query reads them, each with
-    // its template's rows; answers the IKEY reached and what it wrote.
+    // Every card as the card query reads them, each with its template's
+    // rows. One run of the block walks the cards once; after every SLICE
+    // cards (and at the end) it answers a row: the IKEY reached and what it
+    // wrote since the last row, so that the progress window moves.
     static QString cardsBlock(const CardColumns &columns)
     {
         QStringList clkEmp;
@@ -546,7 +553,7 @@ private:
         QStringList accCtl;
         for (const char *column : kAccCtlColumns)
             accCtl << QLatin1String(column);
-        return QStringLiteral("EXECUTE BLOCK (FIRST_CARD BIGINT = ?, LAST_CARD BIGINT = ?, IKEY_BEFORE BIGINT = ?)\n"
+        return QStringLiteral("EXECUTE BLOCK (SLICE BIGINT = ?, IKEY_BEFORE BIGINT = ?)\n"
                               "RETURNS (IKEY BIGINT, CLKEMP_ROWS BIGINT, ACCCTL_ROWS BIGINT, CARDS BIGINT)\n"
                               "AS\n"
                               "DECLARE STAFF VARCHAR(8000);\n"
@@ -555,7 +562,7 @@ private:
                               "DECLARE WRITTEN BIGINT;\n"
                               "BEGIN\n"
                               "  IKEY = IKEY_BEFORE; CLKEMP_ROWS = 0; ACCCTL_ROWS = 0; CARDS = 0;\n"
-                              "  FOR SELECT %2, %3, %4 FROM CONTROLLER_EMP_INFO ROWS :FIRST_CARD TO :LAST_CARD INTO :STAFF, :CARD, :TKEY DO\n"
+                              "  FOR SELECT %2, %3, %4 FROM CONTROLLER_EMP_INFO INTO :STAFF, :CARD, :TKEY DO\n"
                               "  BEGIN\n"
                               "    CARDS = CARDS + 1;\n"
                               "    IF (TKEY IS NOT NULL) THEN\n"
@@ -573,6 +580,11 @@ private:
                               "      WRITTEN = ROW_COUNT;\n"
                               "      IKEY = IKEY + WRITTEN; ACCCTL_ROWS = ACCCTL_ROWS + WRITTEN;\n"
                               "    END\n"
+                              "    IF (CARDS = SLICE) THEN\n"
+                              "    BEGIN\n"
+                              "      SUSPEND;\n"
+                              "      CLKEMP_ROWS = 0; ACCCTL_ROWS = 0; CARDS = 0;\n"
+                              "    END\n"
                               "  END\n"
                               "  SUSPEND;\n"
                               "END")
@@ -580,9 +592,10 @@ private:
             .arg(columns.staffNo, columns.cardNumber, templateKey(columns), clkEmp.join(QStringLiteral(", ")), accCtl.join(QStringLiteral(", ")));
     }
 
-    // The cards go in slices, each one block, so that the progress window
-    // moves between them. Every slice reads the cards as the card query does,
-    // in the transaction's one snapshot, so the slices follow on exactly.
+    // One pass over the cards, in the transaction's one snapshot. Reading
+    // them in slices of rows (ROWS m TO n) made the server walk the cards
+    // again from the first for every slice, a third of the compilation's time
+    // on a large site.
     Result<CardsWritten> writeCards(const CardColumns &columns, qint64 ikey, const std::function<void(qint64)> &cardsDone)
     {
         FbStatement block(&m_db, &m_connectionLost);
@@ -591,37 +604,34 @@ private:
             return makeError(prepared.error());
         if (Status bound = row.bind(block.output()); !bound)
             return makeError(bound.error());
-        const qint64 slice = std::max<qint64>(1000, (m_cardCount + 19) / 20);
-        CardsWritten written;
-        ISC_INT64 firstCard = 1;
-        ISC_INT64 lastCard = 0;
+        ISC_INT64 slice = std::max<qint64>(1, (m_cardCount + kProgressRows - 1) / kProgressRows);
         ISC_INT64 ikeyBefore = ikey;
+        ParameterWriter in(block.input(), 0);
+        in.integer(slice);
+        in.integer(ikeyBefore);
+        if (Status run = block.execute(&m_transaction); !run)
+            return makeError(run.error());
+        CardsWritten written;
+        bool answered = false;
         for (;;) {
-            lastCard = firstCard + slice - 1;
-            ParameterWriter in(block.input(), 0);
-            in.integer(firstCard);
-            in.integer(lastCard);
-            in.integer(ikeyBefore);
-            if (Status run = block.execute(&m_transaction); !run)
-                return makeError(run.error());
             const auto fetched = block.fetch();
             if (!fetched)
                 return makeError(fetched.error());
             if (!*fetched)
-                return makeError(QStringLiteral("The server answered nothing for the cards %1 to %2").arg(firstCard).arg(lastCard));
+                break;
+            answered = true;
             Sqlda &out = block.output();
-            ikeyBefore = row.text(out, 0).toLongLong();
             written.clkEmpRows += row.text(out, 1).toLongLong();
             written.accCtlRows += row.text(out, 2).toLongLong();
             const qint64 cards = row.text(out, 3).toLongLong();
             written.cards += cards;
-            if (Status closed = block.closeCursor(); !closed)
-                return makeError(closed.error());
             cardsDone(cards);
-            if (cards < slice)
-                return written;
-            firstCard += slice;
         }
+        if (!answered)
+            return makeError(QStringLiteral("The server answered nothing for the cards"));
+        if (Status closed = block.closeCursor(); !closed)
+            return makeError(closed.error());
+        return written;
     }
 
     // Whether the helper tables and their indexes are there, made now where
