@@ -1,5 +1,7 @@
 #include "cardholders/cardholderbrowser.h"
 
+#include "frame/cardholderindexes.h"
+
 #include <QSet>
 #include <QSqlField>
 
@@ -107,9 +109,9 @@ void CardHolderBrowser::startCount(const CardHolderListSql &sql)
 
 void CardHolderBrowser::takeBackgroundCount(const Result<int> &counted)
 {
-    if (m_count)
-        return; // counted here meanwhile
-    if (counted) {
+    if (m_count) {
+        // Counted here meanwhile, when someone asked for the number.
+    } else if (counted) {
         m_count = *counted;
     } else {
         // The counting connection could not be opened or failed: this one
@@ -133,8 +135,6 @@ int CardHolderBrowser::count() const
         if (!counted)
             return 0;
         m_count = counted->toInt();
-        if (m_counter)
-            m_counter->forget();
     }
     return *m_count;
 }
@@ -461,6 +461,22 @@ Status CardHolderBrowser::selectClassification(const QString &classification)
     return applyFilter();
 }
 
+// The least classification after `after`. Firebird 3 walks the
+// classification index for min(), but finding the index unselective (most
+// card-holders share a few classifications) it does not start the walk at the
+// bound and reads the whole index for every value; naming the index in a plan
+// makes it seek. A database that lacks the index gets the plain statement.
+Result<QVariant> CardHolderBrowser::nextClassification(const Database &db, const QString &after)
+{
+    const QString plain = QStringLiteral("select min(absClass) from master where absClass > ?");
+    if (db.kind() == BackendKind::InterBase) {
+        auto planned = db.scalar(SqlQuery(plain + QStringLiteral(" plan (master index (%1))").arg(classificationIndexName()), {after}));
+        if (planned)
+            return planned;
+    }
+    return db.scalar(SqlQuery(plain, {after}));
+}
+
 // The distinct values in the order "select distinct absClass from master
 // order by absClass" gives them, NULL first, found one after another through
 // the classification index rather than by reading every card-holder.
@@ -483,7 +499,7 @@ Result<QStringList> CardHolderBrowser::classifications() const
     while (value && !value->isNull()) {
         const QString text = value->toString();
         add(text);
-        value = db.scalar(SqlQuery(QStringLiteral("select min(absClass) from master where absClass > ?"), {text}));
+        value = nextClassification(db, text);
     }
     if (!value)
         return makeError(value.error());

@@ -138,6 +138,7 @@ private:
     Status landOn(int position, int step);
     Result<bool> loadRow(const QString &staffNumber);
     Result<bool> searchShortList(const SearchConditions &conditions, bool fromNext);
+    static Result<QVariant> nextClassification(const Database &db, const QString &after);
 
     // Long lists.
     Result<std::optional<QSqlRecord>> seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra = {}) const;

@@ -4,6 +4,8 @@ namespace qorid {
 
 namespace {
 
+constexpr char kClassificationIndex[] = "QORID_MASTER_CLASS";
+
 struct IndexDef {
     const char *name;
     const char *columns;     // a column list, or an expression
@@ -16,7 +18,7 @@ struct IndexDef {
 constexpr IndexDef kCommon[] = {
     {"QORID_MASTER_SURNAME", "Surname, StaffNo"},          {"QORID_MASTER_FORENAMES", "Forenames, StaffNo"},
     {"QORID_MASTER_USTAFFNO", "upper(StaffNo)", true},     {"QORID_MASTER_USURNAME", "upper(Surname)", true},
-    {"QORID_MASTER_UFORENAMES", "upper(Forenames)", true}, {"QORID_MASTER_CLASS", "absClass"},
+    {"QORID_MASTER_UFORENAMES", "upper(Forenames)", true}, {kClassificationIndex, "absClass"},
 };
 
 // Firebird walks an index forwards only, so the reverse orders (prior, last)
@@ -91,5 +93,7 @@ IndexCreation createCardHolderIndexes(const Database &cardHolders)
     }
     return creation;
 }
+
+QString classificationIndexName() { return QLatin1String(kClassificationIndex); }
 
 } // namespace qorid

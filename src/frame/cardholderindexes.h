@@ -34,4 +34,7 @@ struct IndexStatement {
 };
 std::vector<IndexStatement> cardHolderIndexStatements(BackendKind kind);
 
+// The index of the classifications, for a plan that names it.
+QString classificationIndexName();
+
 } // namespace qorid

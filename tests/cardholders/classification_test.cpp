@@ -82,6 +82,27 @@ TEST_P(ClassificationTest, CardHoldersWithoutAClassificationHaveAnEntryOfTheirOw
     EXPECT_EQ(listed(), QStringList{QStringLiteral("6003")});
 }
 
+// The menu's values come one after another through the classification
+// index (on Firebird by a plan naming it); a database whose index is missing
+// still lists them all, in order.
+TEST_P(ClassificationTest, ClassificationsAreListedInOrderWithOrWithoutTheirIndex)
+{
+    addCardHolder(QStringLiteral("7001"), QStringLiteral("Visitor"));
+    addCardHolder(QStringLiteral("7002"), QStringLiteral("Leaver"));
+    addCardHolder(QStringLiteral("7003"), QStringLiteral("Current"));
+    addCardHolder(QStringLiteral("7004"), QStringLiteral("Leaver"));
+    const QStringList expected{QStringLiteral("Current"), QStringLiteral("Leaver"), QStringLiteral("Visitor")};
+
+    const auto indexed = browser->classifications();
+    ASSERT_TRUE(indexed.ok()) << indexed.error().toStdString();
+    EXPECT_EQ(*indexed, expected);
+
+    ASSERT_TRUE(cardHolders().executeSchemaChanges({QStringLiteral("drop index QORID_MASTER_CLASS")}).ok());
+    const auto unindexed = browser->classifications();
+    ASSERT_TRUE(unindexed.ok()) << unindexed.error().toStdString();
+    EXPECT_EQ(*unindexed, expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ClassificationTest, ::testing::ValuesIn(availableBackends()),
                          [](const auto &info) { return backendName(info.param); });
 

@@ -7,6 +7,8 @@
 #include "support/loggedinsite.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,40 @@ TEST_F(MainWindowBrowsing, OpensFilteredOnTheClassificationAndShowsTheCount)
     window->navigate(2);
     EXPECT_EQ(window->browser().position(), current - 1);
     EXPECT_EQ(window->staffNumberEdit()->text(), window->browser().currentStaffNumber());
+}
+
+// A long list shows its first card at once; the status bar's count follows
+// from the background.
+TEST_F(MainWindowBrowsing, ALongListsCountFollowsTheFirstCardInTheStatusBar)
+{
+    const Database &cardHolders = connection(ConnectionId::EmployeeID);
+    const Status added = cardHolders.inTransaction([&]() -> Status {
+        for (int i = 0; i < CardHolderBrowser::kShortList + 100; ++i) {
+            const SqlQuery insert(QStringLiteral("insert into master (StaffNo, Surname, Forenames) values (?, ?, ?)"),
+                                  {QString::number(900000 + i), QStringLiteral("Long"), QStringLiteral("List")});
+            if (Status inserted = cardHolders.execute(insert); !inserted)
+                return inserted;
+        }
+        return Status::success();
+    });
+    ASSERT_TRUE(added.ok()) << added.error().toStdString();
+    const QString caption = context->messages().text(586) + QStringLiteral(" ");
+    QLabel *count = window->statusPanel(QStringLiteral("pnlMainCount"));
+
+    window->menuAction(QStringLiteral("&Show All Employees"))->trigger();
+    EXPECT_EQ(count->text(), caption + QChar(0x2026));
+    EXPECT_FALSE(window->staffNumberEdit()->text().isEmpty());
+    window->navigate(1); // browsing goes on while counting
+    EXPECT_EQ(window->staffNumberEdit()->text(), window->browser().currentStaffNumber());
+
+    QElapsedTimer waited;
+    waited.start();
+    while (count->text().endsWith(QChar(0x2026)) && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const std::optional<int> known = window->browser().knownCount();
+    ASSERT_TRUE(known.has_value());
+    EXPECT_GT(*known, CardHolderBrowser::kShortList);
+    EXPECT_EQ(count->text(), caption + QString::number(*known));
 }
 
 TEST_F(MainWindowBrowsing, SortingTwiceKeepsOneOrderClauseAndShowAllDropsTheGroup)

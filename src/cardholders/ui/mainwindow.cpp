@@ -84,6 +84,19 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     openSite();
 }
 
+// The template of the card view, with the composer that fills it in (and
+// keeps the field captions it has read).
+struct MainWindow::ShownCard {
+    ShownCard(QString name, CardTemplate tmpl, AppContext &context)
+        : templateName(std::move(name)), cardTemplate(std::move(tmpl)), issues(context.settings()), composer(context, issues)
+    {
+    }
+    QString templateName;
+    CardTemplate cardTemplate;
+    TemplateIssueCaptions issues;
+    CardComposer composer;
+};
+
 MainWindow::~MainWindow() = default;
 
 void MainWindow::openSite()
@@ -358,16 +371,26 @@ void MainWindow::report(const Status &status)
 // template, or the system database not open) the view stays empty.
 void MainWindow::rebuildCardView()
 {
+    m_shownCard.reset();
+    showCurrentCardHolder();
+}
+
+// Moving between card-holders changes only the record: the template, the
+// field captions and the issue settings, each a round trip to a database
+// server, are read again only when something else redraws the card.
+void MainWindow::showCurrentCardHolder()
+{
     updateRecordPanels();
     m_cardView->removeElements();
     if (m_currentTemplate.isEmpty())
         return;
-    const auto tmpl = readCardTemplate(TemplateStore(m_context), m_currentTemplate);
-    if (!tmpl)
-        return;
-    const TemplateIssueCaptions issues(m_context.settings());
-    CardComposer composer(m_context, issues);
-    m_cardView->load(composer, *tmpl, m_browser->currentCardRecord());
+    if (!m_shownCard || m_shownCard->templateName != m_currentTemplate) {
+        auto tmpl = readCardTemplate(TemplateStore(m_context), m_currentTemplate);
+        if (!tmpl)
+            return;
+        m_shownCard = std::make_unique<ShownCard>(m_currentTemplate, std::move(tmpl).value(), m_context);
+    }
+    m_cardView->load(m_shownCard->composer, m_shownCard->cardTemplate, m_browser->currentCardRecord());
     if (m_zoom != 100)
         m_cardView->zoom(m_zoom / 100.0);
 }
@@ -402,7 +425,7 @@ void MainWindow::navigate(int step)
     default: moved = m_browser->last(); break;
     }
     report(moved);
-    rebuildCardView();
+    showCurrentCardHolder();
 }
 
 void MainWindow::searchCardHolders()
@@ -441,7 +464,7 @@ void MainWindow::runSearch(const SearchRequest &request, bool fromNext)
     const auto found = m_browser->search(request, fromNext);
     if (!found)
         m_context.notifier().inform(found.error());
-    rebuildCardView();
+    showCurrentCardHolder();
 }
 
 void MainWindow::sortBy(SortColumn column)
@@ -450,7 +473,7 @@ void MainWindow::sortBy(SortColumn column)
     report(m_browser->sortBy(column));
     for (QAction *action : m_sortGroup->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(column));
-    rebuildCardView();
+    showCurrentCardHolder();
 }
 
 void MainWindow::showAllCardHolders()

@@ -141,7 +141,10 @@ private:
     void updateDateTimePanel();
     void updateRecordPanels();
     void updateCountPanel(bool withSpace = true);
+    // Reads the template again and draws the current card-holder's card.
     void rebuildCardView();
+    // Draws the current card-holder's card with the template read last.
+    void showCurrentCardHolder();
     void runFirstTimeSetUp();
     void openTemplateList();
     void fitWindows();
@@ -152,6 +155,8 @@ private:
     AppContext &m_context;
     std::unique_ptr<CardHolderData> m_data;
     std::unique_ptr<CardHolderBrowser> m_browser;
+    struct ShownCard;
+    std::unique_ptr<ShownCard> m_shownCard;
     std::unique_ptr<GroupService> m_groups;
     CardHolderDatabases m_databases;
     QMdiArea *m_mdiArea;
