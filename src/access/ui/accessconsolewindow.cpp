@@ -6,6 +6,7 @@
 #include "access/ui/floorplanview.h"
 #include "access/ui/progresswindow.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/spreadsheetexportdialog.h"
 #include "frame/ui/waitcursor.h"
 
@@ -127,7 +128,7 @@ AccessConsoleWindow::AccessConsoleWindow(AppContext &context, ConsoleActions act
     report(m_console.open());
     fillAreas();
     rebuildTree();
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
     resize(1200, 800);
 }
 

@@ -3,6 +3,7 @@
 #include "access/ui/editorsupport.h"
 #include "access/ui/timeruleeditor.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QGridLayout>
@@ -148,7 +149,7 @@ AccessTemplateEditor::AccessTemplateEditor(AppContext &context, QWidget *parent)
     connect(exit, &QPushButton::clicked, this, &AccessTemplateEditor::exitEditor);
     connect(m_selectedGrid, &QTableWidget::cellChanged, this, &AccessTemplateEditor::takeGridEdit);
     resize(1100, 720);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 
     WaitCursor wait;
     auto candidates = readUnitCandidates(context.global().connection(ConnectionId::GlobalProd), CandidateScope::Templates);

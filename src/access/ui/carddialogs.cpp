@@ -3,6 +3,7 @@
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
 #include "frame/recordservices.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 #include "platform/textflag.h"
 
@@ -77,7 +78,7 @@ CardDialog::CardDialog(AppContext &context, EmployeeAccess &access, Mode mode, Q
     connect(m_next, &QPushButton::clicked, this, [this] { finishWith(Outcome::Next); });
     connect(m_previous, &QPushButton::clicked, this, [this] { finishWith(Outcome::Previous); });
     connect(cancel, &QPushButton::clicked, this, &CardDialog::reject);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 }
 
 void CardDialog::showCard(const EmployeeCard &row, bool hasNext, bool hasPrevious)
@@ -159,7 +160,7 @@ GroupAssignmentDialog::GroupAssignmentDialog(AppContext &context, EmployeeAccess
     m_field->setCurrentIndex(m_field->findText(QStringLiteral("Department"), Qt::MatchFixedString));
     connect(m_field, &QComboBox::currentTextChanged, this, &GroupAssignmentDialog::fillFilterValues);
     fillFilterValues();
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 }
 
 QString GroupAssignmentDialog::chosenTemplate() const { return m_template->currentText(); }
@@ -285,7 +286,7 @@ CardAccessDialog::CardAccessDialog(AppContext &context, const CardAccess &card, 
         m_state->setText(QStringLiteral("The controllers' tables are up to date."));
     }
     resize(820, 360);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 }
 
 } // namespace qorid

@@ -3,6 +3,7 @@
 #include "access/emergencydoors.h"
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QCheckBox>
@@ -102,7 +103,7 @@ DoorControlEditor::DoorControlEditor(AppContext &context, QWidget *parent)
     connect(addButton(this, buttons, QStringLiteral("cmdExit"), QStringLiteral("Exit")), &QPushButton::clicked, this, &DoorControlEditor::exitEditor);
     layout->addLayout(buttons);
     resize(680, 420);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
     loadRows();
 }
 
@@ -270,7 +271,7 @@ AddDoorModeDialog::AddDoorModeDialog(AppContext &context, const std::vector<Door
     connect(buttons, &QDialogButtonBox::accepted, this, &AddDoorModeDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &AddDoorModeDialog::reject);
     layout->addWidget(buttons);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 }
 
 NewDoorMode AddDoorModeDialog::mode() const

@@ -9,16 +9,6 @@
 
 namespace qorid {
 
-void translateAccessForm(QWidget &form, AppContext &context)
-{
-    // Without translations (no lang rows, or the table unreadable) the form
-    // keeps its English texts, which are complete.
-    const auto translations =
-        FormTranslations::load(context.global().connection(ConnectionId::GlobalIDHR), form.objectName(), context.messageLanguage());
-    if (translations)
-        translateForm(form, *translations);
-}
-
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
     auto *item = new QTableWidgetItem(text);

@@ -13,10 +13,6 @@ namespace qorid {
 
 class AppContext;
 
-// Puts the form's translated texts in place (the message language's texts
-// of the lang table, where there are any).
-void translateAccessForm(QWidget &form, AppContext &context);
-
 QTableWidgetItem *readOnlyItem(const QString &text);
 
 // The input box of "New": nothing when cancelled or left empty.

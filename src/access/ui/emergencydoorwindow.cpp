@@ -3,6 +3,7 @@
 #include "access/doormodes.h"
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QGridLayout>
@@ -142,7 +143,7 @@ EmergencyDoorWindow::EmergencyDoorWindow(AppContext &context, QWidget *parent)
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
     resize(560, 460);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
     loadSides();
     showMarker();
 }

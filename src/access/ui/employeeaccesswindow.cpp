@@ -8,6 +8,7 @@
 #include "access/ui/editorsupport.h"
 #include "access/ui/progresswindow.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ EmployeeAccessWindow::EmployeeAccessWindow(AppContext &context, SqlQuery cardHol
     connect(count, &QPushButton::clicked, this, &EmployeeAccessWindow::countEmployees);
     connect(m_current, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) { saveRowOnLeaving(row, previousRow); });
     resize(900, 560);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
     loadList();
 }
 

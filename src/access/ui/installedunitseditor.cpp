@@ -2,6 +2,7 @@
 
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QHeaderView>
@@ -48,7 +49,7 @@ InstalledUnitsEditor::InstalledUnitsEditor(AppContext &context, QWidget *parent)
     connect(exit, &QPushButton::clicked, this, &InstalledUnitsEditor::exitEditor);
     layout->addWidget(exit, 0, Qt::AlignRight);
     resize(640, 420);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
     loadUnits();
 }
 

@@ -2,6 +2,7 @@
 
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QHBoxLayout>
@@ -41,7 +42,7 @@ RestrictedUsersDialog::RestrictedUsersDialog(AppContext &context, QWidget *paren
     connect(saveButton, &QPushButton::clicked, this, &RestrictedUsersDialog::save);
     connect(cancel, &QPushButton::clicked, this, &RestrictedUsersDialog::reject);
     resize(720, 400);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 
     auto table = m_store.read();
     if (!table) {

@@ -4,6 +4,7 @@
 #include "access/emergencydoors.h"
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/spreadsheetexportdialog.h"
 #include "frame/ui/waitcursor.h"
 
@@ -163,7 +164,7 @@ RollCallWindow::RollCallWindow(AppContext &context, QWidget *parent, const Print
     buttons->addWidget(exit);
     layout->addLayout(buttons);
     resize(900, 600);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 
     showSettings();
     auto units = m_rollCall.units(m_settings.securityUnits);

@@ -2,6 +2,7 @@
 
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QCheckBox>
@@ -106,7 +107,7 @@ TimeRuleLineDialog::TimeRuleLineDialog(AppContext &context, QWidget *parent)
     connect(m_selectedDays, &QRadioButton::toggled, this, &TimeRuleLineDialog::enableChoices);
     connect(m_period, &QRadioButton::toggled, this, &TimeRuleLineDialog::enableChoices);
     enableChoices();
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 }
 
 QCheckBox *TimeRuleLineDialog::dayBox(const QString &day) const
@@ -180,7 +181,7 @@ TimeRuleEditor::TimeRuleEditor(AppContext &context, QWidget *parent)
     right->addLayout(buttons);
     layout->addLayout(right);
     resize(760, 400);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 
     connect(m_rules, &QListWidget::currentTextChanged, this, &TimeRuleEditor::showLines);
     const auto names = m_timeRules.open();

@@ -3,6 +3,7 @@
 #include "access/accessvalues.h"
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QGridLayout>
@@ -63,7 +64,7 @@ UnitGroupEditor::UnitGroupEditor(AppContext &context, QWidget *parent)
     connect(newGroup, &QPushButton::clicked, this, &UnitGroupEditor::newGroup);
     connect(exit, &QPushButton::clicked, this, &UnitGroupEditor::exitEditor);
     resize(720, 420);
-    translateAccessForm(*this, context);
+    translateForm(*this, context, UntranslatedForm::KeepTexts);
 
     WaitCursor wait;
     auto candidates = readUnitCandidates(context.global().connection(ConnectionId::GlobalProd), CandidateScope::UnitGroups);

@@ -232,10 +232,7 @@ void BiometricUnitsWindow::showEvent(QShowEvent *event)
     if (m_prepared)
         return;
     m_prepared = true;
-    const auto translations =
-        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), objectName(), m_context.messageLanguage());
-    if (translations)
-        translateForm(*this, *translations);
+    translateForm(*this, m_context, UntranslatedForm::KeepTexts);
     reloadGrid();
 }
 

@@ -125,10 +125,7 @@ void EmployeeFingerprintsWindow::showEvent(QShowEvent *event)
 void EmployeeFingerprintsWindow::prepare()
 {
     m_prepared = true;
-    const auto translations =
-        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), objectName(), m_context.messageLanguage());
-    if (translations)
-        translateForm(*this, *translations);
+    translateForm(*this, m_context, UntranslatedForm::KeepTexts);
     settleSiteCodeOnOpening();
     loadGrid(m_cardHolders);
 }

@@ -279,10 +279,7 @@ void FingerprintManagerWindow::prepareOnFirstShow()
 {
     if (m_pages->currentWidget() == page(kStaffPage))
         setWindowTitle(QStringLiteral("Fingerprint Management"));
-    const auto translations =
-        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), objectName(), m_context.messageLanguage());
-    if (translations)
-        translateForm(*this, *translations);
+    translateForm(*this, m_context, UntranslatedForm::KeepTexts);
     reloadUnitGrid();
     reloadStaffGridIfShown();
     applyFingerprintColumnWidths();

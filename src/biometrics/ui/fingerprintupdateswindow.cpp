@@ -50,10 +50,7 @@ FingerprintUpdatesWindow::FingerprintUpdatesWindow(AppContext &context, SqlQuery
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     resize(800, 500);
-    const auto translations =
-        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), objectName(), m_context.messageLanguage());
-    if (translations)
-        translateForm(*this, *translations);
+    translateForm(*this, m_context, UntranslatedForm::KeepTexts);
 }
 
 QPushButton *FingerprintUpdatesWindow::addButton(QWidget *page, const QString &objectName, const QString &caption,

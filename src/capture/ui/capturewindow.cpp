@@ -3,10 +3,10 @@
 #include "capture/displayarea.h"
 #include "capture/photocapture.h"
 #include "capture/picturereader.h"
-#include "capture/ui/formtext.h"
 #include "capture/ui/videosourcedialog.h"
 #include "capture/ui/videoview.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
@@ -110,7 +110,7 @@ void CaptureWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    translateCaptureForm(*this, m_context);
+    translateForm(*this, m_context, UntranslatedForm::Tell);
     activate();
 }
 

@@ -1,9 +1,9 @@
 #include "capture/ui/imagechooser.h"
 
 #include "capture/thumbnaillayout.h"
-#include "capture/ui/formtext.h"
 #include "design/cardholderpictures.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -62,7 +62,7 @@ void ImageChooser::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    translateCaptureForm(*this, m_context);
+    translateForm(*this, m_context, UntranslatedForm::Tell);
     fill();
 }
 

@@ -1,6 +1,6 @@
 #include "capture/ui/imageeditor.h"
 
-#include "capture/ui/formtext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/namedbutton.h"
 
 #include <QCheckBox>
@@ -149,7 +149,7 @@ void ImageEditor::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    translateCaptureForm(*this, m_context);
+    translateForm(*this, m_context, UntranslatedForm::Tell);
 }
 
 void ImageEditor::showState()

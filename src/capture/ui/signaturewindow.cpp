@@ -1,9 +1,9 @@
 #include "capture/ui/signaturewindow.h"
 
 #include "capture/signaturecapture.h"
-#include "capture/ui/formtext.h"
 #include "capture/ui/signaturepad.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
 
@@ -51,7 +51,7 @@ void SignatureWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    translateCaptureForm(*this, m_context);
+    translateForm(*this, m_context, UntranslatedForm::Tell);
     clearPad();
 }
 

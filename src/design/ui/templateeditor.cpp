@@ -198,11 +198,8 @@ void TemplateEditor::buildMenus()
 
 void TemplateEditor::translate(QWidget &form) const
 {
-    const auto translations =
-        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), form.objectName(), m_context.messageLanguage());
     // A site without translations shows the captions as built.
-    if (translations)
-        translateForm(form, *translations);
+    translateForm(form, m_context, UntranslatedForm::KeepTexts);
 }
 
 QPushButton *TemplateEditor::toolButton(const QString &caption) const

@@ -29,16 +29,7 @@ bool FormSupport::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void FormSupport::translate()
-{
-    const auto translations =
-        FormTranslations::load(m_context.global().connection(ConnectionId::GlobalIDHR), m_form.objectName(), m_context.messageLanguage());
-    if (!translations) {
-        m_context.notifier().inform(m_context.messages().errorText(10, translations.error()));
-        return;
-    }
-    translateForm(m_form, *translations);
-}
+void FormSupport::translate() { translateForm(m_form, m_context, UntranslatedForm::Tell); }
 
 QString FormSupport::helpPage() const
 {

@@ -1,5 +1,7 @@
 #include "frame/ui/formtranslator.h"
 
+#include "frame/appcontext.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
@@ -70,6 +72,16 @@ void translateForm(QWidget &form, const FormTranslations &translations)
         }
         translateItems(*child, name, translations);
     }
+}
+
+void translateForm(QWidget &form, AppContext &context, UntranslatedForm failure)
+{
+    const auto translations =
+        FormTranslations::load(context.global().connection(ConnectionId::GlobalIDHR), form.objectName(), context.messageLanguage());
+    if (translations)
+        translateForm(form, *translations);
+    else if (failure == UntranslatedForm::Tell)
+        context.notifier().inform(context.messages().errorText(10, translations.error()));
 }
 
 } // namespace qorid

@@ -3,6 +3,7 @@
 #include "design/ui/namechoicedialog.h"
 #include "design/ui/templatecommandrunner.h"
 #include "frame/appcontext.h"
+#include "frame/ui/formtranslator.h"
 #include "printing/pagelayout.h"
 #include "printing/ui/pageeditordialog.h"
 
@@ -35,7 +36,7 @@ std::optional<QStringList> pageNames(AppContext &context, const PageDefinitionSt
 void runEditor(AppContext &context, PageEditor editor, QWidget *parent)
 {
     PageEditorDialog dialog(context, std::move(editor), parent);
-    translatePageForm(dialog, context);
+    translateForm(dialog, context, UntranslatedForm::Tell);
     dialog.exec();
 }
 

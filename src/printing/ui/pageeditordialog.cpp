@@ -24,17 +24,6 @@ QString boxObjectName(PageBox box) { return QStringLiteral("edt") + pageBoxCapti
 
 } // namespace
 
-void translatePageForm(QWidget &form, AppContext &context)
-{
-    const auto translations =
-        FormTranslations::load(context.global().connection(ConnectionId::GlobalIDHR), form.objectName(), context.messageLanguage());
-    if (!translations) {
-        context.notifier().inform(context.messages().errorText(10, translations.error()));
-        return;
-    }
-    translateForm(form, *translations);
-}
-
 PageEditorDialog::PageEditorDialog(AppContext &context, PageEditor editor, QWidget *parent)
     : QDialog(parent), m_context(context), m_store(context), m_editor(std::move(editor))
 {
@@ -149,7 +138,7 @@ void PageEditorDialog::chooseUnit(const QString &unit)
 void PageEditorDialog::chooseStandardLabel()
 {
     LabelChoiceDialog dialog(m_store, m_context.notifier(), this);
-    translatePageForm(dialog, m_context);
+    translateForm(dialog, m_context, UntranslatedForm::Tell);
     if (dialog.exec() != QDialog::Accepted || !dialog.chosenSheet())
         return;
     takeBoxes();

@@ -20,10 +20,6 @@ class AppContext;
 // The message before the text of a failed save.
 inline const QString kPageUpdateProblem = QStringLiteral("A Problem has occured while trying to update the ID table");
 
-// Puts the form's texts in the message language; a failure to read them is
-// told with numbered message 10.
-void translatePageForm(QWidget &form, AppContext &context);
-
 class PageEditorDialog : public QDialog {
     Q_OBJECT
 public:
