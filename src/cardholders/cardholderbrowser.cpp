@@ -116,25 +116,33 @@ void CardHolderBrowser::takeBackgroundCount(const Result<int> &counted)
     } else {
         // The counting connection could not be opened or failed: this one
         // counts instead, and only its own failure is the operator's.
-        const auto here = cardHolderDatabase(m_context).scalar(listSql().count());
+        const auto here = countNow();
         if (!here) {
             if (m_counted)
                 m_counted(makeError(here.error()));
             return;
         }
-        m_count = here->toInt();
+        m_count = *here;
     }
     if (m_counted)
         m_counted(Status::success());
 }
 
+Result<int> CardHolderBrowser::countNow() const
+{
+    const auto counted = cardHolderDatabase(m_context).scalar(listSql().count());
+    if (!counted)
+        return makeError(counted.error());
+    return counted->toInt();
+}
+
 int CardHolderBrowser::count() const
 {
     if (!m_count) {
-        const auto counted = cardHolderDatabase(m_context).scalar(listSql().count());
+        const auto counted = countNow();
         if (!counted)
             return 0;
-        m_count = counted->toInt();
+        m_count = *counted;
     }
     return *m_count;
 }

@@ -130,6 +130,8 @@ private:
     Status openList(Recount recount);
     void startCount(const CardHolderListSql &sql);
     void takeBackgroundCount(const Result<int> &counted);
+    // The list counted on this connection, now.
+    Result<int> countNow() const;
     Status applyFilter();
     bool isShort() const { return m_short; }
 

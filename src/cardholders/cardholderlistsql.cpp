@@ -60,14 +60,13 @@ SqlQuery CardHolderListSql::count() const { return select(QStringLiteral("count(
 
 SqlQuery CardHolderListSql::countUpTo(int limit) const
 {
+    SqlQuery listed = select(QStringLiteral("1 as listed"), {}, {}, ConditionUse::AsWritten);
     // SQL Server takes a row window only after an order, which would make
     // the count walk the order's index rather than a filter's own.
     if (m_kind == BackendKind::MsSql) {
-        SqlQuery listed = select(QStringLiteral("1 as listed"), {}, {}, ConditionUse::AsWritten);
         listed.text.replace(0, int(qstrlen("select")), QStringLiteral("select top (?)"));
         return {QStringLiteral("select count(*) from (%1) listed").arg(listed.text), QVariantList{limit} + listed.bindings};
     }
-    SqlQuery listed = select(QStringLiteral("1 as listed"), {}, {}, ConditionUse::AsWritten);
     const SqlQuery window = rowWindow(m_kind, 0, limit);
     return {QStringLiteral("select count(*) from (%1%2) listed").arg(listed.text, window.text), listed.bindings + window.bindings};
 }
