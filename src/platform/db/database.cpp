@@ -239,6 +239,17 @@ Status Database::beginTransaction() const
     if (!isOpen())
         return makeError(QStringLiteral("The database connection %1 is not open").arg(m_name));
     QSqlDatabase db = handle();
+    if (m_spec.kind == BackendKind::Standard) {
+        // SQLite's plain BEGIN defers the write lock to the first write: two
+        // workstations that both read, then both write, deadlock, and one of
+        // them fails at once with "database is locked" whatever the busy
+        // timeout. Taking the write lock at the start makes writers queue
+        // (up to the busy timeout) while readers go on reading.
+        QSqlQuery begin(db);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return failure(begin.lastError());
+        return Status::success();
+    }
     if (!db.transaction())
         return failure(db.lastError());
     return Status::success();
