@@ -576,13 +576,11 @@ Result<std::vector<ReportUnitChoice>> AccessReports::reportUnits() const
 
 Status AccessReports::setReportUnits(const std::vector<ReportUnitChoice> &units) const
 {
-    for (const ReportUnitChoice &unit : units) {
-        if (Status s = m_globalIni.writeString(QStringLiteral("ReportUnitSelect"), QString::number(unit.number),
-                                               unit.accessUnit ? QStringLiteral("true") : QStringLiteral("false"));
-            !s)
-            return s;
-    }
-    return Status::success();
+    return m_globalIni.edit([&](IniDocument &ini) {
+        for (const ReportUnitChoice &unit : units)
+            ini.writeString(QStringLiteral("ReportUnitSelect"), QString::number(unit.number),
+                            unit.accessUnit ? QStringLiteral("true") : QStringLiteral("false"));
+    });
 }
 
 } // namespace qorid

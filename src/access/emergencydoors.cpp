@@ -115,15 +115,14 @@ Status EmergencyDoors::endEmergency() const { return controllerDatabase(m_contex
 
 Status EmergencyDoors::saveAllowed(const std::vector<EmergencySide> &sides) const
 {
-    const IniFile file = m_context.settings().globalFile(kEmergencyFile);
-    for (const EmergencySide &side : sides) {
-        if (file.valueExists(kDoorControlSection, emergencySideKey(side.controller, side.readerSide))
-            && file.readBool(kDoorControlSection, emergencySideKey(side.controller, side.readerSide), true) == side.allowed)
-            continue;
-        if (Status written = file.writeBool(kDoorControlSection, emergencySideKey(side.controller, side.readerSide), side.allowed); !written)
-            return written;
-    }
-    return Status::success();
+    return m_context.settings().globalFile(kEmergencyFile).edit([&](IniDocument &ini) {
+        for (const EmergencySide &side : sides) {
+            const QString key = emergencySideKey(side.controller, side.readerSide);
+            if (ini.valueExists(kDoorControlSection, key) && ini.readBool(kDoorControlSection, key, true) == side.allowed)
+                continue;
+            ini.writeBool(kDoorControlSection, key, side.allowed);
+        }
+    });
 }
 
 } // namespace qorid

@@ -3,12 +3,6 @@
 #include "frame/appcontext.h"
 #include "platform/inifile.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSaveFile>
-#include <QSqlQuery>
-#include <QTemporaryFile>
-
 namespace qorid {
 
 namespace {
@@ -50,33 +44,17 @@ Result<RestrictionTable> RestrictedUsers::read() const
 
 Status RestrictedUsers::save(const RestrictionTable &table) const
 {
-    const IniFile target = m_context.settings().globalFile(kRestrictionFile);
-    const QString path = target.resolvedPath();
-    // The values are written into a copy, which then replaces the file.
-    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/wsres-XXXXXX.ini"));
-    if (!copy.open())
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, copy.errorString()));
-    if (QFile original(path); original.open(QIODevice::ReadOnly))
-        copy.write(original.readAll());
-    copy.close();
-    const IniFile working(copy.fileName());
-    for (const RestrictedUser &user : table.users) {
-        bool restricted = false;
-        for (size_t i = 0; i < table.sides.size() && i < user.allowed.size(); ++i) {
-            restricted = restricted || !user.allowed[i];
-            if (Status written = working.writeString(table.sides[i].section, user.securityCode, user.allowed[i] ? kAllowed : kRefused); !written)
-                return written;
+    // Every user's rights change in one edit: all of them or none.
+    return m_context.settings().globalFile(kRestrictionFile).edit([&](IniDocument &ini) {
+        for (const RestrictedUser &user : table.users) {
+            bool restricted = false;
+            for (size_t i = 0; i < table.sides.size() && i < user.allowed.size(); ++i) {
+                restricted = restricted || !user.allowed[i];
+                ini.writeString(table.sides[i].section, user.securityCode, user.allowed[i] ? kAllowed : kRefused);
+            }
+            ini.writeBool(user.securityCode, QStringLiteral("Res"), restricted);
         }
-        if (Status written = working.writeBool(user.securityCode, QStringLiteral("Res"), restricted); !written)
-            return written;
-    }
-    QFile edited(copy.fileName());
-    if (!edited.open(QIODevice::ReadOnly))
-        return makeError(QStringLiteral("Cannot read %1: %2").arg(copy.fileName(), edited.errorString()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(edited.readAll()) < 0 || !file.commit())
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return Status::success();
+    });
 }
 
 } // namespace qorid

@@ -97,21 +97,17 @@ RollCallSettings RollCallSettings::read(const Settings &settings)
 
 Status RollCallSettings::write(const Settings &settings) const
 {
-    const IniFile file = settings.globalFile(kReportFile);
-    if (Status erased = file.eraseSection(kBodySection); !erased)
-        return erased;
-    for (int line = 0; line < coveringPage.size(); ++line) {
-        if (Status written = file.writeString(kBodySection, QString::number(line), coveringPage.at(line)); !written)
-            return written;
-    }
     const std::pair<const char *, bool> flags[] = {{"Group", groupByFirst},          {"Both", groupByBoth},
                                                    {"PrintDateTime", printDateTime}, {"DefaultEmerReport", defaultReport},
                                                    {"Security", securityUnits},      {"Visitor", visitors}};
-    for (const auto &[key, value] : flags) {
-        if (Status written = file.writeBool(kPrinterSection, QLatin1String(key), value); !written)
-            return written;
-    }
-    return file.writeInteger(kPrinterSection, QStringLiteral("Hours"), minuteLimit);
+    return settings.globalFile(kReportFile).edit([&](IniDocument &ini) {
+        ini.eraseSection(kBodySection);
+        for (int line = 0; line < coveringPage.size(); ++line)
+            ini.writeString(kBodySection, QString::number(line), coveringPage.at(line));
+        for (const auto &[key, value] : flags)
+            ini.writeBool(kPrinterSection, QLatin1String(key), value);
+        ini.writeInteger(kPrinterSection, QStringLiteral("Hours"), minuteLimit);
+    });
 }
 
 QString rollCallTimeText(const QDateTime &time) { return time.isValid() ? time.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(); }
@@ -173,14 +169,13 @@ Result<std::vector<RollCallUnit>> RollCall::units(bool securityUnits) const
 
 Status RollCall::saveUnitTypes(const std::vector<RollCallUnit> &units) const
 {
-    const IniFile file = m_context.settings().globalFile(kReportFile);
-    for (const RollCallUnit &unit : units) {
-        if (file.readString(unit.id, unit.side) == unit.type && (unit.type.isEmpty() || file.valueExists(unit.id, unit.side)))
-            continue;
-        if (Status written = file.writeString(unit.id, unit.side, unit.type); !written)
-            return written;
-    }
-    return Status::success();
+    return m_context.settings().globalFile(kReportFile).edit([&](IniDocument &ini) {
+        for (const RollCallUnit &unit : units) {
+            if (ini.readString(unit.id, unit.side) == unit.type && (unit.type.isEmpty() || ini.valueExists(unit.id, unit.side)))
+                continue;
+            ini.writeString(unit.id, unit.side, unit.type);
+        }
+    });
 }
 
 Result<RollCallReport> RollCall::build(const RollCallSettings &settings, const std::vector<RollCallUnit> &units, const QDateTime &now) const

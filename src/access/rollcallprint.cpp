@@ -219,14 +219,12 @@ QStringList readEmergencyPrinters(const Settings &settings)
 
 Status writeEmergencyPrinters(const Settings &settings, const QStringList &printers)
 {
-    const IniFile file = settings.qorWorkIni();
-    if (Status erased = file.eraseSection(kListSection); !erased)
-        return erased;
-    for (int i = 0; i < printers.size(); ++i) {
-        if (Status written = file.writeString(kListSection, QString::number(i), printers.at(i)); !written)
-            return written;
-    }
-    return Status::success();
+    // The list is replaced whole or not at all.
+    return settings.qorWorkIni().edit([&](IniDocument &ini) {
+        ini.eraseSection(kListSection);
+        for (int i = 0; i < printers.size(); ++i)
+            ini.writeString(kListSection, QString::number(i), printers.at(i));
+    });
 }
 
 RollCallGeometry RollCallGeometry::read(const Settings &settings)

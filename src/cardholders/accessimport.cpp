@@ -69,20 +69,31 @@ QStringList AccessImportSettings::sqlLines() const
     return lines;
 }
 
+namespace {
+
+void putSqlLines(IniDocument &ini, const QStringList &lines)
+{
+    ini.writeInteger(kSqlSection, QStringLiteral("Count"), int(lines.size()));
+    for (int i = 0; i < lines.size(); ++i)
+        ini.writeString(kSqlSection, QString::number(i), keptAsWritten(lines.at(i)));
+    // Lines of a longer earlier text would only confuse a reader of the file.
+    for (int i = int(lines.size()); ini.valueExists(kSqlSection, QString::number(i)); ++i)
+        ini.deleteKey(kSqlSection, QString::number(i));
+}
+
+} // namespace
+
 Status AccessImportSettings::setSqlLines(const QStringList &lines) const
 {
-    if (Status written = m_file.writeInteger(kSqlSection, QStringLiteral("Count"), int(lines.size())); !written)
-        return written;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (Status written = m_file.writeString(kSqlSection, QString::number(i), keptAsWritten(lines.at(i))); !written)
-            return written;
-    }
-    // Lines of a longer earlier text would only confuse a reader of the file.
-    for (int i = int(lines.size()); m_file.valueExists(kSqlSection, QString::number(i)); ++i) {
-        if (Status removed = m_file.deleteKey(kSqlSection, QString::number(i)); !removed)
-            return removed;
-    }
-    return Status::success();
+    return m_file.edit([&](IniDocument &ini) { putSqlLines(ini, lines); });
+}
+
+Status AccessImportSettings::setFileNameAndSqlLines(const QString &path, const QStringList &lines) const
+{
+    return m_file.edit([&](IniDocument &ini) {
+        ini.writeString(kSettingsSection, QStringLiteral("filename"), path);
+        putSqlLines(ini, lines);
+    });
 }
 
 Translation AccessImportSettings::translationFor(const QString &column) const
@@ -97,15 +108,12 @@ Translation AccessImportSettings::translationFor(const QString &column) const
 
 Status AccessImportSettings::saveTranslations(const std::vector<Translation> &translations) const
 {
-    for (const Translation &translation : translations) {
-        const QString caption = translation.import ? translation.caption : QString();
-        const QString field = translation.import ? translation.fieldName : QString();
-        if (Status written = m_file.writeString(translation.column, QStringLiteral("HRname"), caption); !written)
-            return written;
-        if (Status written = m_file.writeString(translation.column, QStringLiteral("Fieldname"), field); !written)
-            return written;
-    }
-    return Status::success();
+    return m_file.edit([&](IniDocument &ini) {
+        for (const Translation &translation : translations) {
+            ini.writeString(translation.column, QStringLiteral("HRname"), translation.import ? translation.caption : QString());
+            ini.writeString(translation.column, QStringLiteral("Fieldname"), translation.import ? translation.fieldName : QString());
+        }
+    });
 }
 
 QString AccessImportSettings::photoColumn() const { return m_file.readString(kSettingsSection, QStringLiteral("PhotoColumn")); }

@@ -28,6 +28,7 @@ struct Translation {
 
 // accimp.ini in the global system directory: the last file, the SQL text
 // line by line, and per Access column the caption and field it maps to.
+// Each save is one edit of the file.
 class AccessImportSettings {
 public:
     explicit AccessImportSettings(const Settings &settings);
@@ -37,6 +38,8 @@ public:
     // The lines "0" ... Count - 1 of section SQL.
     QStringList sqlLines() const;
     Status setSqlLines(const QStringList &lines) const;
+    // The file and its SQL text, saved together.
+    Status setFileNameAndSqlLines(const QString &path, const QStringList &lines) const;
     // A column's saved translation, ticked when it has a caption.
     Translation translationFor(const QString &column) const;
     // A ticked row keeps its caption and field, an unticked one is written

@@ -9,24 +9,13 @@ namespace {
 
 const QString kSection = QStringLiteral("CURRENTEmployeeDATABASE");
 
-// Writes the keys in order; on a failure the keys written so far get their
-// old values back and the failure is returned.
+// Writes the keys in order, in one edit: all of them or none.
 Status writeTogether(const IniFile &ini, const std::vector<std::pair<QString, QString>> &values)
 {
-    std::vector<std::pair<QString, QString>> previous;
-    for (const auto &[key, value] : values) {
-        const QString old = ini.readString(kSection, key);
-        if (Status written = ini.writeString(kSection, key, value); !written) {
-            QString problem = written.error();
-            for (const auto &[writtenKey, oldValue] : previous) {
-                if (Status restored = ini.writeString(kSection, writtenKey, oldValue); !restored)
-                    problem += QLatin1Char('\n') + restored.error();
-            }
-            return makeError(problem);
-        }
-        previous.emplace_back(key, old);
-    }
-    return Status::success();
+    return ini.edit([&](IniDocument &document) {
+        for (const auto &[key, value] : values)
+            document.writeString(kSection, key, value);
+    });
 }
 
 } // namespace

@@ -50,10 +50,18 @@ Result<FirstRunStep> runFirstRunStep(TemplateStore &store, const Settings &setti
     const IniFile global = globalSettingsFile(settings);
     const QString section = QStringLiteral("default");
     const QString key = QStringLiteral("firsttimerun");
-    if (!global.readBool(section, key, true))
+    // Read and cleared in one edit under the file's lock: of two
+    // workstations starting at once, one runs the first-run step.
+    bool firstRun = false;
+    const Status claimed = global.edit([&](IniDocument &ini) {
+        firstRun = ini.readBool(section, key, true);
+        if (firstRun)
+            ini.writeBool(section, key, false);
+    });
+    if (!claimed)
+        return makeError(claimed.error());
+    if (!firstRun)
         return FirstRunStep::NotFirstRun;
-    if (Status written = global.writeBool(section, key, false); !written)
-        return makeError(written.error());
     const auto empty = templateTableIsEmpty(store);
     if (!empty)
         return makeError(empty.error());

@@ -39,32 +39,31 @@ private:
     Status m_status;
 };
 
-void writeGeometry(StatusChain &chain, const IniFile &ini, const QString &section, const QRect &geometry)
+void writeGeometry(IniDocument &ini, const QString &section, const QRect &geometry)
 {
-    chain.add(ini.writeInteger(section, QStringLiteral("left"), geometry.left()));
-    chain.add(ini.writeInteger(section, QStringLiteral("top"), geometry.top()));
-    chain.add(ini.writeInteger(section, QStringLiteral("height"), geometry.height()));
-    chain.add(ini.writeInteger(section, QStringLiteral("width"), geometry.width()));
+    ini.writeInteger(section, QStringLiteral("left"), geometry.left());
+    ini.writeInteger(section, QStringLiteral("top"), geometry.top());
+    ini.writeInteger(section, QStringLiteral("height"), geometry.height());
+    ini.writeInteger(section, QStringLiteral("width"), geometry.width());
 }
 
-void writeSeeThroughFrame(StatusChain &chain, const IniFile &ini, const QString &section, const CardFrame &frame)
+void writeSeeThroughFrame(IniDocument &ini, const QString &section, const CardFrame &frame)
 {
-    writeGeometry(chain, ini, section, frame.geometry);
-    chain.add(ini.writeBool(section, QStringLiteral("Transparent"), frame.transparent));
-    chain.add(ini.writeString(section, QStringLiteral("Tcolour"), frame.transparentColour.text()));
+    writeGeometry(ini, section, frame.geometry);
+    ini.writeBool(section, QStringLiteral("Transparent"), frame.transparent);
+    ini.writeString(section, QStringLiteral("Tcolour"), frame.transparentColour.text());
 }
 
 Status writeLayout(const QString &folder, const CardModel &card)
 {
-    const IniFile ini(folder + kCardLayoutFile);
-    StatusChain chain;
-    chain.add(ini.writeInteger(QStringLiteral("Form"), QStringLiteral("height"), card.size.height()));
-    chain.add(ini.writeInteger(QStringLiteral("Form"), QStringLiteral("width"), card.size.width()));
-    writeSeeThroughFrame(chain, ini, QStringLiteral("logo"), card.logo);
-    writeGeometry(chain, ini, QStringLiteral("Sig"), card.signature.geometry);
-    writeSeeThroughFrame(chain, ini, QStringLiteral("Emp"), card.photo);
-    chain.add(ini.writeInteger(QStringLiteral("Background"), QStringLiteral("type"), folderCodeOf(card.backgroundPlacement)));
-    return chain.status();
+    return IniFile(folder + kCardLayoutFile).edit([&](IniDocument &ini) {
+        ini.writeInteger(QStringLiteral("Form"), QStringLiteral("height"), card.size.height());
+        ini.writeInteger(QStringLiteral("Form"), QStringLiteral("width"), card.size.width());
+        writeSeeThroughFrame(ini, QStringLiteral("logo"), card.logo);
+        writeGeometry(ini, QStringLiteral("Sig"), card.signature.geometry);
+        writeSeeThroughFrame(ini, QStringLiteral("Emp"), card.photo);
+        ini.writeInteger(QStringLiteral("Background"), QStringLiteral("type"), folderCodeOf(card.backgroundPlacement));
+    });
 }
 
 Status writeHolderFile(const QString &folder, const CardModel &card, const CardFolderHolder &holder)
@@ -73,33 +72,33 @@ Status writeHolderFile(const QString &folder, const CardModel &card, const CardF
     // Written afresh, so that nothing of an earlier export of this card stays.
     if (QFileInfo::exists(path) && !QFile::remove(path))
         return makeError(QStringLiteral("Cannot replace the card file %1").arg(path));
-    const IniFile ini(path);
-    StatusChain chain;
-    chain.add(ini.writeString(QStringLiteral("MagStripe"), QStringLiteral("Data"), holder.magStripeData));
-    chain.add(ini.writeBool(QStringLiteral("MagStripe"), QStringLiteral("Print"), holder.magStripePrint));
-    chain.add(ini.writeString(QStringLiteral("Name"), QStringLiteral("Forename"), holder.forename));
-    chain.add(ini.writeString(QStringLiteral("Name"), QStringLiteral("Surname"), holder.surname));
-    chain.add(ini.writeBool(QStringLiteral("images"), QStringLiteral("logo"), card.logo.visible));
-    chain.add(ini.writeBool(QStringLiteral("images"), QStringLiteral("Background"), card.background.visible));
-    if (card.signature.visible)
-        chain.add(ini.writeBool(QStringLiteral("images"), QStringLiteral("empSig"), true));
-    if (card.photo.visible)
-        chain.add(ini.writeBool(QStringLiteral("images"), QStringLiteral("empImg"), true));
-    int number = 0;
-    for (const CardText &text : card.texts) {
-        if (!text.visible)
-            continue;
-        const QString section = QStringLiteral("Label%1").arg(number++);
-        chain.add(ini.writeString(section, QStringLiteral("Text"), text.text));
-        chain.add(ini.writeInteger(section, QStringLiteral("FontSize"), text.font.pointSize));
-        chain.add(ini.writeInteger(section, QStringLiteral("left"), text.position.x()));
-        chain.add(ini.writeInteger(section, QStringLiteral("Top"), text.position.y()));
-        chain.add(ini.writeString(section, QStringLiteral("FontName"), text.font.family));
-        chain.add(ini.writeString(section, QStringLiteral("FontColor"), text.font.colour.text()));
-        chain.add(ini.writeString(section, QStringLiteral("FontStyle"), folderFontStyleText(text.font.styles)));
-    }
-    chain.add(writeFolderCodes(ini, card.codes));
-    return chain.status();
+    // One edit: the card file appears whole or not at all.
+    return IniFile(path).edit([&](IniDocument &ini) {
+        ini.writeString(QStringLiteral("MagStripe"), QStringLiteral("Data"), holder.magStripeData);
+        ini.writeBool(QStringLiteral("MagStripe"), QStringLiteral("Print"), holder.magStripePrint);
+        ini.writeString(QStringLiteral("Name"), QStringLiteral("Forename"), holder.forename);
+        ini.writeString(QStringLiteral("Name"), QStringLiteral("Surname"), holder.surname);
+        ini.writeBool(QStringLiteral("images"), QStringLiteral("logo"), card.logo.visible);
+        ini.writeBool(QStringLiteral("images"), QStringLiteral("Background"), card.background.visible);
+        if (card.signature.visible)
+            ini.writeBool(QStringLiteral("images"), QStringLiteral("empSig"), true);
+        if (card.photo.visible)
+            ini.writeBool(QStringLiteral("images"), QStringLiteral("empImg"), true);
+        int number = 0;
+        for (const CardText &text : card.texts) {
+            if (!text.visible)
+                continue;
+            const QString section = QStringLiteral("Label%1").arg(number++);
+            ini.writeString(section, QStringLiteral("Text"), text.text);
+            ini.writeInteger(section, QStringLiteral("FontSize"), text.font.pointSize);
+            ini.writeInteger(section, QStringLiteral("left"), text.position.x());
+            ini.writeInteger(section, QStringLiteral("Top"), text.position.y());
+            ini.writeString(section, QStringLiteral("FontName"), text.font.family);
+            ini.writeString(section, QStringLiteral("FontColor"), text.font.colour.text());
+            ini.writeString(section, QStringLiteral("FontStyle"), folderFontStyleText(text.font.styles));
+        }
+        writeFolderCodes(ini, card.codes);
+    });
 }
 
 Status writePicture(const QString &path, const QImage &picture)

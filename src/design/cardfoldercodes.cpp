@@ -10,44 +10,31 @@ namespace {
 const QString kBarcode = QStringLiteral("Barcode");
 const QString kQrCode = QStringLiteral("QRCode");
 
-Status firstError(std::initializer_list<Status> statuses)
-{
-    for (const Status &status : statuses) {
-        if (!status)
-            return status;
-    }
-    return Status::success();
-}
-
-Status writeBarcode(const IniFile &ini, const LinearBarcodeMark &mark)
+void writeBarcode(IniDocument &ini, const LinearBarcodeMark &mark)
 {
     const LinearBarcodeSettings &s = mark.settings;
-    return firstError({
-        ini.writeString(kBarcode, QStringLiteral("Value"), mark.value),
-        ini.writeInteger(kBarcode, QStringLiteral("Symbology"), s.symbology),
-        ini.writeInteger(kBarcode, QStringLiteral("ModuleWidth"), s.moduleWidth),
-        ini.writeInteger(kBarcode, QStringLiteral("left"), s.position.x()),
-        ini.writeInteger(kBarcode, QStringLiteral("top"), s.position.y()),
-        ini.writeInteger(kBarcode, QStringLiteral("height"), s.height),
-        ini.writeInteger(kBarcode, QStringLiteral("TextMode"), int(s.textMode)),
-        ini.writeInteger(kBarcode, QStringLiteral("TextPosition"), int(s.textPosition)),
-        ini.writeBool(kBarcode, QStringLiteral("CheckDigit"), s.checkDigit),
-        ini.writeString(kBarcode, QStringLiteral("FontName"), s.font.family),
-        ini.writeInteger(kBarcode, QStringLiteral("FontSize"), s.font.pointSize),
-        ini.writeString(kBarcode, QStringLiteral("FontColor"), s.font.colour.text()),
-        ini.writeString(kBarcode, QStringLiteral("FontStyle"), folderFontStyleText(s.font.styles)),
-    });
+    ini.writeString(kBarcode, QStringLiteral("Value"), mark.value);
+    ini.writeInteger(kBarcode, QStringLiteral("Symbology"), s.symbology);
+    ini.writeInteger(kBarcode, QStringLiteral("ModuleWidth"), s.moduleWidth);
+    ini.writeInteger(kBarcode, QStringLiteral("left"), s.position.x());
+    ini.writeInteger(kBarcode, QStringLiteral("top"), s.position.y());
+    ini.writeInteger(kBarcode, QStringLiteral("height"), s.height);
+    ini.writeInteger(kBarcode, QStringLiteral("TextMode"), int(s.textMode));
+    ini.writeInteger(kBarcode, QStringLiteral("TextPosition"), int(s.textPosition));
+    ini.writeBool(kBarcode, QStringLiteral("CheckDigit"), s.checkDigit);
+    ini.writeString(kBarcode, QStringLiteral("FontName"), s.font.family);
+    ini.writeInteger(kBarcode, QStringLiteral("FontSize"), s.font.pointSize);
+    ini.writeString(kBarcode, QStringLiteral("FontColor"), s.font.colour.text());
+    ini.writeString(kBarcode, QStringLiteral("FontStyle"), folderFontStyleText(s.font.styles));
 }
 
-Status writeQrCode(const IniFile &ini, const QrMark &mark)
+void writeQrCode(IniDocument &ini, const QrMark &mark)
 {
-    return firstError({
-        ini.writeString(kQrCode, QStringLiteral("Value"), mark.value),
-        ini.writeInteger(kQrCode, QStringLiteral("left"), mark.box.left()),
-        ini.writeInteger(kQrCode, QStringLiteral("top"), mark.box.top()),
-        ini.writeInteger(kQrCode, QStringLiteral("width"), mark.box.width()),
-        ini.writeInteger(kQrCode, QStringLiteral("height"), mark.box.height()),
-    });
+    ini.writeString(kQrCode, QStringLiteral("Value"), mark.value);
+    ini.writeInteger(kQrCode, QStringLiteral("left"), mark.box.left());
+    ini.writeInteger(kQrCode, QStringLiteral("top"), mark.box.top());
+    ini.writeInteger(kQrCode, QStringLiteral("width"), mark.box.width());
+    ini.writeInteger(kQrCode, QStringLiteral("height"), mark.box.height());
 }
 
 // Enumerations are read back only when the number names one of their values.
@@ -103,15 +90,12 @@ std::optional<QrMark> readQrCode(const IniFile &ini, QStringList &problems)
 
 } // namespace
 
-Status writeFolderCodes(const IniFile &holderFile, const BackgroundCodes &codes)
+void writeFolderCodes(IniDocument &holderFile, const BackgroundCodes &codes)
 {
-    if (codes.barcode) {
-        if (Status written = writeBarcode(holderFile, *codes.barcode); !written)
-            return written;
-    }
+    if (codes.barcode)
+        writeBarcode(holderFile, *codes.barcode);
     if (codes.qr)
-        return writeQrCode(holderFile, *codes.qr);
-    return Status::success();
+        writeQrCode(holderFile, *codes.qr);
 }
 
 BackgroundCodes readFolderCodes(const IniFile &holderFile, QStringList &problems)

@@ -13,7 +13,8 @@
 
 namespace qorid {
 
-Status writeFolderCodes(const IniFile &holderFile, const BackgroundCodes &codes);
+// Puts the codes into the edit of a card-holder's file.
+void writeFolderCodes(IniDocument &holderFile, const BackgroundCodes &codes);
 // The codes of a card-holder's file, encoded again. A code that cannot be
 // encoded is left out and named in `problems`.
 BackgroundCodes readFolderCodes(const IniFile &holderFile, QStringList &problems);

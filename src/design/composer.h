@@ -83,6 +83,12 @@ enum class FillOutcome {
     Skip
 };
 
+// Puts `number` into every "ID Issue No" data label of a card composed from
+// a template. The fill shows the next number, as a card on the screen does;
+// a card composed to be printed with an issue record shows the number taken
+// for its own record instead.
+void showIssueNumber(CardModel &card, const QString &number);
+
 // A card-holder field's value as a label shows it: dates in the short date
 // format (with the time when it is not midnight), numbers with up to 15
 // significant digits, everything else as it is.

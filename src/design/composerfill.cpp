@@ -99,6 +99,16 @@ QString recordFieldText(const QSqlRecord &record, const QString &fieldName)
     return value.toString();
 }
 
+void showIssueNumber(CardModel &card, const QString &number)
+{
+    // A label's hint is the caption it was created with, the one the fill
+    // read; the card view's edit boxes are not labels and stay as they are.
+    for (CardText &label : card.texts) {
+        if (elementKindOf(label.name) == ElementKind::Data && specialCaptionOf(dataFieldCaption(label.hint)) == SpecialCaption::IssueNo)
+            label.text = number;
+    }
+}
+
 QImage placeholderPhoto()
 {
     // A head and shoulders in grey on a light ground, drawn the same way on

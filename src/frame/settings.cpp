@@ -32,7 +32,11 @@ Settings::Settings(QString configDir) : m_configDir(std::move(configDir)) {}
 IniFile Settings::qoridIni() const { return IniFile(m_configDir + QStringLiteral("/QorID.Ini")); }
 IniFile Settings::qorCentIni() const { return IniFile(m_configDir + QStringLiteral("/QorCent.INI")); }
 IniFile Settings::qorWorkIni() const { return IniFile(m_configDir + QStringLiteral("/QorWork.ini")); }
-IniFile Settings::globalFile(const QString &name) const { return IniFile(globalSystemDirectory() + toNativeSeparators(name)); }
+IniFile Settings::globalFile(const QString &name) const
+{
+    // Every workstation of the site writes these files: edits take their lock.
+    return IniFile(globalSystemDirectory() + toNativeSeparators(name), IniSharing::Shared);
+}
 IniFile Settings::localFile(const QString &name) const { return IniFile(localDataDirectory() + toNativeSeparators(name)); }
 
 QString Settings::folderValue(const IniFile &file, const QString &section, const QString &key) const
@@ -118,12 +122,13 @@ QString Settings::databasePassword() const { return readCredential(credentialsSt
 
 Status Settings::writeDatabaseCredentials(const QString &userName, const QString &password) const
 {
-    const IniFile store(credentialsStorePath());
+    // The user name and its password change together or not at all.
+    const IniFile store(credentialsStorePath(), IniSharing::Shared);
     const QString section = scramble(kCredentialsSection, kCredentialsSeed);
-    Status status = store.writeString(section, scramble(kCredentialsPasswordKey, kCredentialsSeed), scramble(password, kCredentialsSeed));
-    if (!status)
-        return status;
-    return store.writeString(section, scramble(kCredentialsUserKey, kCredentialsSeed), scramble(userName, kCredentialsSeed));
+    return store.edit([&](IniDocument &document) {
+        document.writeString(section, scramble(kCredentialsPasswordKey, kCredentialsSeed), scramble(password, kCredentialsSeed));
+        document.writeString(section, scramble(kCredentialsUserKey, kCredentialsSeed), scramble(userName, kCredentialsSeed));
+    });
 }
 
 } // namespace qorid

@@ -28,7 +28,8 @@ public:
     IniFile qorCentIni() const;
     IniFile qorWorkIni() const;
     // A file named relative to the global system directory, e.g. "global.ini"
-    // or "access\floor.ini".
+    // or "access\floor.ini". Other workstations write these files too: their
+    // edits are made under the file's lock.
     IniFile globalFile(const QString &name) const;
     IniFile localFile(const QString &name) const;
 

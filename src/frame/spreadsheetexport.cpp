@@ -133,14 +133,12 @@ ExportOptions readExportSettings(const ExportSettingsPlace &place)
 
 Status writeExportSettings(const ExportSettingsPlace &place, const ExportOptions &options)
 {
-    const IniFile &file = place.file;
-    if (Status s = file.writeString(place.section, QStringLiteral("filename"), options.fileName); !s)
-        return s;
-    if (Status s = file.writeBool(place.section, QStringLiteral("header"), options.showHeader); !s)
-        return s;
-    if (Status s = file.writeInteger(place.section, QStringLiteral("row"), options.startRow); !s)
-        return s;
-    return file.writeInteger(place.section, QStringLiteral("col"), options.startColumn);
+    return place.file.edit([&](IniDocument &ini) {
+        ini.writeString(place.section, QStringLiteral("filename"), options.fileName);
+        ini.writeBool(place.section, QStringLiteral("header"), options.showHeader);
+        ini.writeInteger(place.section, QStringLiteral("row"), options.startRow);
+        ini.writeInteger(place.section, QStringLiteral("col"), options.startColumn);
+    });
 }
 
 } // namespace qorid

@@ -5,9 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <limits>
+#include <memory>
 #include <optional>
 
 namespace qorid {
@@ -55,31 +58,6 @@ ParsedLine parseLine(const QString &raw)
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-struct FileText {
-    QStringList lines;
-    QString newline = QStringLiteral("\n");
-};
-
-std::optional<FileText> readLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes); // files written by older tools
-    FileText result;
-    if (text.contains(QLatin1String("\r\n")))
-        result.newline = QStringLiteral("\r\n");
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    result.lines = text.split(QLatin1Char('\n'));
-    if (!result.lines.isEmpty() && result.lines.back().isEmpty())
-        result.lines.removeLast();
-    return result;
-}
-
 // Finds the first section of that name: the line index of its header and the
 // index one past its last line.
 struct SectionSpan {
@@ -119,33 +97,6 @@ std::optional<QString> findValue(const QStringList &lines, const QString &sectio
     return std::nullopt;
 }
 
-bool isMarkedReadOnly(const QFileInfo &info)
-{
-    // Root may write anything, so the permission bits are checked rather than
-    // asking whether a write would succeed: a file marked read-only stays so.
-    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    return info.exists() && !(info.permissions() & writeBits);
-}
-
-Status saveLines(const QString &path, const FileText &text)
-{
-    const QFileInfo info(path);
-    if (isMarkedReadOnly(info))
-        return makeError(QStringLiteral("Cannot write %1: the file is read-only").arg(QDir::toNativeSeparators(path)));
-    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
-        return makeError(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    QString joined = text.lines.join(text.newline);
-    if (!text.lines.isEmpty())
-        joined += text.newline;
-    file.write(joined.toUtf8());
-    if (!file.commit())
-        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    return Status::success();
-}
-
 std::optional<long long> parseInteger(const QString &text)
 {
     const QString value = text.trimmed();
@@ -162,28 +113,125 @@ std::optional<long long> parseInteger(const QString &text)
     return number;
 }
 
-} // namespace
-
-IniFile::IniFile(QString path) : m_path(toNativeSeparators(path)) {}
-
-QString IniFile::resolvedPath() const { return resolveCaseInsensitive(m_path); }
-
-bool IniFile::exists() const { return QFileInfo::exists(resolvedPath()); }
-
-QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+bool isMarkedReadOnly(const QFileInfo &info)
 {
-    const auto text = readLines(resolvedPath());
-    if (!text)
-        return defaultValue;
-    return findValue(text->lines, section, key).value_or(defaultValue);
+    // Root may write anything, so the permission bits are checked rather than
+    // asking whether a write would succeed: a file marked read-only stays so.
+    const auto writeBits = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return info.exists() && !(info.permissions() & writeBits);
 }
 
-int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+Status ensureFolder(const QString &path)
 {
-    const auto text = readLines(resolvedPath());
-    if (!text)
-        return defaultValue;
-    const auto value = findValue(text->lines, section, key);
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists() && !QDir().mkpath(info.absolutePath()))
+        return makeError(QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(info.absolutePath())));
+    return Status::success();
+}
+
+Status saveDocument(const QString &path, const IniDocument &document)
+{
+    const QFileInfo info(path);
+    if (isMarkedReadOnly(info))
+        return makeError(QStringLiteral("Cannot write %1: the file is read-only").arg(QDir::toNativeSeparators(path)));
+    if (Status folder = ensureFolder(path); !folder)
+        return folder;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    const QByteArray bytes = document.bytes();
+    if (file.write(bytes) != bytes.size()) {
+        const QString problem = file.errorString();
+        file.cancelWriting();
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, problem));
+    }
+    if (!file.commit())
+        return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+// A lock that edits of a shared file stay away from longer than this was
+// left by a workstation that stopped in the middle of an edit (an edit
+// lasts milliseconds): it is taken over. A lock of a process of this
+// machine that has ended is taken over at once.
+constexpr int kAbandonedLockMs = 5 * 60 * 1000;
+
+QString heldLockText(QLockFile &lock, const QString &path, const QString &lockPath, std::chrono::milliseconds timeout)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const QString waited = QString::number(double(timeout.count()) / 1000.0, 'g', 3);
+    if (!lock.getLockInfo(&pid, &host, &application))
+        return QStringLiteral("Cannot change %1: another program is changing it and did not finish within %2 seconds")
+            .arg(QDir::toNativeSeparators(path), waited);
+    return QStringLiteral("Cannot change %1: %2 (process %3) on workstation %4 is changing it and did not finish within %5 seconds. "
+                          "If that program is no longer running, delete %6.")
+        .arg(QDir::toNativeSeparators(path), application.isEmpty() ? QStringLiteral("a program") : application, QString::number(pid),
+             host.isEmpty() ? QStringLiteral("(unknown)") : host, waited, QDir::toNativeSeparators(lockPath));
+}
+
+Result<std::unique_ptr<QLockFile>> lockFor(const QString &path, const QString &lockPath, std::chrono::milliseconds timeout)
+{
+    if (Status folder = ensureFolder(path); !folder)
+        return makeError(folder.error());
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    lock->setStaleLockTime(kAbandonedLockMs);
+    if (lock->tryLock(int(timeout.count())))
+        return lock;
+    switch (lock->error()) {
+    case QLockFile::LockFailedError: return makeError(heldLockText(*lock, path, lockPath, timeout));
+    case QLockFile::PermissionError:
+        return makeError(QStringLiteral("Cannot change %1: no lock file can be made in the folder %2 (no right to write there)")
+                             .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(QFileInfo(lockPath).absolutePath())));
+    case QLockFile::NoError:
+    case QLockFile::UnknownError: break;
+    }
+    return makeError(
+        QStringLiteral("Cannot change %1: its lock file %2 cannot be made").arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(lockPath)));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// IniDocument
+
+std::optional<IniDocument> IniDocument::load(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes); // files written by older tools
+    IniDocument document;
+    if (text.contains(QLatin1String("\r\n")))
+        document.m_newline = QStringLiteral("\r\n");
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    document.m_lines = text.split(QLatin1Char('\n'));
+    if (!document.m_lines.isEmpty() && document.m_lines.back().isEmpty())
+        document.m_lines.removeLast();
+    return document;
+}
+
+QByteArray IniDocument::bytes() const
+{
+    QString joined = m_lines.join(m_newline);
+    if (!m_lines.isEmpty())
+        joined += m_newline;
+    return joined.toUtf8();
+}
+
+QString IniDocument::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return findValue(m_lines, section, key).value_or(defaultValue);
+}
+
+int IniDocument::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const auto value = findValue(m_lines, section, key);
     if (!value)
         return defaultValue;
     const auto number = parseInteger(*value);
@@ -192,12 +240,9 @@ int IniFile::readInteger(const QString &section, const QString &key, int default
     return static_cast<int>(*number);
 }
 
-bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+bool IniDocument::readBool(const QString &section, const QString &key, bool defaultValue) const
 {
-    const auto text = readLines(resolvedPath());
-    if (!text)
-        return defaultValue;
-    const auto value = findValue(text->lines, section, key);
+    const auto value = findValue(m_lines, section, key);
     if (!value)
         return defaultValue;
     if (const auto number = parseInteger(*value))
@@ -209,25 +254,14 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
     return defaultValue;
 }
 
-bool IniFile::valueExists(const QString &section, const QString &key) const
-{
-    const auto text = readLines(resolvedPath());
-    return text && findValue(text->lines, section, key).has_value();
-}
+bool IniDocument::valueExists(const QString &section, const QString &key) const { return findValue(m_lines, section, key).has_value(); }
 
-bool IniFile::sectionExists(const QString &section) const
-{
-    const auto text = readLines(resolvedPath());
-    return text && findSection(text->lines, section).header >= 0;
-}
+bool IniDocument::sectionExists(const QString &section) const { return findSection(m_lines, section).header >= 0; }
 
-QStringList IniFile::sectionNames() const
+QStringList IniDocument::sectionNames() const
 {
     QStringList names;
-    const auto text = readLines(resolvedPath());
-    if (!text)
-        return names;
-    for (const QString &raw : text->lines) {
+    for (const QString &raw : m_lines) {
         const ParsedLine line = parseLine(raw);
         if (line.kind == ParsedLine::Kind::Section
             && std::none_of(names.begin(), names.end(), [&](const QString &n) { return sameName(n, line.name); }))
@@ -236,15 +270,12 @@ QStringList IniFile::sectionNames() const
     return names;
 }
 
-QStringList IniFile::keyNames(const QString &section) const
+QStringList IniDocument::keyNames(const QString &section) const
 {
     QStringList names;
-    const auto text = readLines(resolvedPath());
-    if (!text)
-        return names;
-    const SectionSpan span = findSection(text->lines, section);
+    const SectionSpan span = findSection(m_lines, section);
     for (qsizetype i = span.header + 1; span.header >= 0 && i < span.end; ++i) {
-        const ParsedLine line = parseLine(text->lines[i]);
+        const ParsedLine line = parseLine(m_lines[i]);
         if (line.kind == ParsedLine::Kind::Value
             && std::none_of(names.begin(), names.end(), [&](const QString &n) { return sameName(n, line.name); }))
             names << line.name;
@@ -252,71 +283,144 @@ QStringList IniFile::keyNames(const QString &section) const
     return names;
 }
 
-Status IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+void IniDocument::writeString(const QString &section, const QString &key, const QString &value)
 {
-    const QString path = resolvedPath();
-    FileText text = readLines(path).value_or(FileText{});
+    m_changed = true;
     const QString newLine = key + QLatin1Char('=') + value;
-    const SectionSpan span = findSection(text.lines, section);
+    const SectionSpan span = findSection(m_lines, section);
     if (span.header < 0) {
-        if (!text.lines.isEmpty() && !text.lines.back().trimmed().isEmpty())
-            text.lines << QString();
-        text.lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
-        return saveLines(path, text);
+        if (!m_lines.isEmpty() && !m_lines.back().trimmed().isEmpty())
+            m_lines << QString();
+        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << newLine;
+        return;
     }
     qsizetype lastContent = span.header;
     for (qsizetype i = span.header + 1; i < span.end; ++i) {
-        const ParsedLine line = parseLine(text.lines[i]);
+        const ParsedLine line = parseLine(m_lines[i]);
         if (line.kind == ParsedLine::Kind::Value && sameName(line.name, key)) {
-            text.lines[i] = line.name + QLatin1Char('=') + value;
-            return saveLines(path, text);
+            m_lines[i] = line.name + QLatin1Char('=') + value;
+            return;
         }
-        if (!text.lines[i].trimmed().isEmpty())
+        if (!m_lines[i].trimmed().isEmpty())
             lastContent = i;
     }
-    text.lines.insert(lastContent + 1, newLine);
-    return saveLines(path, text);
+    m_lines.insert(lastContent + 1, newLine);
+}
+
+void IniDocument::writeInteger(const QString &section, const QString &key, int value) { writeString(section, key, QString::number(value)); }
+
+void IniDocument::writeBool(const QString &section, const QString &key, bool value)
+{
+    writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void IniDocument::deleteKey(const QString &section, const QString &key)
+{
+    const SectionSpan span = findSection(m_lines, section);
+    for (qsizetype i = span.header + 1; span.header >= 0 && i < span.end; ++i) {
+        const ParsedLine line = parseLine(m_lines[i]);
+        if (line.kind == ParsedLine::Kind::Value && sameName(line.name, key)) {
+            m_lines.removeAt(i);
+            m_changed = true;
+            return;
+        }
+    }
+}
+
+void IniDocument::eraseSection(const QString &section)
+{
+    for (SectionSpan span = findSection(m_lines, section); span.header >= 0; span = findSection(m_lines, section)) {
+        m_lines.remove(span.header, span.end - span.header);
+        m_changed = true;
+    }
+}
+
+void IniDocument::abandon(const QString &reason)
+{
+    if (!m_abandoned)
+        m_abandoned = reason;
+}
+
+// ---------------------------------------------------------------------------
+// IniFile
+
+IniFile::IniFile(QString path, IniSharing sharing) : m_path(toNativeSeparators(path)), m_sharing(sharing) {}
+
+QString IniFile::resolvedPath() const { return resolveCaseInsensitive(m_path); }
+
+bool IniFile::exists() const { return QFileInfo::exists(resolvedPath()); }
+
+QString IniFile::lockPath() const { return resolvedPath() + QStringLiteral(".lock"); }
+
+IniDocument IniFile::current() const { return IniDocument::load(resolvedPath()).value_or(IniDocument{}); }
+
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return current().readString(section, key, defaultValue);
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    return current().readInteger(section, key, defaultValue);
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const { return current().readBool(section, key, defaultValue); }
+
+bool IniFile::valueExists(const QString &section, const QString &key) const { return current().valueExists(section, key); }
+
+bool IniFile::sectionExists(const QString &section) const { return current().sectionExists(section); }
+
+QStringList IniFile::sectionNames() const { return current().sectionNames(); }
+
+QStringList IniFile::keyNames(const QString &section) const { return current().keyNames(section); }
+
+Status IniFile::edit(const std::function<void(IniDocument &)> &changes) const
+{
+    if (m_sharing == IniSharing::Private)
+        return editUnlocked(changes);
+    // The file is read only once the lock is held: what another workstation
+    // saved just before is part of what this edit changes.
+    const auto lock = lockFor(resolvedPath(), lockPath(), m_lockTimeout);
+    if (!lock)
+        return makeError(lock.error());
+    return editUnlocked(changes);
+}
+
+Status IniFile::editUnlocked(const std::function<void(IniDocument &)> &changes) const
+{
+    const QString path = resolvedPath();
+    IniDocument document = current();
+    changes(document);
+    if (document.abandoned())
+        return makeError(*document.abandoned());
+    if (!document.changed())
+        return Status::success();
+    return saveDocument(path, document);
+}
+
+Status IniFile::writeString(const QString &section, const QString &key, const QString &value) const
+{
+    return edit([&](IniDocument &document) { document.writeString(section, key, value); });
 }
 
 Status IniFile::writeInteger(const QString &section, const QString &key, int value) const
 {
-    return writeString(section, key, QString::number(value));
+    return edit([&](IniDocument &document) { document.writeInteger(section, key, value); });
 }
 
 Status IniFile::writeBool(const QString &section, const QString &key, bool value) const
 {
-    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    return edit([&](IniDocument &document) { document.writeBool(section, key, value); });
 }
 
 Status IniFile::deleteKey(const QString &section, const QString &key) const
 {
-    const QString path = resolvedPath();
-    auto text = readLines(path);
-    if (!text)
-        return Status::success();
-    const SectionSpan span = findSection(text->lines, section);
-    for (qsizetype i = span.header + 1; span.header >= 0 && i < span.end; ++i) {
-        const ParsedLine line = parseLine(text->lines[i]);
-        if (line.kind == ParsedLine::Kind::Value && sameName(line.name, key)) {
-            text->lines.removeAt(i);
-            return saveLines(path, *text);
-        }
-    }
-    return Status::success();
+    return edit([&](IniDocument &document) { document.deleteKey(section, key); });
 }
 
 Status IniFile::eraseSection(const QString &section) const
 {
-    const QString path = resolvedPath();
-    auto text = readLines(path);
-    if (!text)
-        return Status::success();
-    bool changed = false;
-    for (SectionSpan span = findSection(text->lines, section); span.header >= 0; span = findSection(text->lines, section)) {
-        text->lines.remove(span.header, span.end - span.header);
-        changed = true;
-    }
-    return changed ? saveLines(path, *text) : Status::success();
+    return edit([&](IniDocument &document) { document.eraseSection(section); });
 }
 
 } // namespace qorid

@@ -1,6 +1,9 @@
 // The batch engine: composes each ticked row's card on one print canvas,
 // paints it with the card painter onto the output's sheets, and writes an
 // issue record for a card only once the sheet it is on has been accepted.
+// Each card takes its issue number when it is composed, so that the number
+// it carries is the one its record keeps, however many cards share a sheet
+// and however many workstations print at once.
 
 #include "printing/batchprint.h"
 
@@ -12,6 +15,8 @@
 
 #include <QFileInfo>
 #include <QPainter>
+
+#include <utility>
 
 namespace qorid {
 
@@ -60,6 +65,7 @@ public:
     {
         for (const BatchCard &card : request.cards)
             m_report.cards.push_back(BatchCardResult{card.staffNumber, card.name, CardOutcome::NotReached, QString(), 0});
+        m_issueNumbers.resize(request.cards.size());
     }
 
     BatchReport run(BatchProgress &progress)
@@ -161,7 +167,7 @@ private:
     void printOne(std::size_t index)
     {
         BatchCardResult &result = m_report.cards[index];
-        if (compose(index, result)) {
+        if (compose(index, result) && numberCard(index, result)) {
             if (m_request.page)
                 placeOnSheet(index);
             else
@@ -222,6 +228,29 @@ private:
         return true;
     }
 
+    // The composed card takes its issue number and shows it; false (the
+    // card failed) when no number can be had: a card is not printed with a
+    // number that is not its own.
+    bool numberCard(std::size_t index, BatchCardResult &result)
+    {
+        const auto taken = takeIssueNumber(m_context.settings(), m_canvas.idName);
+        if (!taken)
+            return settle(result, CardOutcome::Failed, taken.error());
+        m_issueNumbers[index] = *taken;
+        showIssueNumber(m_canvas.card, QString::number(*taken));
+        return true;
+    }
+
+    // The numbers of cards that did not come out go back, the last taken
+    // first, as far as no later number was taken meanwhile.
+    void giveBackIssueNumbers(const std::vector<std::size_t> &indexes)
+    {
+        for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
+            if (const auto number = std::exchange(m_issueNumbers[*it], std::nullopt))
+                (void)returnIssueNumber(m_context.settings(), m_canvas.idName, *number);
+        }
+    }
+
     static bool settle(BatchCardResult &result, CardOutcome outcome, const QString &reason)
     {
         result.outcome = outcome;
@@ -239,6 +268,8 @@ private:
             printed = m_output.endSheet(m_painter);
         }
         ++m_sheets;
+        if (!printed)
+            giveBackIssueNumbers({index});
         settleSheetCard(index, printed);
     }
 
@@ -248,6 +279,7 @@ private:
     {
         if (!m_sheetOpen) {
             if (Status begun = m_output.beginSheet(m_painter, m_pageSize); !begun) {
+                giveBackIssueNumbers({index});
                 settle(m_report.cards[index], CardOutcome::Failed, begun.error());
                 record(index);
                 return;
@@ -266,6 +298,8 @@ private:
     {
         m_sheetOpen = false;
         const Status accepted = m_output.endSheet(m_painter);
+        if (!accepted)
+            giveBackIssueNumbers(m_onSheet);
         for (const std::size_t index : m_onSheet)
             settleSheetCard(index, accepted);
         m_onSheet.clear();
@@ -283,7 +317,8 @@ private:
             result.outcome = CardOutcome::Printed;
             // The card is out; a record that cannot be written does not
             // make it unprinted, but the operator must know.
-            if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, m_clock); !recorded) {
+            const int issueNumber = m_issueNumbers[index].value_or(0);
+            if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, issueNumber, m_clock); !recorded) {
                 result.reason = recorded.error();
                 m_context.notifier().inform(recorded.error());
             }
@@ -335,6 +370,8 @@ private:
     bool m_sheetOpen = false;
     int m_sheets = 0;
     std::vector<std::size_t> m_onSheet;
+    // The issue number each card took when it was composed.
+    std::vector<std::optional<int>> m_issueNumbers;
 };
 
 class CardHolderRecords final : public BatchRecords {

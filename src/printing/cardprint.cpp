@@ -1,5 +1,7 @@
 #include "printing/cardprint.h"
 
+#include "design/composer.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -105,25 +107,34 @@ Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, con
     return printPage(device, page, context);
 }
 
-Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, const Clock &clock)
+Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, int issueNumber, const Clock &clock)
 {
     const IssueNumbers numbers(context.settings(), idName, clock);
     IssueRecordRequest request;
     request.staffNumber = staffNumber;
     request.expiryDateText = numbers.expiryDateText(ExpiryTextForm::ShortDate);
-    request.writeBack = IssueNumberWriteBack::Advance;
-    request.issueNumberText = numbers.nextIssueNumber();
+    request.writeBack = IssueNumberWriteBack::Keep;
+    request.issueNumberText = QString::number(issueNumber);
     request.issueDateText = numbers.issueDateText();
     return writeIssueRecord(context, idName, request, clock);
 }
 
 Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock)
 {
+    const auto issueNumber = takeIssueNumber(context.settings(), canvas.idName);
+    if (!issueNumber) {
+        context.notifier().inform(issueNumber.error());
+        return makeError(issueNumber.error());
+    }
+    showIssueNumber(canvas.card, QString::number(*issueNumber));
     if (Status printed = printCard(device, canvas, context.settings()); !printed) {
+        // Given back when no later number was taken meanwhile; a number
+        // that cannot be given back is only a gap.
+        (void)returnIssueNumber(context.settings(), canvas.idName, *issueNumber);
         context.notifier().inform(printed.error());
         return printed;
     }
-    const Status recorded = recordCardIssue(context, canvas.idName, canvas.staffNumber, clock);
+    const Status recorded = recordCardIssue(context, canvas.idName, canvas.staffNumber, *issueNumber, clock);
     if (CardText *stripe = canvas.card.findText(component::lblMagInfo))
         stripe->visible = false;
     if (!recorded)

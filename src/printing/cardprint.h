@@ -95,15 +95,16 @@ void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &sett
 // showing its own name included), all moved by the test-print offset.
 Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, const Settings &settings);
 
-// Print with an issue record (the print preview's "&Print", and each card
-// of a batch): the card print, then, once the card is printed, one issue
-// record of the canvas's template (the next issue number, which becomes the
-// last one issued), then the stripe label is hidden. Errors are shown to
-// the operator and returned; a card that did not print gets no record.
-// The issue record of a printed card of template `idName`: the next issue
-// number (which becomes the last one issued), issue and expiry dates.
-Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, const Clock &clock = systemNow);
+// The issue record of a printed card of template `idName` whose issue
+// number was taken for it (takeIssueNumber): the record keeps that number,
+// with the issue and expiry dates; "wissue.ini" is not written again.
+Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, int issueNumber, const Clock &clock = systemNow);
 
+// Print with an issue record (the print preview's "&Print"): the card takes
+// its issue number, shows it in its "ID Issue No" labels and is printed;
+// once it is printed, one issue record with that number is written, then the
+// stripe label is hidden. A card that did not print gets no record and its
+// number is given back. Errors are shown to the operator and returned.
 Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock = systemNow);
 
 } // namespace qorid

@@ -3,6 +3,8 @@
 #include "frame/cachedupdates.h"
 #include "frame/dateformat.h"
 
+#include <limits>
+
 namespace qorid {
 
 namespace {
@@ -49,22 +51,42 @@ IssueSettings readIssueSettings(const Settings &settings, const QString &idName,
 
 Status writeIssueSettings(const Settings &settings, const QString &idName, const IssueSettings &values)
 {
-    const IniFile ini = settings.globalFile(kIssueSettingsFile);
-    for (const Status &status : {
-             ini.writeString(idName, kIssueFormat, values.issueFormat),
-             ini.writeString(idName, kExpireFormat, values.expireFormat),
-             ini.writeInteger(idName, kExpires, values.expires),
-             ini.writeInteger(idName, kIssueNo, values.issueNo),
-             ini.writeInteger(idName, kType, int(values.unit)),
-             ini.writeBool(idName, kIssueType, values.issueDatedToday),
-             ini.writeBool(idName, kExpireType, values.expiryComputed),
-             ini.writeString(idName, kExpireDate, shortDateText(values.expireDate)),
-             ini.writeString(idName, kIssueDate, shortDateText(values.issueDate)),
-         }) {
-        if (!status)
-            return status;
-    }
-    return Status::success();
+    return settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
+        ini.writeString(idName, kIssueFormat, values.issueFormat);
+        ini.writeString(idName, kExpireFormat, values.expireFormat);
+        ini.writeInteger(idName, kExpires, values.expires);
+        ini.writeInteger(idName, kIssueNo, values.issueNo);
+        ini.writeInteger(idName, kType, int(values.unit));
+        ini.writeBool(idName, kIssueType, values.issueDatedToday);
+        ini.writeBool(idName, kExpireType, values.expiryComputed);
+        ini.writeString(idName, kExpireDate, shortDateText(values.expireDate));
+        ini.writeString(idName, kIssueDate, shortDateText(values.issueDate));
+    });
+}
+
+Result<int> takeIssueNumber(const Settings &settings, const QString &idName)
+{
+    int taken = 0;
+    const Status edited = settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
+        const int last = ini.readInteger(idName, kIssueNo, 0);
+        if (last == std::numeric_limits<int>::max()) {
+            ini.abandon(QStringLiteral("The issue numbers of template \"%1\" are used up: the last one is %2").arg(idName).arg(last));
+            return;
+        }
+        taken = last + 1;
+        ini.writeInteger(idName, kIssueNo, taken);
+    });
+    if (!edited)
+        return makeError(edited.error());
+    return taken;
+}
+
+Status returnIssueNumber(const Settings &settings, const QString &idName, int number)
+{
+    return settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
+        if (ini.valueExists(idName, kIssueNo) && ini.readInteger(idName, kIssueNo, 0) == number)
+            ini.writeInteger(idName, kIssueNo, number - 1);
+    });
 }
 
 QDate addExpiryMonths(const QDate &today, int months)
@@ -115,8 +137,13 @@ Status writeIssueRecord(AppContext &context, const QString &idName, const IssueR
 {
     const int issueNumber = numberOr(request.issueNumberText, 0);
     if (request.writeBack == IssueNumberWriteBack::Advance) {
-        const IniFile ini = context.settings().globalFile(kIssueSettingsFile);
-        if (Status written = ini.writeInteger(idName, kIssueNo, issueNumber); !written)
+        // Raised, never lowered: another workstation may have taken later
+        // numbers since this one was read.
+        const Status written = context.settings().globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
+            if (ini.readInteger(idName, kIssueNo, 0) < issueNumber)
+                ini.writeInteger(idName, kIssueNo, issueNumber);
+        });
+        if (!written)
             return written;
     }
 

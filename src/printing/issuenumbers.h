@@ -5,8 +5,10 @@
 // the global system directory named by the template's name: the formats of
 // the issue and expiry dates on the card, how both dates are worked out, and
 // the number of the last card issued. The settings are read afresh at every
-// call. Printing a card with an issue record writes a row of `tidExpire` and
-// advances the template's issue number.
+// call. A card shown on the screen shows the next number; a card composed
+// to be printed with an issue record takes its number at once (the file is
+// shared by every workstation and every qoridctl run, and edited under its
+// lock), carries it on the card and keeps it for its row of `tidExpire`.
 
 #include "frame/appcontext.h"
 #include "frame/settings.h"
@@ -42,7 +44,8 @@ struct IssueSettings {
 };
 
 IssueSettings readIssueSettings(const Settings &settings, const QString &idName, const QDate &today);
-// Writes every key, in the order the "Issue Preferences" dialog writes them.
+// Writes every key, in the order the "Issue Preferences" dialog writes them,
+// in one edit of the file.
 Status writeIssueSettings(const Settings &settings, const QString &idName, const IssueSettings &values);
 
 // The expiry date `expires` months after `today`: same day of the month.
@@ -80,10 +83,21 @@ private:
     Clock m_clock;
 };
 
+// Takes the next issue number of template `idName` for a card composed to
+// be printed with an issue record: under the lock of "wissue.ini", `IssueNo`
+// is read, advanced and written back in one edit. The number is this card's
+// alone: no other card, process or workstation gets it.
+Result<int> takeIssueNumber(const Settings &settings, const QString &idName);
+// Gives back a number taken for a card that did not come out, so that the
+// numbers stay without gaps: `IssueNo` goes back by one when it is still
+// `number`, i.e. no later number was taken meanwhile; otherwise nothing
+// changes (the number is lost, never given twice).
+Status returnIssueNumber(const Settings &settings, const QString &idName, int number);
+
 // Whether writing an issue record makes its number the template's last one.
 enum class IssueNumberWriteBack {
-    Advance,
-    Keep
+    Advance, // `IssueNo` is raised to the number when it is lower, never lowered
+    Keep     // the number was taken with takeIssueNumber: nothing to write
 };
 
 struct IssueRecordRequest {
@@ -95,8 +109,8 @@ struct IssueRecordRequest {
 };
 
 // Writes the issue record of a card printed with template `idName`: the
-// issue number goes back into "wissue.ini" first (when asked), then the row
-// is saved through the logged save.
+// issue number goes into "wissue.ini" first (when asked), then the row is
+// saved through the logged save.
 Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request, const Clock &clock = systemNow);
 
 } // namespace qorid

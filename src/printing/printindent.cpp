@@ -34,15 +34,12 @@ Status writePrintIndentMm(const Settings &settings, const PrintIndentMm &indent)
         return makeError(kInvalidNumberText);
     // The card print reads the indents in card pixels (96 to the inch).
     const auto pixels = [](double mm) { return int(std::lround(CardPixels::fromMm(mm).value())); };
-    const IniFile ini = settings.qoridIni();
-    for (const Status &written : {ini.writeInteger(kSection, QStringLiteral("IndentTop"), pixels(*top)),
-                                  ini.writeInteger(kSection, QStringLiteral("Indentleft"), pixels(*left)),
-                                  ini.writeString(kSection, QStringLiteral("IndentTopMM"), indent.top.trimmed()),
-                                  ini.writeString(kSection, QStringLiteral("IndentleftMM"), indent.left.trimmed())}) {
-        if (!written)
-            return written;
-    }
-    return Status::success();
+    return settings.qoridIni().edit([&](IniDocument &ini) {
+        ini.writeInteger(kSection, QStringLiteral("IndentTop"), pixels(*top));
+        ini.writeInteger(kSection, QStringLiteral("Indentleft"), pixels(*left));
+        ini.writeString(kSection, QStringLiteral("IndentTopMM"), indent.top.trimmed());
+        ini.writeString(kSection, QStringLiteral("IndentleftMM"), indent.left.trimmed());
+    });
 }
 
 } // namespace qorid

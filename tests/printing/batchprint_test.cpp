@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 using namespace qorid;
 using namespace qorid::test;
@@ -455,6 +458,103 @@ TEST_F(BatchPrintTest, ARefusedSheetFailsAllItsCardsAndACancelStillSendsThePlace
     ASSERT_EQ(output.sheets.size(), 1u);
     EXPECT_EQ(allIssueRecords(), 6);
     EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(9), staff(10)}));
+}
+
+// The issue number each card of the accepted sheets shows, by staff
+// number: in each card, the staff number and the "ID Issue No" label (the
+// only texts from 501 to 999), cards painted one after the other.
+std::map<QString, int> printedIssueNumbers(const RecordingBatchOutput &output)
+{
+    std::map<QString, int> printed;
+    for (const RecordedSheet &sheet : output.sheets) {
+        QStringList staffTexts;
+        QList<int> numbers;
+        for (const RecordedText &text : sheet.texts) {
+            bool isNumber = false;
+            const int value = text.text.toInt(&isNumber);
+            if (isNumber && value > 500 && value < 1000)
+                numbers << value;
+            else if (isNumber && value > 1000)
+                staffTexts << text.text;
+        }
+        EXPECT_EQ(staffTexts.size(), numbers.size());
+        for (qsizetype i = 0; i < std::min(staffTexts.size(), numbers.size()); ++i)
+            printed[staffTexts[i]] = numbers[i];
+    }
+    return printed;
+}
+
+class IssueNumberedBatchTest : public BatchPrintTest {
+protected:
+    void SetUp() override
+    {
+        BatchPrintTest::SetUp();
+        for (int i = 13; i <= 22; ++i) {
+            ASSERT_TRUE(site.addCardHolder(staff(i), QStringLiteral("Fore%1").arg(i), QStringLiteral("Sur%1").arg(i)).ok());
+            ASSERT_TRUE(site.addPhoto(staff(i), i, pngBytes(samplePhoto(Qt::cyan)), QStringLiteral("True")).ok());
+        }
+        ASSERT_TRUE(site.addElement(9002, QStringLiteral("LblData91"), QStringLiteral("[ID Issue No]"), 100, 60).ok());
+        ASSERT_TRUE(settings().globalFile(kIssueSettingsFile).writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 500).ok());
+    }
+
+    std::map<QString, int> recordedIssueNumbers()
+    {
+        std::map<QString, int> recorded;
+        auto rows = site.system().query(SqlQuery(QStringLiteral("select STAFFNO, IISSUENO from tidExpire")));
+        EXPECT_TRUE(rows.ok());
+        while (rows.ok() && rows->next())
+            recorded[rows->value(0).toString()] = rows->value(1).toInt();
+        return recorded;
+    }
+    int lastIssueNumber() { return settings().globalFile(kIssueSettingsFile).readInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 0); }
+};
+
+TEST_F(IssueNumberedBatchTest, EveryCardOfALabelSheetShowsTheNumberItsOwnRecordHolds)
+{
+    RecordingBatchOutput output;
+    BatchRequest sheets = request(22);
+    sheets.page = labelSheet(2, 5);
+    const BatchReport report = run(sheets, output);
+    ASSERT_EQ(report.count(P::Printed), 22);
+    ASSERT_EQ(output.sheets.size(), 3u);
+
+    const std::map<QString, int> printed = printedIssueNumbers(output);
+    const std::map<QString, int> recorded = recordedIssueNumbers();
+    ASSERT_EQ(printed.size(), 22u);
+    EXPECT_EQ(printed, recorded);
+    // Taken in the order the cards were composed.
+    for (int i = 1; i <= 22; ++i)
+        EXPECT_EQ(recorded.at(staff(i)), 500 + i) << i;
+    EXPECT_EQ(lastIssueNumber(), 522);
+}
+
+TEST_F(IssueNumberedBatchTest, CardsOnTheirOwnSheetsCarryTheirOwnNumbersAndARefusedSheetGivesItsNumbersBack)
+{
+    const struct {
+        std::optional<PageDefinition> page;
+        QSet<int> refused;
+    } cases[] = {{std::nullopt, {2}}, {labelSheet(2, 1), {2}}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(site.system().execute(SqlQuery(QStringLiteral("delete from tidExpire"))).ok());
+        ASSERT_TRUE(settings().globalFile(kIssueSettingsFile).writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 500).ok());
+        discardPendingBatch(settings());
+        RecordingBatchOutput output;
+        output.refuse = c.refused;
+        BatchRequest batch = request(5);
+        batch.page = c.page;
+        run(batch, output);
+        const std::map<QString, int> recorded = recordedIssueNumbers();
+        EXPECT_EQ(printedIssueNumbers(output), recorded) << c.page.has_value();
+        // The refused sheet's numbers went back and were taken again by the
+        // next cards: the records stay consecutive.
+        QList<int> numbers;
+        for (const auto &[staffNumber, number] : recorded)
+            numbers << number;
+        std::sort(numbers.begin(), numbers.end());
+        const QList<int> expected = c.page ? QList<int>{501, 502, 503} : QList<int>{501, 502, 503, 504};
+        EXPECT_EQ(numbers, expected) << c.page.has_value();
+        EXPECT_EQ(lastIssueNumber(), expected.back());
+    }
 }
 
 TEST_F(BatchPrintTest, PagesTheCardDoesNotFitOrWithoutLabelsAcrossOrDown)

@@ -6,8 +6,12 @@
 
 #include "design/designtestsupport.h"
 
+#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,7 @@ public:
     }
 
     Settings settings() const { return Settings(m_dir.path()); }
+    QString configDir() const { return m_dir.path(); }
     IniFile issueFile() const { return settings().globalFile(kIssueSettingsFile); }
     void write(const QString &section, const QString &key, const QString &value) const
     {
@@ -159,6 +164,70 @@ TEST(IssueNumbers, SettingsAreWrittenInTheDialogsOrderAndReadBack)
     EXPECT_EQ(back.expireDate, QDate(2027, 6, 30));
 }
 
+int storedIssueNumber(const IssueSettingsFolder &folder, const QString &idName)
+{
+    return folder.issueFile().readInteger(idName, QStringLiteral("IssueNo"), -1);
+}
+
+TEST(IssueNumbers, ACardTakesTheNextNumberAndOnlyTheLastTakenGoesBack)
+{
+    IssueSettingsFolder folder;
+    folder.write("Main", "IssueNo", "41");
+    folder.write("Main", "Issueformat", "yyyy");
+    const Settings settings = folder.settings();
+    EXPECT_EQ(takeIssueNumber(settings, QStringLiteral("Main")).valueOr(0), 42);
+    EXPECT_EQ(storedIssueNumber(folder, QStringLiteral("Main")), 42);
+    // The screen shows the next number without taking it.
+    EXPECT_EQ(IssueNumbers(settings, QStringLiteral("Main")).nextIssueNumber(), "43");
+    EXPECT_EQ(storedIssueNumber(folder, QStringLiteral("Main")), 42);
+    EXPECT_EQ(takeIssueNumber(settings, QStringLiteral("Main")).valueOr(0), 43);
+
+    // 42 went to another card since: it cannot come back. 43 can.
+    ASSERT_TRUE(returnIssueNumber(settings, QStringLiteral("Main"), 42).ok());
+    EXPECT_EQ(storedIssueNumber(folder, QStringLiteral("Main")), 43);
+    ASSERT_TRUE(returnIssueNumber(settings, QStringLiteral("Main"), 43).ok());
+    EXPECT_EQ(storedIssueNumber(folder, QStringLiteral("Main")), 42);
+    // The template's other settings are kept; a new template starts at 1.
+    EXPECT_EQ(folder.issueFile().readString("Main", "Issueformat"), "yyyy");
+    EXPECT_EQ(takeIssueNumber(settings, QStringLiteral("Visitors")).valueOr(0), 1);
+}
+
+TEST(IssueNumbers, NumbersThatAreUsedUpAreRefusedAndTheFileStays)
+{
+    IssueSettingsFolder folder;
+    folder.write("Main", "IssueNo", QString::number(std::numeric_limits<int>::max()));
+    const auto taken = takeIssueNumber(folder.settings(), QStringLiteral("Main"));
+    ASSERT_FALSE(taken.ok());
+    EXPECT_TRUE(taken.error().contains(QStringLiteral("\"Main\" are used up"))) << taken.error().toStdString();
+    EXPECT_EQ(storedIssueNumber(folder, QStringLiteral("Main")), std::numeric_limits<int>::max());
+}
+
+TEST(IssueNumbers, ThreeProgramsTakingNumbersAtOnceGetDistinctConsecutiveOnes)
+{
+    IssueSettingsFolder folder;
+    folder.write("Main", "IssueNo", "100");
+    constexpr int kEach = 25;
+    const QString editor = qEnvironmentVariable("QORID_TEST_TOOLS_DIR") + QStringLiteral("/ini_editor");
+    QProcess takers[3];
+    for (QProcess &taker : takers)
+        taker.start(editor, {QStringLiteral("take-issue"), folder.configDir(), QStringLiteral("Main"), QString::number(kEach)});
+    QList<int> numbers;
+    for (QProcess &taker : takers) {
+        ASSERT_TRUE(taker.waitForFinished(120000));
+        ASSERT_EQ(taker.exitCode(), 0) << taker.readAllStandardError().toStdString();
+        for (const QByteArray &line : taker.readAllStandardOutput().split('\n')) {
+            if (!line.isEmpty())
+                numbers << line.toInt();
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    QList<int> expected;
+    for (int n = 101; n <= 100 + 3 * kEach; ++n)
+        expected << n;
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(storedIssueNumber(folder, QStringLiteral("Main")), 100 + 3 * kEach);
+}
+
 class IssueRecordTest : public ::testing::TestWithParam<TestBackend> {
 protected:
     void SetUp() override { ASSERT_TRUE(site.ok()) << site.problem.toStdString(); }
@@ -205,6 +274,23 @@ TEST_P(IssueRecordTest, ARecordAdvancesTheIssueNumber)
     EXPECT_EQ(row.value("acardtype").toString(), "Main");
     // Issue records produce no audit lines.
     EXPECT_TRUE(site.context->auditLog().pendingLines().isEmpty());
+}
+
+TEST_P(IssueRecordTest, WritingBackRaisesTheIssueNumberAndNeverLowersIt)
+{
+    const IniFile ini = site.context->settings().globalFile(kIssueSettingsFile);
+    ASSERT_TRUE(ini.writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 50).ok());
+    const struct {
+        const char *number;
+        int stored;
+    } cases[] = {{"42", 50}, {"60", 60}, {"59", 60}};
+    for (const auto &c : cases) {
+        const IssueRecordRequest request{QStringLiteral("000123"), QStringLiteral("15/03/2025"), IssueNumberWriteBack::Advance,
+                                         QString::fromLatin1(c.number), QString()};
+        ASSERT_TRUE(writeIssueRecord(*site.context, QStringLiteral("Main"), request, fixedClock(kMarch15)).ok());
+        EXPECT_EQ(ini.readInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 0), c.stored) << c.number;
+    }
+    EXPECT_EQ(records().size(), 3u);
 }
 
 TEST_P(IssueRecordTest, TextsThatAreNotDatesOrNumbersStillWriteTheRecord)

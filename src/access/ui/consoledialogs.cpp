@@ -96,12 +96,11 @@ void loadPrintSettings(QPrinter &printer, const IniFile &file, const QString &se
 
 Status savePrintSettings(const QPrinter &printer, const IniFile &file, const QString &section)
 {
-    if (Status s = file.writeString(section, QStringLiteral("Printer"), printer.printerName()); !s)
-        return s;
-    if (Status s = file.writeInteger(section, QStringLiteral("Orientation"), printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
-        !s)
-        return s;
-    return file.writeInteger(section, QStringLiteral("PaperSize"), int(printer.pageLayout().pageSize().id()));
+    return file.edit([&](IniDocument &ini) {
+        ini.writeString(section, QStringLiteral("Printer"), printer.printerName());
+        ini.writeInteger(section, QStringLiteral("Orientation"), printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0);
+        ini.writeInteger(section, QStringLiteral("PaperSize"), int(printer.pageLayout().pageSize().id()));
+    });
 }
 
 void paintReport(const ReportTable &table, const QString &title, QPrinter &printer)

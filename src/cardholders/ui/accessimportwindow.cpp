@@ -204,9 +204,7 @@ void AccessImportWindow::load()
     if (path.isEmpty())
         return;
     m_edtPath->setText(path);
-    Status saved = m_settings.setFileName(path);
-    if (saved)
-        saved = m_settings.setSqlLines(sqlText().split(QLatin1Char('\n')));
+    const Status saved = m_settings.setFileNameAndSqlLines(path, sqlText().split(QLatin1Char('\n')));
     if (!saved)
         m_context.notifier().inform(saved.error());
     WaitCursor wait;

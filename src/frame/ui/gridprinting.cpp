@@ -73,11 +73,11 @@ Status editGridPrintSettings(const Settings &settings, const QString &name, QWid
     QPageSetupDialog dialog(&printer, parent);
     if (dialog.exec() != QDialog::Accepted)
         return Status::success();
-    const IniFile file = settings.localFile(kPrintSettingsFile);
     const bool landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-    if (Status written = file.writeString(name, kOrientationKey, landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait")); !written)
-        return written;
-    return file.writeString(name, kPaperKey, printer.pageLayout().pageSize().key());
+    return settings.localFile(kPrintSettingsFile).edit([&](IniDocument &ini) {
+        ini.writeString(name, kOrientationKey, landscape ? QStringLiteral("Landscape") : QStringLiteral("Portrait"));
+        ini.writeString(name, kPaperKey, printer.pageLayout().pageSize().key());
+    });
 }
 
 void paintGrid(QPrinter &printer, const GridPrintLayout &layout, const QTableWidget &grid)
