@@ -79,13 +79,10 @@ Status takeCounters(Workstation &station)
 Status takeIssueNumbers(Workstation &station)
 {
     for (int i = 0; i < station.count; ++i) {
-        const IssueNumbers numbers(station.context.settings(), QStringLiteral("Main"));
-        const QString number = numbers.nextIssueNumber();
-        if (Status written =
-                station.context.settings().globalFile(kIssueSettingsFile).writeString(QStringLiteral("Main"), QStringLiteral("IssueNo"), number);
-            !written)
-            return written;
-        out << number << '\n';
+        const auto number = takeIssueNumber(station.context.settings(), QStringLiteral("Main"));
+        if (!number)
+            return makeError(number.error());
+        out << *number << '\n';
     }
     return Status::success();
 }
@@ -167,9 +164,12 @@ Status saveSettings(Workstation &station)
     const IniFile shared = station.context.settings().globalFile(QStringLiteral("sharedsite.ini"));
     for (int i = 0; i < station.count; ++i) {
         const QString prefix = QString::number(i);
-        for (const char *suffix : {"-a", "-b", "-c"})
-            if (Status saved = shared.writeString(station.tag, prefix + QLatin1String(suffix), station.tag); !saved)
-                return saved;
+        const Status saved = shared.edit([&](IniDocument &edit) {
+            for (const char *suffix : {"-a", "-b", "-c"})
+                edit.writeString(station.tag, prefix + QLatin1String(suffix), station.tag);
+        });
+        if (!saved)
+            return saved;
         out << station.tag << '-' << i << '\n';
     }
     return Status::success();
