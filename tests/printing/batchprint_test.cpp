@@ -587,7 +587,9 @@ TEST_F(BatchPrintTest, ARefusedSheetFailsAllItsCardsAndACancelStillSendsThePlace
     EXPECT_EQ(outcomes(stopped.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Printed, P::NotReached, P::NotReached}));
     ASSERT_EQ(output.sheets.size(), 1u);
     EXPECT_EQ(allIssueRecords(), 6);
-    EXPECT_EQ(staffNumbers(unfinished()->remainingCards()), (QStringList{staff(9), staff(10)}));
+    // Each run has its own journal.
+    EXPECT_EQ(staffNumbers(claimJournal(settings(), stopped.journal)->batch().remainingCards()), (QStringList{staff(9), staff(10)}));
+    EXPECT_EQ(staffNumbers(claimJournal(settings(), report.journal)->batch().remainingCards()), (QStringList{staff(3), staff(4)}));
 }
 
 TEST_F(BatchPrintTest, PagesTheCardDoesNotFitOrWithoutLabelsAcrossOrDown)
