@@ -507,4 +507,30 @@ TEST_F(BatchResumeTest, ADeclinedBatchGivesWayToTheNextBatchAfterAskingAboutItsP
     EXPECT_TRUE(claimUnfinishedBatches(context->settings()).empty());
 }
 
+TEST_F(BatchResumeTest, ABatchWhoseDatabaseCannotBeReachedStaysForLater)
+{
+    BatchRequest gone;
+    gone.database = BatchDatabase{QStringLiteral("ARCHIVE"), site.root() + QStringLiteral("/archive-gone/")};
+    gone.templateName = QStringLiteral("Main");
+    gone.cards = {{"1001", "A"}};
+    QString runId;
+    {
+        BatchJournal journal(context->settings());
+        ASSERT_TRUE(journal.start(gone).ok());
+        runId = journal.runId();
+    }
+    BatchPrintWindow window(*context, BatchWindowMode::Database, QStringLiteral("Main"), nullptr, printer);
+    const QString shown = connection(ConnectionId::EmployeeID).location();
+    const int rows = window.model().rowCount();
+    notifier.informed.clear();
+    window.offerUnfinishedBatches();
+    EXPECT_EQ(notifier.asked.size(), 1);
+    EXPECT_EQ(notifier.informed.size(), 1); // the database could not be opened
+    EXPECT_EQ(issueRecords(QStringLiteral("1001")), 0);
+    EXPECT_TRUE(claimJournal(context->settings(), runId));
+    // The window is still on its own database.
+    EXPECT_EQ(connection(ConnectionId::EmployeeID).location(), shown);
+    EXPECT_EQ(window.model().rowCount(), rows);
+}
+
 } // namespace

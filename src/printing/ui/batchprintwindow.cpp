@@ -325,21 +325,26 @@ QString BatchPrintWindow::resumeBatch(HeldJournal held)
     // The older journal does not say which database it printed from.
     if (held.batch().olderJournal)
         request.database = shown;
-    const bool elsewhere = request.source == BatchSource::Database && !request.database.location.isEmpty()
-        && request.database.location != m_context.global().connection(ConnectionId::EmployeeID).location();
     const QString listed = m_context.global().connection(ConnectionId::EmployeeID).location();
-    if (elsewhere && !m_context.global().connectCardHolderTo(request.database.location))
-        return {}; // the operator has been told; the journal stays for later
-    std::vector<HeldJournal> earlier;
-    earlier.push_back(std::move(held));
-    const QString left = runBatch(std::move(request), true, std::move(earlier));
-    if (elsewhere) {
-        // Back to the database the list shows.
-        if (!shown.location.isEmpty())
-            changeDatabase(shown.name);
-        else
-            m_context.global().connectCardHolderTo(listed);
+    const bool elsewhere = request.source == BatchSource::Database && !request.database.location.isEmpty() && request.database.location != listed;
+    if (!elsewhere) {
+        std::vector<HeldJournal> earlier;
+        earlier.push_back(std::move(held));
+        return runBatch(std::move(request), true, std::move(earlier));
     }
+    QString left;
+    // A database that cannot be reached has been reported; the journal
+    // stays for later.
+    if (m_context.global().connectCardHolderTo(request.database.location)) {
+        std::vector<HeldJournal> earlier;
+        earlier.push_back(std::move(held));
+        left = runBatch(std::move(request), true, std::move(earlier));
+    }
+    // Back to the database the list shows.
+    if (!shown.location.isEmpty())
+        changeDatabase(shown.name);
+    else
+        m_context.global().connectCardHolderTo(listed);
     return left;
 }
 
