@@ -91,6 +91,9 @@ int printBatchCommand(Session &session, Arguments &args)
         return session.fail(idName.error());
     request.templateName = *idName;
     request.missingPhoto = MissingPhoto::PrintWithout;
+    // The journal names the database, so that a batch resumed in the window
+    // looks its card-holders up where this one did.
+    request.database = BatchDatabase{context.settings().currentDatabaseName(), context.settings().currentDatabaseLocation()};
     if (pageName) {
         const auto page = PageDefinitionStore(context).page(*pageName);
         if (!page)

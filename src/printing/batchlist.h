@@ -5,6 +5,7 @@
 
 #include "frame/appcontext.h"
 #include "platform/result.h"
+#include "printing/batchdatabase.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,12 +33,6 @@ struct BatchRow {
     QString columnText(int column) const;
 };
 inline constexpr int kBatchColumnCount = 5;
-
-// A card-holder database of the database list.
-struct BatchDatabase {
-    QString name;
-    QString location;
-};
 
 // The "Employee" databases of the database list, by name.
 Result<std::vector<BatchDatabase>> readBatchDatabases(const Settings &settings);

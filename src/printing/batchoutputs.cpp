@@ -53,10 +53,12 @@ private:
 };
 
 // Pages go into a temporary file beside the target, renamed into place by
-// finish(): a batch that fails leaves no half-written file.
+// finish(): a batch that fails leaves no half-written file, and no card is
+// out before the file is.
 class PdfBatchOutput final : public BatchOutput {
 public:
     explicit PdfBatchOutput(QString path) : m_path(std::move(path)) {}
+    Acceptance acceptance() const override { return Acceptance::AtFinish; }
     ~PdfBatchOutput() override
     {
         if (m_painter && m_painter->isActive())

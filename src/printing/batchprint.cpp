@@ -1,9 +1,10 @@
 // The batch engine: composes each ticked row's card on one print canvas,
-// paints it with the card painter onto the output's sheets, and writes an
-// issue record for a card only once the sheet it is on has been accepted.
-// Each card takes its issue number when it is composed, so that the number
-// it carries is the one its record keeps, however many cards share a sheet
-// and however many workstations print at once.
+// paints it with the card painter onto the output's sheets, and settles a
+// card (its issue record, its line in the journal) only once the output has
+// accepted it for good: when its sheet is accepted, or for a file when the
+// file is in place. Each card takes its issue number when it is composed, so
+// that the number it carries is the one its record keeps, however many cards
+// share a sheet and however many workstations print at once.
 
 #include "printing/batchprint.h"
 
@@ -59,9 +60,10 @@ void paintCardAt(QPainter &painter, const CardModel &card, const SheetPrinter &g
 // One run of BatchPrinter::run.
 class BatchRun {
 public:
-    BatchRun(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records, const Clock &clock, const BatchRequest &request)
+    BatchRun(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records, const Clock &clock, const BatchRequest &request,
+             std::vector<HeldJournal> earlier)
         : m_context(context), m_composer(composer), m_output(output), m_records(records), m_clock(clock), m_request(request),
-          m_journal(context.settings())
+          m_journal(context.settings()), m_earlier(std::move(earlier))
     {
         for (const BatchCard &card : request.cards)
             m_report.cards.push_back(BatchCardResult{card.staffNumber, card.name, CardOutcome::NotReached, QString(), 0});
@@ -80,6 +82,8 @@ public:
         }
         if (Status started = m_journal.start(m_request); !started)
             tellJournalProblem(started);
+        else
+            takeOverEarlierJournals();
 
         const int total = static_cast<int>(m_request.cards.size());
         for (std::size_t i = 0; i < m_request.cards.size(); ++i) {
@@ -92,13 +96,8 @@ public:
         // Cards already placed on a sheet go out with it, cancelled or not.
         if (m_sheetOpen)
             closeSheet();
-        if (Status finished = m_output.finish(); !finished)
-            failPrinted(finished.error());
-
-        const bool anyToRetry =
-            std::any_of(m_report.cards.begin(), m_report.cards.end(), [](const BatchCardResult &card) { return !isSettled(card.outcome); });
-        if (!anyToRetry)
-            m_journal.remove();
+        finishOutput();
+        closeJournal();
         return m_report;
     }
 
@@ -216,8 +215,10 @@ private:
         m_canvas.idName = m_request.templateName;
         m_canvas.staffNumber = card.staffNumber;
         // The folder composer gives a card of defaults for a file that is
-        // not there; such a card is not worth a card blank.
-        const QString holderPath = withTrailingSeparator(toNativeSeparators(m_request.folder)) + card.staffNumber + QStringLiteral(".ini");
+        // not there; such a card is not worth a card blank. The file is
+        // found whatever the case of its name, as the folder's list is.
+        const QString holderPath =
+            resolveCaseInsensitive(withTrailingSeparator(toNativeSeparators(m_request.folder)) + card.staffNumber + QStringLiteral(".ini"));
         if (!QFileInfo::exists(holderPath))
             return settle(result, CardOutcome::Failed, QStringLiteral("The card file %1 is missing").arg(holderPath));
         if (Status composed = m_composer.composeFromFolder(m_canvas.card, m_request.folder, card.staffNumber); !composed)
@@ -305,34 +306,80 @@ private:
         m_onSheet.clear();
     }
 
-    // The card's sheet was accepted or refused: its issue record, or the
-    // failure.
+    // The card's sheet was accepted or refused: the card is settled now,
+    // or, when the output accepts for good only at its end, waits for it.
     void settleSheetCard(std::size_t index, const Status &accepted)
     {
         BatchCardResult &result = m_report.cards[index];
         result.sheet = m_sheets;
         if (!accepted) {
             settle(result, CardOutcome::Failed, accepted.error());
+            record(index);
+        } else if (m_output.acceptance() == BatchOutput::Acceptance::AtFinish) {
+            m_awaitingFinish.push_back(index);
         } else {
-            result.outcome = CardOutcome::Printed;
-            // The card is out; a record that cannot be written does not
-            // make it unprinted, but the operator must know.
-            const int issueNumber = m_issueNumbers[index].value_or(0);
-            if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, issueNumber, m_clock); !recorded) {
-                result.reason = recorded.error();
-                m_context.notifier().inform(recorded.error());
-            }
+            settlePrinted(index);
+        }
+    }
+
+    // The card is out for good: its issue record and its journal line.
+    void settlePrinted(std::size_t index)
+    {
+        BatchCardResult &result = m_report.cards[index];
+        result.outcome = CardOutcome::Printed;
+        // A record that cannot be written does not make the card unprinted,
+        // but the operator must know.
+        const int issueNumber = m_issueNumbers[index].value_or(0);
+        if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, issueNumber, m_clock); !recorded) {
+            result.reason = recorded.error();
+            m_context.notifier().inform(recorded.error());
         }
         record(index);
     }
 
-    // A PDF that could not be put in place holds none of its cards.
-    void failPrinted(const QString &reason)
+    // Ends the output; the cards waiting for it are printed when it ends
+    // well, and failed, with no issue record, when it does not (a file that
+    // could not be put in place holds none of its cards).
+    void finishOutput()
     {
-        for (BatchCardResult &card : m_report.cards) {
-            if (card.outcome == CardOutcome::Printed)
-                settle(card, CardOutcome::Failed, reason);
+        const Status finished = m_output.finish();
+        if (!finished)
+            giveBackIssueNumbers(m_awaitingFinish);
+        for (const std::size_t index : m_awaitingFinish) {
+            if (finished) {
+                settlePrinted(index);
+            } else {
+                settle(m_report.cards[index], CardOutcome::Failed, finished.error());
+                record(index);
+            }
         }
+        // The callers show the problem: it names the file and the reason.
+        if (!finished && !m_awaitingFinish.empty())
+            m_report.problem = finished.error();
+        m_awaitingFinish.clear();
+    }
+
+    // The journals this run takes over go once its own is in place.
+    void takeOverEarlierJournals()
+    {
+        for (HeldJournal &earlier : m_earlier)
+            earlier.discard();
+        m_earlier.clear();
+    }
+
+    // A batch with nothing left to retry removes its journal; otherwise the
+    // journal stays for resuming. One that could not be kept whole goes: it
+    // would tell a resumed batch that printed cards were not printed.
+    void closeJournal()
+    {
+        const bool anyToRetry =
+            std::any_of(m_report.cards.begin(), m_report.cards.end(), [](const BatchCardResult &card) { return !isSettled(card.outcome); });
+        if (!anyToRetry || m_journalBroken) {
+            m_journal.remove();
+            return;
+        }
+        m_report.journal = m_journal.runId();
+        m_journal.release();
     }
 
     void record(std::size_t index)
@@ -357,8 +404,11 @@ private:
     const Clock &m_clock;
     const BatchRequest &m_request;
     BatchJournal m_journal;
+    std::vector<HeldJournal> m_earlier;
     bool m_journalBroken = false;
     BatchReport m_report;
+    // Cards on accepted sheets of an output that accepts them at its end.
+    std::vector<std::size_t> m_awaitingFinish;
 
     CardTemplate m_template;
     PrintCanvas m_canvas;
@@ -407,9 +457,11 @@ BatchPrinter::BatchPrinter(AppContext &context, CardComposer &composer, BatchOut
 {
 }
 
-BatchReport BatchPrinter::run(const BatchRequest &request, BatchProgress &progress)
+BatchReport BatchPrinter::run(const BatchRequest &request, BatchProgress &progress) { return run(request, progress, {}); }
+
+BatchReport BatchPrinter::run(const BatchRequest &request, BatchProgress &progress, std::vector<HeldJournal> earlier)
 {
-    BatchRun batch(m_context, m_composer, m_output, m_records, m_clock, request);
+    BatchRun batch(m_context, m_composer, m_output, m_records, m_clock, request, std::move(earlier));
     return batch.run(progress);
 }
 

@@ -5,13 +5,14 @@
 // card-holder database or from a portable card folder.
 //
 // A batch says which cards printed and which failed. An issue record is
-// written only for a card whose sheet the printer accepted. While a batch
-// runs, what it has printed is kept in a journal in the local data folder,
-// so that a batch cut short (printer gone, program closed) can be resumed
-// from the first card not printed, and a card is never printed twice
-// without the operator being asked.
+// written only for a card its output has accepted for good. While a batch
+// runs, what it has printed is kept in a journal of its own in the local
+// data folder (printing/batchjournal.h), so that a batch cut short (printer
+// gone, program closed) can be resumed from the first card not printed, and
+// a card is never printed twice without the operator being asked.
 
 #include "design/composer.h"
+#include "printing/batchdatabase.h"
 #include "printing/cardprint.h"
 #include "printing/pagelayout.h"
 
@@ -50,6 +51,10 @@ struct BatchCard {
 
 struct BatchRequest {
     BatchSource source = BatchSource::Database;
+    // Database mode: the database the card-holders are looked up in. The
+    // batch reads the card-holder connection; the journal keeps this so that
+    // a resumed batch is run on the same database.
+    BatchDatabase database;
     QString folder;       // folder mode: the card folder
     QString templateName; // database mode: the template the cards are composed with
     std::vector<BatchCard> cards;
@@ -78,8 +83,11 @@ struct BatchReport {
     std::vector<BatchCardResult> cards;
     bool cancelled = false;
     // Why the batch printed nothing at all (a page the card does not fit, a
-    // template that cannot be read); every card is then Failed with it.
+    // template that cannot be read, a file that could not be put in place);
+    // every card that would have printed is then Failed with it.
     QString problem;
+    // The run whose journal is left for resuming; empty when nothing is.
+    QString journal;
     int count(CardOutcome outcome) const;
     // The cards to give a second run: the failed ones and those not reached.
     std::vector<BatchCard> cardsToRetry() const;
@@ -97,7 +105,14 @@ public:
 // sheet costs only its cards; in a PDF file every sheet is a page.
 class BatchOutput {
 public:
+    // When an accepted sheet's cards are out for good.
+    enum class Acceptance {
+        PerSheet, // when endSheet succeeds (a printer's job is gone)
+        AtFinish  // only when finish succeeds (a file put in place at the end)
+    };
+
     virtual ~BatchOutput() = default;
+    virtual Acceptance acceptance() const { return Acceptance::PerSheet; }
     // Starts a sheet of `sheetSize` millimetres (the card's size for "Print
     // IDs", the page's for "Print Page") with `painter` on it.
     virtual Status beginSheet(QPainter &painter, QSizeF sheetSize) = 0;
@@ -121,13 +136,20 @@ public:
 // The card-holders of the card-holder connection's current database.
 std::unique_ptr<BatchRecords> currentDatabaseRecords(AppContext &context);
 
+class HeldJournal;
+
 class BatchPrinter {
 public:
     BatchPrinter(AppContext &context, CardComposer &composer, BatchOutput &output, BatchRecords &records, Clock clock = systemNow);
 
-    // Prints the request's cards in order and reports on each. The journal
-    // of the batch is written as it goes and removed when the batch ends.
+    // Prints the request's cards in order and reports on each. The batch's
+    // own journal is written as it goes and removed when nothing is left to
+    // retry; no other journal is touched.
     BatchReport run(const BatchRequest &request, BatchProgress &progress);
+    // The same, taking over `earlier` journals (the batch this run resumes,
+    // the run whose failed cards it prints again): they are removed once
+    // this run's journal is in place, and kept when it cannot be written.
+    BatchReport run(const BatchRequest &request, BatchProgress &progress, std::vector<HeldJournal> earlier);
 
 private:
     AppContext &m_context;
@@ -136,20 +158,5 @@ private:
     BatchRecords &m_records;
     Clock m_clock;
 };
-
-// A batch that did not end: its request and the cards it had printed.
-struct PendingBatch {
-    BatchRequest request;
-    std::vector<BatchCardResult> done;
-    // The cards of the request from the first one not printed.
-    std::vector<BatchCard> remainingCards() const;
-};
-// The journal's files in the local data folder: the request, written once
-// when the batch starts, and the outcomes, one line appended per card once
-// it is settled (after its sheet for printed cards).
-inline const QString kBatchJournalFile = QStringLiteral("printbatch.jnl");
-inline const QString kBatchProgressFile = QStringLiteral("printbatch.log");
-std::optional<PendingBatch> pendingBatch(const Settings &settings);
-void discardPendingBatch(const Settings &settings);
 
 } // namespace qorid

@@ -10,9 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -118,12 +121,27 @@ protected:
         return request;
     }
 
-    BatchReport run(const BatchRequest &request, BatchOutput &output, BatchProgress &&progress = StoppingProgress())
+    BatchReport run(const BatchRequest &request, BatchOutput &output, BatchProgress &&progress = StoppingProgress(),
+                    std::vector<HeldJournal> earlier = {})
     {
         CardComposer composer(site.context(), site.issues);
         const auto records = currentDatabaseRecords(site.context());
         BatchPrinter printer(site.context(), composer, output, *records, fixedNow);
-        return printer.run(request, progress);
+        return printer.run(request, progress, std::move(earlier));
+    }
+
+    // The one unfinished batch this workstation left, if any.
+    std::optional<PendingBatch> unfinished()
+    {
+        const std::vector<HeldJournal> held = claimUnfinishedBatches(settings());
+        EXPECT_LE(held.size(), 1u);
+        if (held.empty())
+            return std::nullopt;
+        return held.front().batch();
+    }
+    QStringList journalFiles() const
+    {
+        return QDir(site.site.site.settings().localDataDirectory()).entryList({QStringLiteral("printbatch*")}, QDir::Files, QDir::Name);
     }
 
     int issueRecords(const QString &staffNumber)
@@ -179,7 +197,7 @@ TEST_F(BatchPrintTest, PrintIdsPutsEachCardOnItsOwnSheetWithItsIssueRecord)
     // Each card shows its own photograph: one photo per sheet.
     EXPECT_FALSE(output.sheets[2].pictures.empty());
     // A batch that left nothing to retry leaves no journal.
-    EXPECT_FALSE(pendingBatch(settings()));
+    EXPECT_FALSE(unfinished());
 }
 
 TEST_F(BatchPrintTest, ARefusedSheetCostsOnlyItsCardAndLeavesAJournalToResumeFrom)
@@ -200,21 +218,25 @@ TEST_F(BatchPrintTest, ARefusedSheetCostsOnlyItsCardAndLeavesAJournalToResumeFro
 
     // The journal knows the batch and what it printed; resuming prints the
     // two failed cards and no card a second time.
-    const auto pending = pendingBatch(settings());
+    const auto pending = unfinished();
     ASSERT_TRUE(pending);
     EXPECT_EQ(pending->request.templateName, QStringLiteral("Main"));
     EXPECT_EQ(outcomes(pending->done), outcomes(report.cards));
     EXPECT_EQ(pending->done[3].reason, QStringLiteral("The printer refused sheet 4."));
     EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(2), staff(4)}));
 
-    BatchRequest resumed = pending->request;
-    resumed.cards = pending->remainingCards();
+    // The run that resumes it takes its journal over.
+    std::vector<HeldJournal> held = claimUnfinishedBatches(settings());
+    ASSERT_EQ(held.size(), 1u);
+    BatchRequest resumed = held.front().batch().request;
+    resumed.cards = held.front().batch().remainingCards();
     RecordingBatchOutput second;
-    const BatchReport again = run(resumed, second);
+    const BatchReport again = run(resumed, second, StoppingProgress(), std::move(held));
     EXPECT_EQ(outcomes(again.cards), (std::vector<CardOutcome>{P::Printed, P::Printed}));
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(issueRecords(staff(i)), 1) << i;
-    EXPECT_FALSE(pendingBatch(settings()));
+    EXPECT_FALSE(unfinished());
+    EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 }
 
 TEST_F(BatchPrintTest, CancellingStopsBetweenCardsAndResumesFromTheFirstCardNotPrinted)
@@ -228,14 +250,15 @@ TEST_F(BatchPrintTest, CancellingStopsBetweenCardsAndResumesFromTheFirstCardNotP
     EXPECT_EQ(output.finished, 1);
     EXPECT_EQ(allIssueRecords(), 3);
 
-    const auto pending = pendingBatch(settings());
+    const auto pending = unfinished();
     ASSERT_TRUE(pending);
     EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(4), staff(5), staff(6)}));
     EXPECT_EQ(staffNumbers(report.cardsToRetry()), staffNumbers(pending->remainingCards()));
 
-    discardPendingBatch(settings());
-    EXPECT_FALSE(pendingBatch(settings()));
-    EXPECT_FALSE(QFile::exists(QDir(settings().localDataDirectory()).filePath(kBatchProgressFile)));
+    EXPECT_EQ(report.journal, pending->runId);
+    claimJournal(settings(), report.journal)->discard();
+    EXPECT_FALSE(unfinished());
+    EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 }
 
 TEST_F(BatchPrintTest, TheJournalOfABatchCutShortHoldsTheCardsOfAcceptedSheetsOnly)
@@ -244,29 +267,138 @@ TEST_F(BatchPrintTest, TheJournalOfABatchCutShortHoldsTheCardsOfAcceptedSheetsOn
     // so far; the last line may be torn.
     BatchRequest cut = request(4);
     cut.magneticStripe = true;
+    cut.database = BatchDatabase{QStringLiteral("EMPLOYEES"), QStringLiteral("/data/employee/")};
+    QString progressPath;
     {
         BatchJournal journal(settings());
         ASSERT_TRUE(journal.start(cut).ok());
         ASSERT_TRUE(journal.record(0, BatchCardResult{staff(1), {}, P::Printed, {}, 1}).ok());
         ASSERT_TRUE(journal.record(1, BatchCardResult{staff(2), {}, P::NotFound, QStringLiteral("unabled to locate x"), 0}).ok());
+        progressPath = JournalFiles::ofRun(settings(), journal.runId()).progress;
+        // While its run goes on, nobody else takes the journal.
+        EXPECT_TRUE(claimUnfinishedBatches(settings()).empty());
+        EXPECT_FALSE(claimJournal(settings(), journal.runId()));
     }
-    QFile progress(QDir(settings().localDataDirectory()).filePath(kBatchProgressFile));
+    QFile progress(progressPath);
     ASSERT_TRUE(progress.open(QIODevice::Append));
     progress.write("{\"card\":2,\"outc");
     progress.close();
 
-    const auto pending = pendingBatch(settings());
+    const auto pending = unfinished();
     ASSERT_TRUE(pending);
     EXPECT_TRUE(pending->request.magneticStripe);
+    EXPECT_EQ(pending->request.database.name, QStringLiteral("EMPLOYEES"));
+    EXPECT_EQ(pending->request.database.location, QStringLiteral("/data/employee/"));
+    EXPECT_EQ(pending->host, workstationName());
+    EXPECT_FALSE(pending->olderJournal);
     EXPECT_EQ(outcomes(pending->done), (std::vector<CardOutcome>{P::Printed, P::NotFound, P::NotReached, P::NotReached}));
     EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(3), staff(4)}));
+}
 
-    // A new batch replaces the journal: none of the old outcomes survive.
-    BatchJournal fresh(settings());
-    ASSERT_TRUE(fresh.start(request(2, 7)).ok());
-    const auto replaced = pendingBatch(settings());
-    ASSERT_TRUE(replaced);
-    EXPECT_EQ(staffNumbers(replaced->remainingCards()), (QStringList{staff(7), staff(8)}));
+TEST_F(BatchPrintTest, RunsSideBySideKeepTheirOwnJournals)
+{
+    // Two runs that did not finish: one with a refused sheet, one cancelled.
+    RecordingBatchOutput refusing;
+    refusing.refuse = {2};
+    const BatchReport first = run(request(3), refusing);
+    RecordingBatchOutput cancelled;
+    const BatchReport second = run(request(3, 4), cancelled, StoppingProgress(1));
+    ASSERT_FALSE(first.journal.isEmpty());
+    ASSERT_FALSE(second.journal.isEmpty());
+    EXPECT_NE(first.journal, second.journal);
+
+    // A third run that finishes removes its own journal only.
+    RecordingBatchOutput finishing;
+    EXPECT_TRUE(run(request(1, 7), finishing).journal.isEmpty());
+
+    std::vector<HeldJournal> held = claimUnfinishedBatches(settings());
+    ASSERT_EQ(held.size(), 2u);
+    std::map<QString, QStringList> remaining;
+    for (const HeldJournal &journal : held)
+        remaining[journal.batch().runId] = staffNumbers(journal.batch().remainingCards());
+    EXPECT_EQ(remaining[first.journal], QStringList{staff(2)});
+    EXPECT_EQ(remaining[second.journal], (QStringList{staff(5), staff(6)}));
+    // A held journal is not handed out twice.
+    EXPECT_TRUE(claimUnfinishedBatches(settings()).empty());
+    held.clear();
+
+    // Another workstation's journal is left alone, whatever became of its run.
+    QFile request(JournalFiles::ofRun(settings(), second.journal).request);
+    ASSERT_TRUE(request.open(QIODevice::ReadOnly));
+    QJsonObject json = QJsonDocument::fromJson(request.readAll()).object();
+    request.close();
+    json.insert(QStringLiteral("host"), QStringLiteral("another-workstation"));
+    ASSERT_TRUE(request.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    request.write(QJsonDocument(json).toJson());
+    request.close();
+    held = claimUnfinishedBatches(settings());
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front().batch().runId, first.journal);
+}
+
+TEST_F(BatchPrintTest, TheJournalOfARunWhoseProcessEndedIsTakenOver)
+{
+    RecordingBatchOutput output;
+    const BatchReport report = run(request(3), output, StoppingProgress(1));
+    ASSERT_FALSE(report.journal.isEmpty());
+    // A crashed run leaves its lock naming a process that is gone.
+    QFile lock(JournalFiles::ofRun(settings(), report.journal).lock);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QStringLiteral("999999999\nqoridctl\n%1\n").arg(QSysInfo::machineHostName()).toUtf8());
+    lock.close();
+    const auto pending = unfinished();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->runId, report.journal);
+}
+
+TEST_F(BatchPrintTest, TheResumeQuestionCountsEachOutcome)
+{
+    // Printed, printed, refused, no card-holder, then cancelled before the
+    // last three.
+    ASSERT_TRUE(site.cardHolders().execute(SqlQuery(QStringLiteral("delete from master where StaffNo = ?"), {staff(4)})).ok());
+    RecordingBatchOutput output;
+    output.refuse = {3};
+    BatchRequest ids = request(7);
+    ids.database = BatchDatabase{QStringLiteral("EMPLOYEES"), QStringLiteral("/data/employee/")};
+    run(ids, output, StoppingProgress(4));
+    const auto pending = unfinished();
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->printed(), 2);
+    EXPECT_EQ(pending->failed(), 1);
+    EXPECT_EQ(pending->skipped(), 1);
+    EXPECT_EQ(pending->notDone(), 3);
+    EXPECT_EQ(resumeQuestion(*pending),
+              QStringLiteral("A batch of 7 cards (ID Type \"Main\", database EMPLOYEES) started %1 did not finish: 2 printed, 1 failed, 1 skipped, "
+                             "3 not yet done. Do you wish to print the 4 cards not printed now?")
+                  .arg(pending->started.toString(QStringLiteral("dd/MM/yyyy hh:mm"))));
+}
+
+TEST_F(BatchPrintTest, TheOlderSingleJournalIsStillFound)
+{
+    // The journal as the program kept it before runs had journals of their
+    // own: no run, workstation, start or database.
+    const JournalFiles older = JournalFiles::older(settings());
+    QFile request(older.request);
+    ASSERT_TRUE(request.open(QIODevice::WriteOnly));
+    request.write(R"({"source":"database","folder":"","template":"Main","magneticStripe":false,"askMissingPhoto":true,)"
+                  R"("cards":[["1001","A"],["1002","B"],["1003","C"]]})");
+    request.close();
+    QFile progress(older.progress);
+    ASSERT_TRUE(progress.open(QIODevice::WriteOnly));
+    progress.write("{\"card\":0,\"outcome\":\"printed\",\"sheet\":1,\"reason\":\"\"}\n");
+    progress.close();
+
+    std::vector<HeldJournal> held = claimUnfinishedBatches(settings());
+    ASSERT_EQ(held.size(), 1u);
+    const PendingBatch &batch = held.front().batch();
+    EXPECT_TRUE(batch.olderJournal);
+    EXPECT_EQ(staffNumbers(batch.remainingCards()), (QStringList{"1002", "1003"}));
+    EXPECT_EQ(resumeQuestion(batch),
+              QStringLiteral("A batch of 3 cards (ID Type \"Main\") did not finish: 1 printed, 0 failed, 0 skipped, 2 not yet "
+                             "done. It does not say which database it printed from. Do you wish to print the 2 cards not "
+                             "printed now, from the database this window shows?"));
+    held.front().discard();
+    EXPECT_TRUE(journalFiles().isEmpty()) << journalFiles().join(' ').toStdString();
 }
 
 TEST_F(BatchPrintTest, RowsWithoutACardHolderAreToldAndTheBatchGoesOn)
@@ -284,7 +416,7 @@ TEST_F(BatchPrintTest, RowsWithoutACardHolderAreToldAndTheBatchGoesOn)
     EXPECT_EQ(output.sheets.size(), 2u);
     // A row that cannot print is nothing to retry.
     EXPECT_TRUE(report.cardsToRetry().empty());
-    EXPECT_FALSE(pendingBatch(settings()));
+    EXPECT_FALSE(unfinished());
 }
 
 TEST_F(BatchPrintTest, AMissingPhotoAsksAndNoSkipsTheCard)
@@ -445,7 +577,7 @@ TEST_F(BatchPrintTest, ARefusedSheetFailsAllItsCardsAndACancelStillSendsThePlace
     EXPECT_EQ(report.cards[3].reason, QStringLiteral("The printer refused sheet 2."));
     EXPECT_EQ(issueRecords(staff(3)) + issueRecords(staff(4)), 0);
     EXPECT_EQ(allIssueRecords(), 3);
-    EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(3), staff(4)}));
+    EXPECT_EQ(staffNumbers(unfinished()->remainingCards()), (QStringList{staff(3), staff(4)}));
 
     // Cancelled before the fourth card: the three placed cards go out on
     // their sheet.
@@ -457,7 +589,9 @@ TEST_F(BatchPrintTest, ARefusedSheetFailsAllItsCardsAndACancelStillSendsThePlace
     EXPECT_EQ(outcomes(stopped.cards), (std::vector<CardOutcome>{P::Printed, P::Printed, P::Printed, P::NotReached, P::NotReached}));
     ASSERT_EQ(output.sheets.size(), 1u);
     EXPECT_EQ(allIssueRecords(), 6);
-    EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(9), staff(10)}));
+    // Each run has its own journal.
+    EXPECT_EQ(staffNumbers(claimJournal(settings(), stopped.journal)->batch().remainingCards()), (QStringList{staff(9), staff(10)}));
+    EXPECT_EQ(staffNumbers(claimJournal(settings(), report.journal)->batch().remainingCards()), (QStringList{staff(3), staff(4)}));
 }
 
 // The issue number each card of the accepted sheets shows, by staff
@@ -537,7 +671,6 @@ TEST_F(IssueNumberedBatchTest, CardsOnTheirOwnSheetsCarryTheirOwnNumbersAndARefu
     for (const auto &c : cases) {
         ASSERT_TRUE(site.system().execute(SqlQuery(QStringLiteral("delete from tidExpire"))).ok());
         ASSERT_TRUE(settings().globalFile(kIssueSettingsFile).writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 500).ok());
-        discardPendingBatch(settings());
         RecordingBatchOutput output;
         output.refuse = c.refused;
         BatchRequest batch = request(5);
@@ -570,7 +703,7 @@ TEST_F(BatchPrintTest, PagesTheCardDoesNotFitOrWithoutLabelsAcrossOrDown)
     EXPECT_EQ(refused.count(P::Failed), 2);
     EXPECT_TRUE(output.sheets.empty());
     EXPECT_EQ(allIssueRecords(), 0);
-    EXPECT_FALSE(pendingBatch(settings()));
+    EXPECT_FALSE(unfinished());
 
     BatchRequest unknownUnit = request(1);
     unknownUnit.page = labelSheet(2, 5);
@@ -596,6 +729,59 @@ TEST_F(BatchPrintTest, AMissingTemplatePrintsNothing)
     EXPECT_EQ(report.count(P::Failed), 2);
     EXPECT_TRUE(output.sheets.empty());
     EXPECT_EQ(allIssueRecords(), 0);
+}
+
+TEST_F(BatchPrintTest, APdfThatCannotBePutInPlaceSettlesNoCard)
+{
+    // A folder stands where the file should go: the pages are written, the
+    // rename fails.
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    for (const bool onePage : {false, true}) {
+        BatchRequest cards = request(3);
+        if (onePage)
+            cards.page = labelSheet(2, 5);
+        const BatchReport report = run(cards, *pdfBatchOutput(path));
+        EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Failed, P::Failed, P::Failed})) << onePage;
+        EXPECT_TRUE(report.problem.startsWith(QStringLiteral("Cannot write ") + path + QStringLiteral(": "))) << report.problem.toStdString();
+        EXPECT_EQ(report.cards[0].reason, report.problem);
+        EXPECT_EQ(allIssueRecords(), 0) << onePage;
+        // Nothing is settled: resuming would print all three.
+        const auto pending = unfinished();
+        ASSERT_TRUE(pending) << onePage;
+        EXPECT_EQ(pending->printed(), 0);
+        EXPECT_EQ(staffNumbers(pending->remainingCards()), (QStringList{staff(1), staff(2), staff(3)}));
+        claimJournal(settings(), report.journal)->discard();
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList());
+    }
+}
+
+TEST_F(BatchPrintTest, FolderCardFilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    QTemporaryDir folder;
+    const CardModel card = site.printCanvas(staff(1));
+    ASSERT_TRUE(
+        writeCardToFolder(folder.path(), card, CardFolderHolder{QStringLiteral("1001"), QStringLiteral("Fore"), QStringLiteral("Sur"), {}, false})
+            .ok());
+    ASSERT_TRUE(QFile::rename(folder.filePath(QStringLiteral("1001.ini")), folder.filePath(QStringLiteral("1001.INI"))));
+    ASSERT_TRUE(QFile::rename(folder.filePath(kCardLayoutFile), folder.filePath(QStringLiteral("WIMAGES.INI"))));
+
+    // The folder's list gives the staff number from the file's name.
+    const auto listed = listFolderCards(folder.path());
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 1u);
+    BatchRequest cards;
+    cards.source = BatchSource::Folder;
+    cards.folder = folder.path();
+    cards.templateName = QStringLiteral("Main");
+    cards.cards = {{listed->front().staffNumber, QStringLiteral("Fore Sur")}};
+    RecordingBatchOutput output;
+    const BatchReport report = run(cards, output);
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed})) << report.cards[0].reason.toStdString();
+    ASSERT_EQ(output.sheets.size(), 1u);
+    EXPECT_NE(output.sheets[0].find(staff(1)), nullptr);
+    EXPECT_EQ(issueRecords(QStringLiteral("1001")), 1);
 }
 
 } // namespace

@@ -1,15 +1,21 @@
 // The batch print window driven as an operator drives it: ticking rows,
 // choosing a group, sorting, the list menu, the preview, Export IDs, the
-// print indent, and the main window's two commands that open it.
+// print indent, resuming unfinished batches, and the main window's two
+// commands that open it.
 
 #include "cardholders/ui/mainwindow.h"
+#include "frame/sitedatabases.h"
+#include "platform/db/backend.h"
+#include "printing/batchjournal.h"
 #include "printing/cardexport.h"
 #include "printing/printindent.h"
 #include "printing/ui/batchlistmodel.h"
 #include "printing/ui/batchprintwindow.h"
+#include "printing/ui/batchprogressdialog.h"
 #include "printing/ui/cardpreviewdialog.h"
 #include "printing/ui/printindentdialog.h"
 
+#include "support/cliharness.h"
 #include "support/loggedinsite.h"
 
 #include <QAction>
@@ -22,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -52,6 +59,37 @@ void whenModal(std::function<void(QWidget *)> act)
     });
     timer->start();
 }
+
+// Closes the list of printed and failed cards as soon as it is shown; the
+// progress window, modal too, is left alone.
+void closeResultList()
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        if (auto *result = qobject_cast<BatchResultDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            QTest::mouseClick(result->cmdClose(), Qt::LeftButton);
+        }
+    });
+    timer->start();
+}
+
+// The one printer of the computer: a PDF file.
+class PdfPrinter final : public PrinterCatalogue {
+public:
+    std::unique_ptr<QPrinter> installed(const QString &) const override { return nullptr; }
+    std::unique_ptr<QPrinter> systemDefault() const override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(file);
+        printer->setResolution(150);
+        return printer;
+    }
+    QString file;
+};
 
 QStringList tickedStaff(const BatchListModel &model)
 {
@@ -307,6 +345,192 @@ TEST_F(BatchWindowTest, TheMainWindowOpensItAndGetsItsDatabaseBack)
         EXPECT_EQ(exportShown, QByteArray(caption) == "&Print Group") << caption;
         EXPECT_EQ(connection(ConnectionId::EmployeeID).location(), location) << caption;
     }
+}
+
+class BatchResumeTest : public BatchWindowTest {
+protected:
+    void SetUp() override
+    {
+        BatchWindowTest::SetUp();
+        window.reset();
+        ASSERT_TRUE(out.isValid());
+    }
+    int issueRecords(const QString &staffNumber) const
+    {
+        return connection(ConnectionId::GlobalIDHR)
+            .scalar(SqlQuery(QStringLiteral("select count(*) from tidExpire where STAFFNO = ?"), {staffNumber}))
+            ->toInt();
+    }
+    // A copy of the card-holder database, "OTHER" in the list, in which the
+    // staff numbers `missing` belong to nobody.
+    QString addOtherDatabase(const QStringList &missing)
+    {
+        const QString here = connection(ConnectionId::EmployeeID).location();
+        const QString other = site.root() + QStringLiteral("/other/");
+        EXPECT_TRUE(QDir().mkpath(other));
+        EXPECT_TRUE(QFile::copy(QDir(here).filePath(kLocalTablesFileName), other + kLocalTablesFileName));
+        auto list = openDatabaseList(context->settings());
+        EXPECT_TRUE(list.ok());
+        EXPECT_TRUE(list.value()
+                        ->execute(SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"),
+                                           {QStringLiteral("OTHER"), QStringLiteral("Employee"), other}))
+                        .ok());
+        EXPECT_TRUE(context->global().connectCardHolderTo(other));
+        for (const QString &staffNumber : missing)
+            EXPECT_TRUE(
+                connection(ConnectionId::EmployeeID).execute(SqlQuery(QStringLiteral("delete from master where StaffNo = ?"), {staffNumber})).ok());
+        EXPECT_TRUE(context->global().connectCardHolderTo(here));
+        return other;
+    }
+
+    QTemporaryDir out;
+    PdfPrinter printer;
+};
+
+TEST_F(BatchResumeTest, AnUnfinishedBatchOutlivesACommandLineBatchAndResumesInItsOwnDatabase)
+{
+    const QStringList cards{"1001", "1002", "1003"};
+    const QString other = addOtherDatabase(cards);
+    QString employees;
+
+    // The window's batch: the printer takes no sheet.
+    printer.file = out.filePath(QStringLiteral("missing/cards.pdf"));
+    {
+        BatchPrintWindow first(*context, BatchWindowMode::Database, QStringLiteral("Main"), nullptr, printer);
+        first.show();
+        employees = first.databaseBox()->currentText();
+        for (const QString &staffNumber : cards) {
+            const auto &rows = first.model().rows();
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const BatchRow &r) { return r.staffNumber == staffNumber; });
+            ASSERT_NE(row, rows.end());
+            first.model().setTicked(int(row - rows.begin()), true);
+        }
+        closeResultList();
+        QTest::mouseClick(first.button(QStringLiteral("Print IDs")), Qt::LeftButton);
+    }
+    ASSERT_EQ(claimUnfinishedBatches(context->settings()).size(), 1u);
+
+    // A command-line batch in between leaves it alone.
+    const TestSite &files = site;
+    const CliRun between =
+        runQoridctl({"--config-dir", files.configDir(), "--user", kTestAdmin, "--password-file", files.passwordFile(), "print-batch", "--template",
+                     "Main", "--group", "First Aiders", "--pdf", out.filePath(QStringLiteral("aiders.pdf"))});
+    ASSERT_EQ(between.exitCode, 0) << between.err.toStdString();
+    EXPECT_EQ(between.outLines(), (QStringList{"1005\tprinted", "1007\tprinted", "1009\tprinted"}));
+
+    // The window opened on the other database offers it with its counts and
+    // prints it from the database it was started on.
+    printer.file = out.filePath(QStringLiteral("resumed.pdf"));
+    BatchPrintWindow second(*context, BatchWindowMode::Database, QStringLiteral("Main"), nullptr, printer);
+    second.show();
+    second.databaseBox()->setCurrentText(QStringLiteral("OTHER"));
+    second.changeDatabase(QStringLiteral("OTHER"));
+    const int otherRows = second.model().rowCount();
+    notifier.asked.clear();
+    notifier.informed.clear();
+    second.offerUnfinishedBatches();
+    ASSERT_EQ(notifier.asked.size(), 1);
+    EXPECT_TRUE(notifier.asked[0].startsWith(QStringLiteral("A batch of 3 cards (ID Type \"Main\", database %1) started ").arg(employees)))
+        << notifier.asked[0].toStdString();
+    EXPECT_TRUE(notifier.asked[0].endsWith(
+        QStringLiteral(" did not finish: 0 printed, 3 failed, 0 skipped, 0 not yet done. Do you wish to print the 3 cards not printed now?")))
+        << notifier.asked[0].toStdString();
+    EXPECT_EQ(notifier.informed, QStringList{kFinishedPrintingText});
+    for (const QString &staffNumber : cards + QStringList{"1005", "1007", "1009"})
+        EXPECT_EQ(issueRecords(staffNumber), 1) << staffNumber.toStdString();
+    EXPECT_TRUE(claimUnfinishedBatches(context->settings()).empty());
+    // The window is back on the database it shows.
+    EXPECT_EQ(connection(ConnectionId::EmployeeID).location(), other);
+    EXPECT_EQ(second.model().rowCount(), otherRows);
+
+    // Nothing is left to offer.
+    notifier.asked.clear();
+    second.offerUnfinishedBatches();
+    EXPECT_TRUE(notifier.asked.isEmpty());
+}
+
+TEST_F(BatchResumeTest, TheOlderJournalIsOfferedOnce)
+{
+    const JournalFiles older = JournalFiles::older(context->settings());
+    QFile request(older.request);
+    ASSERT_TRUE(request.open(QIODevice::WriteOnly));
+    request.write(R"({"source":"database","template":"Main","cards":[["1001","A"],["1002","B"]]})");
+    request.close();
+    notifier.answer = false;
+    BatchPrintWindow window(*context, BatchWindowMode::Database, QStringLiteral("Main"), nullptr, printer);
+    window.offerUnfinishedBatches();
+    window.offerUnfinishedBatches();
+    ASSERT_EQ(notifier.asked.size(), 1);
+    EXPECT_TRUE(notifier.asked[0].contains(QStringLiteral("from the database this window shows"))) << notifier.asked[0].toStdString();
+    EXPECT_FALSE(QFile::exists(older.request));
+}
+
+TEST_F(BatchResumeTest, ADeclinedBatchGivesWayToTheNextBatchAfterAskingAboutItsPrintedCards)
+{
+    // An unfinished batch of this database that printed 1001 and not 1002.
+    const auto databases = readBatchDatabases(context->settings());
+    ASSERT_TRUE(databases);
+    const auto shown = std::find_if(databases->begin(), databases->end(), [&](const BatchDatabase &database) {
+        return database.name.compare(context->settings().currentDatabaseName(), Qt::CaseInsensitive) == 0;
+    });
+    ASSERT_NE(shown, databases->end());
+    BatchRequest earlier;
+    earlier.database = *shown;
+    earlier.templateName = QStringLiteral("Main");
+    earlier.cards = {{"1001", "A"}, {"1002", "B"}};
+    {
+        BatchJournal journal(context->settings());
+        ASSERT_TRUE(journal.start(earlier).ok());
+        ASSERT_TRUE(journal.record(0, BatchCardResult{"1001", "A", CardOutcome::Printed, {}, 1}).ok());
+    }
+    printer.file = out.filePath(QStringLiteral("cards.pdf"));
+    BatchPrintWindow window(*context, BatchWindowMode::Database, QStringLiteral("Main"), nullptr, printer);
+    window.show();
+    notifier.answer = false;
+    window.offerUnfinishedBatches();
+    ASSERT_EQ(notifier.asked.size(), 1);
+
+    // A new batch over 1001 and 1003: asked about 1001, which is left out.
+    notifier.asked.clear();
+    window.model().setAllTicked(false);
+    for (int row = 0; row < window.model().rowCount(); ++row) {
+        const QString staffNumber = window.model().rows()[size_t(row)].staffNumber;
+        if (staffNumber == QStringLiteral("1001") || staffNumber == QStringLiteral("1003"))
+            window.model().setTicked(row, true);
+    }
+    QTest::mouseClick(window.button(QStringLiteral("Print IDs")), Qt::LeftButton);
+    EXPECT_EQ(notifier.asked,
+              QStringList{QStringLiteral("1 of these cards were printed by a batch that did not finish. Do you wish to print them again?")});
+    EXPECT_EQ(issueRecords(QStringLiteral("1001")), 0);
+    EXPECT_EQ(issueRecords(QStringLiteral("1003")), 1);
+    // The declined batch is gone with it.
+    EXPECT_TRUE(claimUnfinishedBatches(context->settings()).empty());
+}
+
+TEST_F(BatchResumeTest, ABatchWhoseDatabaseCannotBeReachedStaysForLater)
+{
+    BatchRequest gone;
+    gone.database = BatchDatabase{QStringLiteral("ARCHIVE"), site.root() + QStringLiteral("/archive-gone/")};
+    gone.templateName = QStringLiteral("Main");
+    gone.cards = {{"1001", "A"}};
+    QString runId;
+    {
+        BatchJournal journal(context->settings());
+        ASSERT_TRUE(journal.start(gone).ok());
+        runId = journal.runId();
+    }
+    BatchPrintWindow window(*context, BatchWindowMode::Database, QStringLiteral("Main"), nullptr, printer);
+    const QString shown = connection(ConnectionId::EmployeeID).location();
+    const int rows = window.model().rowCount();
+    notifier.informed.clear();
+    window.offerUnfinishedBatches();
+    EXPECT_EQ(notifier.asked.size(), 1);
+    EXPECT_EQ(notifier.informed.size(), 1); // the database could not be opened
+    EXPECT_EQ(issueRecords(QStringLiteral("1001")), 0);
+    EXPECT_TRUE(claimJournal(context->settings(), runId));
+    // The window is still on its own database.
+    EXPECT_EQ(connection(ConnectionId::EmployeeID).location(), shown);
+    EXPECT_EQ(window.model().rowCount(), rows);
 }
 
 } // namespace

@@ -182,4 +182,20 @@ TEST_F(PrintBatchCli, APageTheCardDoesNotFitPrintsNoCardAndSaysWhy)
     EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
 }
 
+TEST_F(PrintBatchCli, AFileThatCannotBePutInPlaceRecordsNoCard)
+{
+    // A folder stands where the file should go.
+    const QString pdf = out.filePath(QStringLiteral("cards.pdf"));
+    ASSERT_TRUE(QDir().mkpath(pdf));
+    const CliRun result = run({"print-batch", "--template", "Main", "--group", "First Aiders", "--pdf", pdf});
+    EXPECT_EQ(result.exitCode, 1);
+    const QString why = QStringLiteral("Cannot write ") + pdf + QStringLiteral(": ");
+    ASSERT_EQ(result.outLines().size(), 3);
+    EXPECT_TRUE(result.outLines().front().startsWith(QStringLiteral("1005\tfailed: ") + why)) << result.outLines().front().toStdString();
+    EXPECT_TRUE(result.err.startsWith(why)) << result.err.toStdString();
+    EXPECT_EQ(result.err.trimmed().count(QLatin1Char('\n')), 0) << result.err.toStdString();
+    EXPECT_EQ(issueRecords("count(*)"), 0);
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace

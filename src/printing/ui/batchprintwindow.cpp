@@ -64,8 +64,9 @@ public:
 
 } // namespace
 
-BatchPrintWindow::BatchPrintWindow(AppContext &context, BatchWindowMode mode, const QString &currentTemplate, QWidget *parent)
-    : QDialog(parent), m_context(context), m_mode(mode), m_template(currentTemplate), m_model(new BatchListModel(this))
+BatchPrintWindow::BatchPrintWindow(AppContext &context, BatchWindowMode mode, const QString &currentTemplate, QWidget *parent,
+                                   const PrinterCatalogue &printers)
+    : QDialog(parent), m_context(context), m_printers(printers), m_mode(mode), m_template(currentTemplate), m_model(new BatchListModel(this))
 {
     setObjectName(QStringLiteral("frmPrintEmployees"));
     setWindowTitle(QStringLiteral("Print Employee"));
@@ -280,25 +281,71 @@ void BatchPrintWindow::presetMagneticBox()
     m_chkMagStripe->setChecked(visible && global.readBool(QStringLiteral("Settings"), QStringLiteral("MagStripe"), true));
 }
 
-void BatchPrintWindow::offerPendingBatch()
+void BatchPrintWindow::offerUnfinishedBatches()
 {
-    auto pending = pendingBatch(m_context.settings());
-    if (!pending)
-        return;
-    const std::vector<BatchCard> remaining = pending->remainingCards();
-    if (remaining.empty()) {
-        discardPendingBatch(m_context.settings());
-        return;
+    std::set<QString> offered;
+    while (auto held = nextUnfinishedBatch(offered)) {
+        const PendingBatch &batch = held->batch();
+        offered.insert(batch.runId);
+        if (batch.remainingCards().empty()) {
+            held->discard();
+            continue;
+        }
+        if (!m_context.notifier().ask(resumeQuestion(batch))) {
+            // The older journal is offered once; a declined journal of a
+            // run gives way to the next batch run here.
+            if (batch.olderJournal)
+                held->discard();
+            else
+                m_declined.insert(batch.runId);
+            continue;
+        }
+        // A resumed batch that leaves cards again is not offered twice now.
+        offered.insert(resumeBatch(std::move(*held)));
     }
-    const QString question = QStringLiteral("A batch of %1 cards did not finish: %2 were printed. Do you wish to print the %3 cards not printed now?")
-                                 .arg(pending->request.cards.size())
-                                 .arg(pending->done.size())
-                                 .arg(remaining.size());
-    if (!m_context.notifier().ask(question))
-        return;
-    BatchRequest request = pending->request;
-    request.cards = remaining;
-    runBatch(std::move(request), true);
+}
+
+std::optional<HeldJournal> BatchPrintWindow::nextUnfinishedBatch(const std::set<QString> &offered)
+{
+    // Claimed afresh each time: a batch resumed meanwhile may have taken
+    // others over. The ones not chosen are let go at once.
+    std::vector<HeldJournal> unfinished = claimUnfinishedBatches(m_context.settings());
+    for (HeldJournal &journal : unfinished) {
+        if (!offered.contains(journal.batch().runId))
+            return std::move(journal);
+    }
+    return std::nullopt;
+}
+
+QString BatchPrintWindow::resumeBatch(HeldJournal held)
+{
+    BatchRequest request = held.batch().request;
+    request.cards = held.batch().remainingCards();
+    const BatchDatabase shown = shownDatabase();
+    // The older journal does not say which database it printed from.
+    if (held.batch().olderJournal)
+        request.database = shown;
+    const QString listed = m_context.global().connection(ConnectionId::EmployeeID).location();
+    const bool elsewhere = request.source == BatchSource::Database && !request.database.location.isEmpty() && request.database.location != listed;
+    if (!elsewhere) {
+        std::vector<HeldJournal> earlier;
+        earlier.push_back(std::move(held));
+        return runBatch(std::move(request), true, std::move(earlier));
+    }
+    QString left;
+    // A database that cannot be reached has been reported; the journal
+    // stays for later.
+    if (m_context.global().connectCardHolderTo(request.database.location)) {
+        std::vector<HeldJournal> earlier;
+        earlier.push_back(std::move(held));
+        left = runBatch(std::move(request), true, std::move(earlier));
+    }
+    // Back to the database the list shows.
+    if (!shown.location.isEmpty())
+        changeDatabase(shown.name);
+    else
+        m_context.global().connectCardHolderTo(listed);
+    return left;
 }
 
 // ---------------------------------------------------------------------------
@@ -423,10 +470,18 @@ void BatchPrintWindow::previewCard()
 // ---------------------------------------------------------------------------
 // Printing
 
+BatchDatabase BatchPrintWindow::shownDatabase() const
+{
+    const BatchDatabase *shown = findBatchDatabase(m_databases, m_cboDatabase->currentText());
+    return shown ? *shown : BatchDatabase{};
+}
+
 std::optional<BatchRequest> BatchPrintWindow::tickedRequest()
 {
     BatchRequest request;
     request.source = databaseMode() ? BatchSource::Database : BatchSource::Folder;
+    if (databaseMode())
+        request.database = shownDatabase();
     request.folder = m_folder;
     request.templateName = m_template;
     request.magneticStripe = m_chkMagStripe->isChecked();
@@ -504,16 +559,38 @@ void BatchPrintWindow::previewPage()
     runBatch(std::move(*request), false);
 }
 
-// A new run over cards that an unfinished batch printed asks first.
-bool BatchPrintWindow::leaveOutPrintedCards(BatchRequest &request)
+namespace {
+
+// Whether two batches print the same cards: the same database or card
+// folder. The older journal names neither and is taken to be the same.
+bool sameCards(const PendingBatch &earlier, const BatchRequest &request)
 {
-    const auto pending = pendingBatch(m_context.settings());
-    if (!pending)
+    if (earlier.olderJournal)
         return true;
+    if (earlier.request.source != request.source)
+        return false;
+    if (request.source == BatchSource::Folder)
+        return earlier.request.folder == request.folder;
+    return earlier.request.database.location == request.database.location;
+}
+
+} // namespace
+
+// A new run over cards that an unfinished batch of this workstation printed
+// asks first. The batches the operator chose not to resume give way to it.
+bool BatchPrintWindow::leaveOutPrintedCards(BatchRequest &request, std::vector<HeldJournal> &earlier)
+{
     QSet<QString> printed;
-    for (const BatchCardResult &done : pending->done) {
-        if (done.outcome == CardOutcome::Printed)
-            printed.insert(done.staffNumber.toUpper());
+    for (HeldJournal &journal : claimUnfinishedBatches(m_context.settings())) {
+        const PendingBatch &batch = journal.batch();
+        if (sameCards(batch, request)) {
+            for (const BatchCardResult &done : batch.done) {
+                if (done.outcome == CardOutcome::Printed)
+                    printed.insert(done.staffNumber.toUpper());
+            }
+        }
+        if (m_declined.contains(batch.runId) || batch.olderJournal)
+            earlier.push_back(std::move(journal));
     }
     const auto isPrinted = [&](const BatchCard &card) { return printed.contains(card.staffNumber.toUpper()); };
     const auto again = std::count_if(request.cards.begin(), request.cards.end(), isPrinted);
@@ -521,20 +598,20 @@ bool BatchPrintWindow::leaveOutPrintedCards(BatchRequest &request)
         && !m_context.notifier().ask(
             QStringLiteral("%1 of these cards were printed by a batch that did not finish. Do you wish to print them again?").arg(again)))
         std::erase_if(request.cards, isPrinted);
-    discardPendingBatch(m_context.settings());
     return !request.cards.empty();
 }
 
-void BatchPrintWindow::runBatch(BatchRequest request, bool progressWindow)
+QString BatchPrintWindow::runBatch(BatchRequest request, bool progressWindow, std::vector<HeldJournal> earlier)
 {
-    if (!leaveOutPrintedCards(request))
-        return;
-    auto printer = acquireCardPrinter(m_context.settings());
+    if (!leaveOutPrintedCards(request, earlier))
+        return {};
+    auto printer = acquireCardPrinter(m_context.settings(), {}, m_printers);
     if (!printer) {
         tell(printer.error());
-        return;
+        return {};
     }
     const TemplateIssueCaptions issues(m_context.settings());
+    QString left;
     for (;;) {
         CardComposer composer(m_context, issues);
         const auto output = printerBatchOutput(**printer);
@@ -542,21 +619,27 @@ void BatchPrintWindow::runBatch(BatchRequest request, bool progressWindow)
         BatchProgressDialog progress(this);
         QuietProgress quiet;
         BatchProgress &told = progressWindow ? static_cast<BatchProgress &>(progress) : quiet;
-        const BatchReport report = BatchPrinter(m_context, composer, *output, *records).run(request, told);
+        const BatchReport report = BatchPrinter(m_context, composer, *output, *records).run(request, told, std::move(earlier));
+        earlier.clear();
         progress.hide();
+        left = report.journal;
         if (!report.problem.isEmpty()) {
             // Nothing printed: the page does not suit the card, or the like.
             tell(report.problem);
-            return;
+            return left;
         }
         if (report.cardsToRetry().empty())
             break;
         BatchResultDialog result(report, this);
         if (result.exec() != BatchResultDialog::ReprintFailed)
             break;
+        // The failed cards' second run takes this run's journal over.
         request.cards = report.cardsToRetry();
+        if (auto journal = claimJournal(m_context.settings(), report.journal))
+            earlier.push_back(std::move(*journal));
     }
     tell(kFinishedPrintingText);
+    return left;
 }
 
 // ---------------------------------------------------------------------------
@@ -607,7 +690,7 @@ void runBatchPrintWindow(AppContext &context, QWidget *parent, BatchWindowMode m
     BatchPrintWindow window(context, mode, currentTemplate, parent);
     // Offered once the window is up; a window shown before exec would not
     // become modal.
-    QTimer::singleShot(0, &window, &BatchPrintWindow::offerPendingBatch);
+    QTimer::singleShot(0, &window, &BatchPrintWindow::offerUnfinishedBatches);
     window.exec();
 }
 

@@ -6,13 +6,16 @@
 // the card-holders of a card-holder database; in folder mode the cards of a
 // card folder.
 
+#include "printing/batchjournal.h"
 #include "printing/batchlist.h"
 #include "printing/batchprint.h"
+#include "printing/printeracquisition.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <optional>
+#include <set>
 
 class QCheckBox;
 class QComboBox;
@@ -35,12 +38,14 @@ enum class BatchWindowMode {
 class BatchPrintWindow : public QDialog {
     Q_OBJECT
 public:
-    BatchPrintWindow(AppContext &context, BatchWindowMode mode, const QString &currentTemplate, QWidget *parent = nullptr);
+    BatchPrintWindow(AppContext &context, BatchWindowMode mode, const QString &currentTemplate, QWidget *parent = nullptr,
+                     const PrinterCatalogue &printers = installedPrinters());
     ~BatchPrintWindow() override;
 
-    // Offers a batch that did not finish for resuming from its first card
-    // not printed.
-    void offerPendingBatch();
+    // Offers, one after the other, the batches of this workstation that did
+    // not finish, each for resuming from its first card not printed in the
+    // card-holder database it printed from.
+    void offerUnfinishedBatches();
 
     // The commands, as the buttons and menus run them.
     void changeDatabase(const QString &name);
@@ -90,18 +95,31 @@ private:
     bool databaseMode() const { return m_mode == BatchWindowMode::Database; }
     std::optional<PageDefinition> choosePage();
     std::optional<BatchRequest> tickedRequest();
+    // The database the list shows; empty when there is none.
+    BatchDatabase shownDatabase() const;
     // Runs the request, with the progress window when `progressWindow`,
-    // then shows what printed and offers to reprint what failed.
-    void runBatch(BatchRequest request, bool progressWindow);
-    bool leaveOutPrintedCards(BatchRequest &request);
+    // then shows what printed and offers to reprint what failed. The run
+    // takes over the `earlier` journals. Returns the run whose journal is
+    // left for resuming, if any.
+    QString runBatch(BatchRequest request, bool progressWindow, std::vector<HeldJournal> earlier = {});
+    // Resumes `batch` in the database it printed from; returns the run whose
+    // journal is left, if any.
+    QString resumeBatch(HeldJournal batch);
+    // The next unfinished batch not yet offered, held.
+    std::optional<HeldJournal> nextUnfinishedBatch(const std::set<QString> &offered);
+    bool leaveOutPrintedCards(BatchRequest &request, std::vector<HeldJournal> &earlier);
     void tell(const QString &text);
 
     AppContext &m_context;
+    const PrinterCatalogue &m_printers;
     BatchWindowMode m_mode;
     QString m_template;
     QString m_folder;
     QString m_lastExportFolder;
     std::vector<BatchDatabase> m_databases;
+    // Unfinished batches the operator chose not to resume: the next batch
+    // run in this window takes their place.
+    std::set<QString> m_declined;
     BatchSort m_sort;
     std::function<void(const QString &)> m_openFolder;
 
