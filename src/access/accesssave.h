@@ -31,7 +31,10 @@ using FieldValues = std::vector<std::pair<QString, QVariant>>;
 // A new row of the query's table.
 RowChange insertRow(const StandingQuery &query, const FieldValues &values);
 // The stored row `row` (every column of it), found again by the query's row
-// key, set to `values` for the named columns.
+// key, set to `values` for the named columns. Saving it writes only the named
+// columns whose value differs from `row`'s, so what another workstation or
+// the controller service changed in the other columns since `row` was read
+// stays.
 RowChange modifyRow(const StandingQuery &query, const QSqlRecord &row, const FieldValues &values);
 // The stored row `row`, found again by the query's row key.
 RowChange deleteRow(const StandingQuery &query, const QSqlRecord &row);

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace qorid {
 
 namespace {
@@ -58,11 +60,24 @@ Result<SqlQuery> keyCondition(const RowChange &change)
     return SqlQuery(QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")), bindings);
 }
 
+bool isNullValue(const QVariant &value)
+{
+    if (value.isNull())
+        return true;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString().isNull();
+    if (value.typeId() == QMetaType::QByteArray)
+        return value.toByteArray().isNull();
+    return false;
+}
+
 Status applyChange(const Database &db, const RowChange &change)
 {
     const auto statement = statementFor(change);
     if (!statement)
         return makeError(statement.error());
+    if (statement->text.isEmpty())
+        return Status::success();
     auto result = db.query(*statement);
     if (!result)
         return makeError(result.error());
@@ -73,6 +88,21 @@ Status applyChange(const Database &db, const RowChange &change)
 }
 
 } // namespace
+
+bool isChanged(const FieldChange &field)
+{
+    const QVariant &before = field.oldValue;
+    const QVariant &after = field.newValue;
+    const bool wasNull = isNullValue(before);
+    const bool isNull = isNullValue(after);
+    if (wasNull || isNull)
+        return wasNull != isNull;
+    if (before.typeId() == QMetaType::QByteArray || after.typeId() == QMetaType::QByteArray)
+        return before.toByteArray() != after.toByteArray();
+    if (before.typeId() == after.typeId())
+        return before != after;
+    return before.toString() != after.toString();
+}
 
 Result<SqlQuery> statementFor(const RowChange &change)
 {
@@ -99,9 +129,13 @@ Result<SqlQuery> statementFor(const RowChange &change)
         QStringList assignments;
         QVariantList values;
         for (const FieldChange &field : change.fields) {
+            if (!isChanged(field))
+                continue;
             assignments << field.name + QStringLiteral(" = ?");
             values << field.newValue;
         }
+        if (assignments.isEmpty())
+            return SqlQuery();
         return SqlQuery(QStringLiteral("update %1 set %2").arg(change.table, assignments.join(QStringLiteral(", "))) + where->text,
                         values + where->bindings);
     }
@@ -127,6 +161,9 @@ Status applyUpdates(AuditLog &log, const Database &db, const std::vector<CachedD
     CachedDataSet *failedSet = nullptr;
     for (CachedDataSet *set : sets) {
         for (const RowChange &change : set->changes) {
+            // Nothing to write and nothing to record.
+            if (change.kind == ChangeKind::Modify && std::none_of(change.fields.begin(), change.fields.end(), isChanged))
+                continue;
             if (set->audited)
                 log.logRowChange(change.kind, who.user, set->auditName(), change.fields, who.database);
             status = applyChange(db, change);

@@ -21,7 +21,11 @@ namespace qorid {
 // `keyFields` name the columns that find the row for a modification or a
 // deletion; their old values are used.
 //   Insert: every field's new value is inserted.
-//   Modify: every field is set to its new value.
+//   Modify: only the fields whose new value differs from the old one are set,
+//           so a column another workstation (or the controller service)
+//           changed since the row was read keeps that change; the audit line
+//           still shows every field's old and new value. A modification that
+//           changes no field runs no statement.
 //   Delete: only the key fields' old values are needed for the statement, but
 //           the audit line shows every field's old value.
 struct RowChange {
@@ -49,7 +53,13 @@ struct AuditIdentity {
     QString database;
 };
 
-// The statement that applies one change, with every value bound.
+// Whether a field's new value differs from its old one as stored values do:
+// null and a value differ, bytes compare as bytes, other values as text (the
+// number 5 read back equals the text "5" written).
+bool isChanged(const FieldChange &field);
+
+// The statement that applies one change, with every value bound; an empty
+// text for a modification that changes no field.
 Result<SqlQuery> statementFor(const RowChange &change);
 
 // Applies every change of every data set, in order, in one transaction on
@@ -64,7 +74,7 @@ Result<SqlQuery> statementFor(const RowChange &change);
 //   - Committed but the audit file cannot be written: the change stays saved,
 //     the unwritten lines stay pending, and the error says so.
 // A modification or deletion that finds no row is a failure: the row was
-// changed or removed by another workstation since it was read.
+// removed (or its key changed) by another workstation since it was read.
 Status applyUpdates(AuditLog &log, const Database &db, const std::vector<CachedDataSet *> &sets, const AuditIdentity &who);
 
 } // namespace qorid

@@ -103,6 +103,46 @@ Result<QString> RecordServices::currentSecurityCode() const
     return rights->has_value() ? (*rights)->securityCode : QString();
 }
 
+Result<qint64> storeFreshNumber(const Database &db, const std::function<Result<qint64>()> &choose, const std::function<Status(qint64)> &store,
+                                const AfterNumberChosen &afterChosen, int maxAttempts)
+{
+    QString lastError = QStringLiteral("No number could be stored");
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        qint64 number = 0;
+        const Status stored = db.inTransaction([&]() -> Status {
+            const auto chosen = choose();
+            if (!chosen)
+                return makeError(chosen.error());
+            number = *chosen;
+            if (afterChosen)
+                afterChosen(number);
+            return store(number);
+        });
+        if (stored)
+            return number;
+        lastError = stored.error();
+        if (!db.lastFailureWasDuplicateKey() && !db.lastFailureWasWriteConflict())
+            return makeError(lastError);
+        // Two workstations that collided should not collide again in step.
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + attempt));
+    }
+    return makeError(lastError);
+}
+
+Status storeCheckedValue(const Database &db, const std::function<Status()> &checkAndWrite, const QString &inUseMessage, int maxAttempts)
+{
+    Status stored = makeError(inUseMessage);
+    for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+        stored = db.inTransaction(checkAndWrite);
+        if (stored || !db.lastFailureWasWriteConflict())
+            break;
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + attempt));
+    }
+    if (!stored && db.lastFailureWasDuplicateKey())
+        return makeError(inUseMessage);
+    return stored;
+}
+
 QString randomPin() { return padWithZeros(QString::number(QRandomGenerator::system()->bounded(9999)), 4); }
 
 QString digitsOnly(const QString &text, int length)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace qorid {
 
 class RecordServices {
@@ -40,6 +42,27 @@ private:
     const LoggedInUser &m_user;
     int m_maxAttempts = 200;
 };
+
+// Runs inside a numbering transaction once the number is chosen and before it
+// is stored: the moment another workstation may store the same number.
+using AfterNumberChosen = std::function<void(qint64 number)>;
+
+// Stores a number that must be unique but is worked out from the stored rows
+// (the highest present + 1, the first free one). `choose` and `store` run in
+// one transaction on `db`; a unique index on the number turns a concurrent
+// duplicate into a failure of `store`. When another workstation stored the
+// same number first (a duplicate key, or a write conflict), the transaction
+// runs again and the number is chosen afresh, up to `maxAttempts` times.
+// Any other failure is returned at once.
+Result<qint64> storeFreshNumber(const Database &db, const std::function<Result<qint64>()> &choose, const std::function<Status(qint64)> &store,
+                                const AfterNumberChosen &afterChosen = {}, int maxAttempts = 50);
+
+// Runs `checkAndWrite` (a check that a value such as an identifier is free,
+// then its write) in one transaction on `db`. A write conflict with another
+// workstation runs it again, so that the check sees what the other stored; a
+// duplicate key (a unique index refusing a value another workstation stored
+// after the check) fails with `inUseMessage`.
+Status storeCheckedValue(const Database &db, const std::function<Status()> &checkAndWrite, const QString &inUseMessage, int maxAttempts = 20);
 
 // Four digits from a proper random source, 0000 to 9998.
 QString randomPin();

@@ -2,6 +2,7 @@
 
 #include "frame/cardholderindexes.h"
 #include "frame/classificationdefault.h"
+#include "frame/uniquenumberindexes.h"
 #include "platform/pathutil.h"
 
 #include <QDir>
@@ -222,6 +223,12 @@ Status SiteDatabases::upgradeSchema()
     if (Status created = createMissingControllerTables(); !created)
         return created;
     addMissingColumnsIgnoringErrors();
+    // The unique numbers' indexes, as extra indexes only; recorded, not fatal.
+    for (const IndexCreation &indexes :
+         {createSystemNumberIndexes(connection(ConnectionId::GlobalIDHR)), createControllerNumberIndexes(connection(ConnectionId::GlobalProd))}) {
+        m_upgradeLog.executed << indexes.executed;
+        m_upgradeLog.failed << indexes.failed;
+    }
     return Status::success();
 }
 

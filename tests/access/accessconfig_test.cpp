@@ -5,12 +5,14 @@
 #include "accessconfigsupport.h"
 
 #include "access/accessexplain.h"
+#include "access/accesssave.h"
 #include "access/accesstemplates.h"
 #include "access/employeeaccess.h"
 #include "access/installedunits.h"
 #include "access/restrictedusers.h"
 #include "access/timerules.h"
 #include "access/unitgroups.h"
+#include "frame/connections.h"
 
 #include <gtest/gtest.h>
 
@@ -559,6 +561,34 @@ TEST_P(AccessConfigTest, TheCardDialogRefusesNumbersInUseAndWrongLengths)
         ASSERT_TRUE(refusal) << c.what;
         EXPECT_EQ(*refusal, c.refusal) << c.what;
     }
+}
+
+// The card's row is read, the controller service (or another workstation)
+// changes its PIN, then the template is assigned from what was read: the PIN
+// stays.
+TEST_P(AccessConfigTest, AssigningATemplateKeepsAPinChangedMeanwhile)
+{
+    site->addCardHolder(QStringLiteral("501"), QStringLiteral("Ann"), QStringLiteral("Lee"));
+    site->addCard(QStringLiteral("00000501"), QStringLiteral("501"), QStringLiteral("Day"), QStringLiteral("1111"));
+    QSqlRecord row;
+    {
+        auto read = prod().query(SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {QStringLiteral("00000501")}));
+        ASSERT_TRUE(read.ok()) << read.error().toStdString();
+        ASSERT_TRUE(read->next());
+        row = read->record();
+    }
+    Database other(QStringLiteral("other workstation"));
+    ASSERT_TRUE(other.open(buildConnectionSpec(ConnectionId::GlobalProd, site->settings())).ok());
+    ASSERT_TRUE(other
+                    .execute(SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set PIN_NUM = ? where EMP_NUM = ?"),
+                                      {QStringLiteral("2222"), QStringLiteral("00000501")}))
+                    .ok());
+
+    const Status saved =
+        saveAccessChanges(context(), cardsQuery(), {modifyRow(cardsQuery(), row, {{QStringLiteral("AACCGROUP"), QStringLiteral("Night")}})});
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select PIN_NUM, AACCGROUP from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {QStringLiteral("00000501")}),
+              QStringList{QStringLiteral("2222|Night")});
 }
 
 TEST_P(AccessConfigTest, CardsAreEditedAddedAndAssignedTemplates)

@@ -63,6 +63,42 @@ TEST(StatementFor, BindsEveryValueAndFindsRowsByOldKeys)
                        {QStringLiteral("8"), 5, QStringLiteral("x\"; drop table tid")}));
 }
 
+TEST(StatementFor, AModificationSetsOnlyTheFieldsThatChange)
+{
+    const struct {
+        QVariant before;
+        QVariant after;
+        bool changed;
+    } cases[] = {
+        {QStringLiteral("a"), QStringLiteral("a"), false},
+        {QStringLiteral("a"), QStringLiteral("b"), true},
+        {5, QStringLiteral("5"), false}, // as read back from a text column
+        {5, 6, true},
+        {QVariant(), QVariant(QMetaType(QMetaType::QString)), false},
+        {QVariant(), QStringLiteral(""), true},
+        {QVariant(), 0, true},
+        {QByteArray("\x01\x02"), QByteArray("\x01\x02"), false},
+        {QByteArray("\x01\x02"), QByteArray("\x01\x03"), true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(isChanged({QStringLiteral("AFIELD"), FieldKind::Plain, c.before, c.after}), c.changed)
+            << c.before.toString().toStdString() << " -> " << c.after.toString().toStdString();
+    }
+
+    RowChange change{ChangeKind::Modify,
+                     QStringLiteral("tempsig"),
+                     {QStringLiteral("STAFFNO"), QStringLiteral("IKEY")},
+                     {{QStringLiteral("STAFFNO"), FieldKind::Plain, QStringLiteral("7"), QStringLiteral("7")},
+                      {QStringLiteral("IKEY"), FieldKind::Plain, 5, 5},
+                      {QStringLiteral("lCurrent"), FieldKind::Plain, QStringLiteral("True"), QStringLiteral("False")},
+                      {QStringLiteral("ADescription"), FieldKind::Plain, QStringLiteral("kept"), QStringLiteral("kept")}}};
+    EXPECT_EQ(statementFor(change).value(),
+              SqlQuery(QStringLiteral("update tempsig set lCurrent = ? where STAFFNO = ? and IKEY = ?"),
+                       {QStringLiteral("False"), QStringLiteral("7"), 5}));
+    change.fields[2].newValue = QStringLiteral("True");
+    EXPECT_EQ(statementFor(change).value().text, QString());
+}
+
 TEST(StatementFor, RefusesNamesThatAreNotIdentifiersAndMissingKeys)
 {
     RowChange badTable = photoInsert(QStringLiteral("1"), 1, {});
@@ -170,6 +206,45 @@ TEST_P(LoggedSaveTest, ModificationAndDeletionAppendRmAndRdRecords)
     EXPECT_EQ(photographs(), QStringList{QStringLiteral("1001/1/said \"new\"/False")});
 }
 
+// The row is read, another workstation changes one of its columns, then this
+// one saves a change of another column: both changes stay. The audit line
+// still shows every field.
+TEST_P(LoggedSaveTest, AModificationKeepsWhatAnotherWorkstationChangedMeanwhile)
+{
+    CachedDataSet setup{QStringLiteral("dmEmpdts"), QStringLiteral("qryEmpImg"), false, {}};
+    setup.changes.push_back(photoInsert(QStringLiteral("1001"), 1, QStringLiteral("old")));
+    ASSERT_TRUE(applyUpdates(log, db, {&setup}, who).ok());
+    RowChange modify = photoInsert(QStringLiteral("1001"), 1, QStringLiteral("old"));
+    modify.kind = ChangeKind::Modify;
+    for (FieldChange &field : modify.fields)
+        field.oldValue = field.newValue;
+    modify.fields[3].newValue = QStringLiteral("new");
+
+    Database otherWorkstation(QStringLiteral("other workstation"));
+    ASSERT_TRUE(
+        otherWorkstation.open(buildConnectionSpec(ConnectionId::EmployeeID, site.settings(), site.settings().currentDatabaseLocation())).ok());
+    ASSERT_TRUE(
+        otherWorkstation.execute(SqlQuery(QStringLiteral("update images set Stretch = ? where IKey = ?"), {QStringLiteral("False"), 1})).ok());
+
+    photos.changes = {modify};
+    const Status saved = applyUpdates(log, db, {&photos}, who);
+    ASSERT_TRUE(saved.ok()) << saved.error().toStdString();
+    EXPECT_EQ(photographs(), QStringList{QStringLiteral("1001/1/new/False")});
+    EXPECT_EQ(auditRecords(),
+              QStringList{QStringLiteral("RM,") + lineStart + QStringLiteral("StaffNo,1001,1001,IKey,1,1,ADescription,old,new,Stretch,True,True")});
+
+    // A modification that changes nothing runs no statement and leaves no
+    // line, also when the row has gone meanwhile.
+    ASSERT_TRUE(otherWorkstation.execute(SqlQuery(QStringLiteral("delete from images where IKey = ?"), {1})).ok());
+    RowChange unchanged = photoInsert(QStringLiteral("1001"), 1, QStringLiteral("new"));
+    unchanged.kind = ChangeKind::Modify;
+    for (FieldChange &field : unchanged.fields)
+        field.oldValue = field.newValue;
+    photos.changes = {unchanged};
+    EXPECT_TRUE(applyUpdates(log, db, {&photos}, who).ok());
+    EXPECT_EQ(auditRecords().size(), 1);
+}
+
 TEST_P(LoggedSaveTest, FailedTransactionRollsBackAndLeavesTheAuditFileAndPendingListEmpty)
 {
     photos.changes.push_back(photoInsert(QStringLiteral("1001"), 1, QStringLiteral("first")));
@@ -201,6 +276,7 @@ TEST_P(LoggedSaveTest, ModifyingARowThatIsGoneFailsAndRollsBack)
     modify.kind = ChangeKind::Modify;
     for (FieldChange &field : modify.fields)
         field.oldValue = field.newValue;
+    modify.fields[3].oldValue = QStringLiteral("as read");
     photos.changes.push_back(modify);
 
     const Status failed = applyUpdates(log, db, {&photos}, who);

@@ -100,6 +100,37 @@ TEST_P(SiteDatabasesTest, BrowsingIndexesComeWithTheSiteAndTheUpgradeAddsThoseMi
     EXPECT_EQ(again.upgradeLog().executed, QStringList());
 }
 
+TEST_P(SiteDatabasesTest, UniqueNumberIndexesComeWithTheSiteAndTheUpgradeAddsThoseItCan)
+{
+    const QStringList systemIndexes{QStringLiteral("QORID_ANVIZUNITS_CLOCKID"), QStringLiteral("QORID_FPANVIZ_AID")};
+    const QStringList controllerIndexes{QStringLiteral("QORID_BIOUNITS_CLOCKID"), QStringLiteral("QORID_FINGERPRINT_BIOID")};
+    {
+        SiteDatabases global(settings, notifier);
+        ASSERT_TRUE(global.create().ok());
+        for (const QString &index : systemIndexes)
+            EXPECT_TRUE(global.connection(ConnectionId::GlobalIDHR).indexExists(index).value()) << index.toStdString();
+        for (const QString &index : controllerIndexes)
+            EXPECT_TRUE(global.connection(ConnectionId::GlobalProd).indexExists(index).value()) << index.toStdString();
+    }
+
+    // An installation from before the indexes; one of its tables already
+    // holds a number twice, so that index cannot be made.
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("drop index QORID_ANVIZUNITS_CLOCKID"));
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("drop index QORID_FPANVIZ_AID"));
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("insert into AnvizUnits (Clockid, AName) values (20001, 'one')"));
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("insert into AnvizUnits (Clockid, AName) values (20001, 'two')"));
+    SiteDatabases upgraded(settings, notifier);
+    const Status created = upgraded.create();
+    ASSERT_TRUE(created.ok()) << created.error().toStdString();
+    ASSERT_EQ(upgraded.upgradeLog().executed.size(), 1) << upgraded.upgradeLog().executed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(upgraded.upgradeLog().executed.front().startsWith(QStringLiteral("create unique index QORID_FPANVIZ_AID on fpAnviz")));
+    ASSERT_EQ(upgraded.upgradeLog().failed.size(), 1);
+    EXPECT_TRUE(
+        upgraded.upgradeLog().failed.front().startsWith(QStringLiteral("create unique index QORID_ANVIZUNITS_CLOCKID on AnvizUnits (Clockid): ")))
+        << upgraded.upgradeLog().failed.front().toStdString();
+    EXPECT_TRUE(upgraded.connection(ConnectionId::GlobalIDHR).indexExists(QStringLiteral("QORID_FPANVIZ_AID")).value());
+}
+
 TEST_P(SiteDatabasesTest, MissingControllerTablesAndColumnsAreCreatedInOrder)
 {
     runOn(ConnectionId::GlobalProd, QStringLiteral("drop table ClkGroup"));

@@ -1,6 +1,7 @@
 #include "biometrics/fpmanager/fingerprinttables.h"
 
 #include "cardholders/hrlink.h"
+#include "frame/uniquenumberindexes.h"
 
 namespace qorid::fpmanager {
 
@@ -90,6 +91,10 @@ Status ensureFingerprintTables(const Database &cardHolders, const Database &syst
     if (Status tables = createMissingTables(system); !tables)
         return tables;
     addMissingColumns(system);
+    // Tables made just now lack the unique indexes the start-up upgrade adds;
+    // an index that cannot be made (numbers already held twice) is not fatal
+    // here either, the upgrade records it.
+    createSystemNumberIndexes(system);
     return Status::success();
 }
 

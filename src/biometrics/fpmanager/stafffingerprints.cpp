@@ -2,6 +2,7 @@
 
 #include "biometrics/fpmanager/templatebackup.h"
 #include "biometrics/fpmanager/templatetext.h"
+#include "frame/recordservices.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -105,7 +106,9 @@ public:
     {
     }
 
-    void addRow(const CardHolder &person)
+    // Fails only when another workstation gave the unit ID chosen here to
+    // someone else meanwhile: the whole load is then run again.
+    Status addRow(const CardHolder &person)
     {
         StaffRow row;
         row.staffNumber = person.staffNumber;
@@ -118,16 +121,21 @@ public:
                 const auto bytes = decodeTemplateText(found->fingers[finger]);
                 if (!bytes) {
                     problem(QStringLiteral("The stored fingerprint %1 is damaged").arg(finger), person.staffNumber);
-                    return;
+                    return Status::success();
                 }
                 row.fingers[finger] = *bytes;
             }
             row.unitId = found->unitId;
         }
-        if (row.unitId.isEmpty())
-            row.unitId = giveUnitId(person.staffNumber, hasRecord);
+        if (row.unitId.isEmpty()) {
+            auto given = giveUnitId(person.staffNumber, hasRecord);
+            if (!given)
+                return makeError(given.error());
+            row.unitId = *given;
+        }
         m_rowOf.insert(row.staffNumber, m_grid.rows.size());
         m_grid.rows.push_back(std::move(row));
+        return Status::success();
     }
 
     Status addUnitColumn(const FingerprintUnit &unit)
@@ -140,18 +148,23 @@ public:
     }
 
 private:
-    QString giveUnitId(const QString &staffNumber, bool hasRecord)
+    // The ID given, empty when none could be (the operator is told); a
+    // failure when the unique index on aID refused it or another workstation
+    // was writing the row.
+    Result<QString> giveUnitId(const QString &staffNumber, bool hasRecord)
     {
         const auto id = nextUnitAid(staffNumber, m_records.takenIds);
         if (!id) {
             m_problems << noFreeIdMessage(staffNumber);
-            return {};
+            return QString();
         }
         const SqlQuery statement = hasRecord ? SqlQuery(QStringLiteral("update fpAnviz set aID = ? where staffno = ?"), {*id, staffNumber})
                                              : SqlQuery(QStringLiteral("insert into fpAnviz (staffno, aID) values (?, ?)"), {staffNumber, *id});
         if (Status stored = m_system.execute(statement); !stored) {
+            if (m_system.lastFailureWasDuplicateKey() || m_system.lastFailureWasWriteConflict())
+                return makeError(stored.error());
             problem(stored.error(), staffNumber);
-            return {};
+            return QString();
         }
         m_records.takenIds.insert(*id);
         return *id;
@@ -219,6 +232,36 @@ private:
     QHash<QString, std::size_t> m_rowOf;
 };
 
+// One attempt of a load: the IDs in use read and the grid's rows written in
+// one transaction.
+Status writeGrid(const Database &system, StaffGrid &loaded, const std::vector<CardHolder> &people, const std::optional<QSet<QString>> &listed,
+                 const std::vector<FingerprintUnit> &units, QStringList &problems, const std::function<void()> &afterRead)
+{
+    // The operator reads the problems after the rows are written, so no
+    // message box holds the transaction open.
+    return system.inTransaction([&]() -> Status {
+        auto records = readFingerprintRecords(system);
+        if (!records)
+            return makeError(records.error());
+        if (afterRead)
+            afterRead();
+        GridLoader loader(system, loaded, records.value(), problems);
+        for (const CardHolder &person : people) {
+            if (listed && !listed->contains(person.staffNumber))
+                continue;
+            if (Status added = loader.addRow(person); !added)
+                return added;
+        }
+        for (const FingerprintUnit &unit : units) {
+            if (!unit.isActive())
+                continue;
+            if (Status filled = loader.addUnitColumn(unit); !filled)
+                return filled;
+        }
+        return Status::success();
+    });
+}
+
 } // namespace
 
 StaffFingerprints::StaffFingerprints(const Database &system, const Database &cardHolders, const Database &controller, Notifier &notifier)
@@ -226,7 +269,8 @@ StaffFingerprints::StaffFingerprints(const Database &system, const Database &car
 {
 }
 
-Status StaffFingerprints::load(StaffGrid &grid, const StaffFilter &filter, const std::vector<FingerprintUnit> &units, const QDateTime &now)
+Status StaffFingerprints::load(StaffGrid &grid, const StaffFilter &filter, const std::vector<FingerprintUnit> &units, const QDateTime &now,
+                               const std::function<void()> &afterRead)
 {
     grid = StaffGrid();
     auto people = readCardHolders(m_cardHolders, filter, now);
@@ -239,34 +283,26 @@ Status StaffFingerprints::load(StaffGrid &grid, const StaffFilter &filter, const
             return makeError(numbers.error());
         listed = std::move(*numbers);
     }
-    auto records = readFingerprintRecords(m_system);
-    if (!records)
-        return makeError(records.error());
-
-    // The operator reads the problems after the rows are written, so no
-    // message box holds the transaction open.
-    QStringList problems;
-    StaffGrid loaded;
-    const Status written = m_system.inTransaction([&]() -> Status {
-        GridLoader loader(m_system, loaded, records.value(), problems);
-        for (const CardHolder &person : *people) {
-            if (!listed || listed->contains(person.staffNumber))
-                loader.addRow(person);
+    // The unit IDs in use are read in the writing transaction; when another
+    // workstation gives one of the IDs chosen from them to someone else
+    // meanwhile, the unique index on aID refuses it (or the write conflicts)
+    // and the load runs again on what is stored then.
+    constexpr int kAttempts = 20;
+    Status written;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        QStringList problems;
+        StaffGrid loaded;
+        written = writeGrid(m_system, loaded, *people, listed, units, problems, attempt == 0 ? afterRead : std::function<void()>());
+        if (written) {
+            grid = std::move(loaded);
+            for (const QString &text : std::as_const(problems))
+                m_notifier.inform(text);
+            return Status::success();
         }
-        for (const FingerprintUnit &unit : units) {
-            if (!unit.isActive())
-                continue;
-            if (Status filled = loader.addUnitColumn(unit); !filled)
-                return filled;
-        }
-        return Status::success();
-    });
-    if (!written)
-        return written;
-    grid = std::move(loaded);
-    for (const QString &text : std::as_const(problems))
-        m_notifier.inform(text);
-    return Status::success();
+        if (!m_system.lastFailureWasDuplicateKey() && !m_system.lastFailureWasWriteConflict())
+            return written;
+    }
+    return written;
 }
 
 Result<QHash<QString, QString>> StaffFingerprints::pins() const
@@ -284,7 +320,7 @@ Result<QHash<QString, QString>> StaffFingerprints::pins() const
     return pins;
 }
 
-Status StaffFingerprints::setUnitId(StaffGrid &grid, std::size_t row, const QString &typed) const
+Status StaffFingerprints::setUnitId(StaffGrid &grid, std::size_t row, const QString &typed, const std::function<void()> &afterCheck) const
 {
     if (row >= grid.rows.size())
         return makeError(QStringLiteral("No employee is selected"));
@@ -295,18 +331,27 @@ Status StaffFingerprints::setUnitId(StaffGrid &grid, std::size_t row, const QStr
     const auto shown = grid.rowWithUnitId(*input.unitId);
     if (shown && *shown != row)
         return makeError(kIdInUseMessage);
-    // People the grid does not list (leavers, visitors, other
-    // classifications) keep their IDs too: two people with one ID would
-    // overwrite each other on the units.
-    const auto holders =
-        m_system.scalar(SqlQuery(QStringLiteral("select count(*) from fpAnviz where aID = ? and staffno <> ?"), {*input.unitId, person.staffNumber}));
-    if (!holders)
-        return makeError(holders.error());
-    if (holders->toLongLong() > 0)
-        return makeError(kIdInUseMessage);
-    if (Status stored =
-            m_system.execute(SqlQuery(QStringLiteral("update fpAnviz set aID = ? where staffno = ?"), {*input.unitId, person.staffNumber}));
-        !stored)
+    // The check and the write are one transaction, and the unique index on
+    // aID refuses the ID when another workstation gave it to someone else
+    // after this one checked.
+    const Status stored = storeCheckedValue(
+        m_system,
+        [&]() -> Status {
+            // People the grid does not list (leavers, visitors, other
+            // classifications) keep their IDs too: two people with one ID
+            // would overwrite each other on the units.
+            const auto holders = m_system.scalar(
+                SqlQuery(QStringLiteral("select count(*) from fpAnviz where aID = ? and staffno <> ?"), {*input.unitId, person.staffNumber}));
+            if (!holders)
+                return makeError(holders.error());
+            if (holders->toLongLong() > 0)
+                return makeError(kIdInUseMessage);
+            if (afterCheck)
+                afterCheck();
+            return m_system.execute(SqlQuery(QStringLiteral("update fpAnviz set aID = ? where staffno = ?"), {*input.unitId, person.staffNumber}));
+        },
+        kIdInUseMessage);
+    if (!stored)
         return stored;
     person.unitId = *input.unitId;
     return Status::success();

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 namespace qorid::fpmanager {
@@ -40,15 +41,21 @@ public:
     // column per active unit with each person's access there ("No Access"
     // rows are created for people without one; on the master unit everyone
     // has "Access Only"). A card-holder whose record cannot be read is
-    // reported with " on employee " and left out.
+    // reported with " on employee " and left out. A unit ID given here is
+    // never one another workstation gives someone else at the same moment.
+    // `afterRead` runs once the IDs in use are read, before any is written
+    // (tests: another workstation acting then).
     Status load(StaffGrid &grid, const StaffFilter &filter, const std::vector<FingerprintUnit> &units,
-                const QDateTime &now = QDateTime::currentDateTime());
+                const QDateTime &now = QDateTime::currentDateTime(), const std::function<void()> &afterRead = {});
 
     // The keypad code of every card-holder with one (CONTROLLER_EMP_INFO).
     Result<QHash<QString, QString>> pins() const;
 
-    // "Set ID Number" on row `row`: the error text is the operator's message.
-    Status setUnitId(StaffGrid &grid, std::size_t row, const QString &typed) const;
+    // "Set ID Number" on row `row`: the error text is the operator's message,
+    // kIdInUseMessage also when another workstation gave the ID to someone
+    // else at the same moment. `afterCheck` runs between the check that the
+    // ID is free and its write (tests: another workstation acting then).
+    Status setUnitId(StaffGrid &grid, std::size_t row, const QString &typed, const std::function<void()> &afterCheck = {}) const;
     // "Remove Fingerprints": empties both templates and removes the
     // person's access rows on every unit.
     Status removeFingerprints(StaffGrid &grid, std::size_t row) const;

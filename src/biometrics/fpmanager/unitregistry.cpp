@@ -99,22 +99,28 @@ Result<FingerprintUnit> UnitRegistry::unit(int clockId) const
     return makeError(QStringLiteral("There is no fingerprint unit %1").arg(clockId));
 }
 
-Result<int> UnitRegistry::add(const UnitDetails &details) const
+Result<int> UnitRegistry::add(const UnitDetails &details, const AfterNumberChosen &afterChosen) const
 {
-    int number = 0;
-    // Read and insert in one transaction, so that two workstations adding at
-    // once are less likely to pick the same number.
-    const Status stored = m_system.inTransaction([&]() -> Status {
-        const auto highest = m_system.scalar(SqlQuery(QStringLiteral("select max(Clockid) from AnvizUnits")));
-        if (!highest)
-            return makeError(highest.error());
-        number = nextUnitNumber(highest->isNull() ? 0 : highest->toInt());
-        return m_system.execute(SqlQuery(QStringLiteral("insert into AnvizUnits (Clockid, AIpAddress, APort, offline, AName) values (?, ?, ?, ?, ?)"),
-                                         {number, details.address.trimmed(), details.port.trimmed(), QStringLiteral("True"), details.name}));
-    });
+    // The number is the highest + 1 read in the inserting transaction; the
+    // unique index on Clockid refuses a number another workstation stored
+    // meanwhile, and the insert is tried again with the next one.
+    const auto stored = storeFreshNumber(
+        m_system,
+        [&]() -> Result<qint64> {
+            const auto highest = m_system.scalar(SqlQuery(QStringLiteral("select max(Clockid) from AnvizUnits")));
+            if (!highest)
+                return makeError(highest.error());
+            return nextUnitNumber(highest->isNull() ? 0 : highest->toInt());
+        },
+        [&](qint64 number) {
+            return m_system.execute(
+                SqlQuery(QStringLiteral("insert into AnvizUnits (Clockid, AIpAddress, APort, offline, AName) values (?, ?, ?, ?, ?)"),
+                         {static_cast<int>(number), details.address.trimmed(), details.port.trimmed(), QStringLiteral("True"), details.name}));
+        },
+        afterChosen);
     if (!stored)
         return makeError(stored.error());
-    return number;
+    return static_cast<int>(*stored);
 }
 
 Status UnitRegistry::update(int clockId, const UnitDetails &details) const

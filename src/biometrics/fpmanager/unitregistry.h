@@ -5,6 +5,7 @@
 // master unit (the word fits the five characters of the column); it is read
 // without regard to case, as other programs write it in either case.
 
+#include "frame/recordservices.h"
 #include "platform/db/database.h"
 #include "platform/result.h"
 
@@ -63,8 +64,10 @@ public:
     Result<std::vector<FingerprintUnit>> units() const;
     Result<FingerprintUnit> unit(int clockId) const;
 
-    // Stores a new unit, offline, and answers its number.
-    Result<int> add(const UnitDetails &details) const;
+    // Stores a new unit, offline, and answers its number: the highest present
+    // + 1 (see nextUnitNumber), never one another workstation adding a unit
+    // at the same moment also gets.
+    Result<int> add(const UnitDetails &details, const AfterNumberChosen &afterChosen = {}) const;
     Status update(int clockId, const UnitDetails &details) const;
     // Only the unit's row goes: its access rows stay for a unit added back later.
     Status remove(int clockId) const;

@@ -1,5 +1,6 @@
 #include "biometrics/terminals/employeefingerprints.h"
 
+#include "frame/recordservices.h"
 #include "platform/textflag.h"
 
 #include <QSqlQuery>
@@ -212,28 +213,37 @@ Result<QString> checkedBioId(const QString &typed)
     return QString::number(value).rightJustified(kBioIdDigits, QLatin1Char('0'));
 }
 
-Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId)
+Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId,
+                  const std::function<void()> &afterCheck)
 {
     for (const EmployeeFingerprintRow &row : grid.rows) {
         if (row.staffNo != staffNo && row.bioId == bioId)
             return makeError(kIdInUseMessage);
     }
-    return controller.inTransaction([&]() -> Status {
-        // Card-holders outside the grid's list count too: an identifier
-        // names one person on every terminal.
-        const auto holders =
-            controller.scalar(SqlQuery(QStringLiteral("select count(*) from FINGERPRINT where BioId = ? and staffno <> ?"), {bioId, staffNo}));
-        if (!holders)
-            return makeError(holders.error());
-        if (holders->toInt() > 0)
-            return makeError(kIdInUseMessage);
-        auto updated = controller.query(SqlQuery(QStringLiteral("update FINGERPRINT set BioId = ? where staffno = ?"), {bioId, staffNo}));
-        if (!updated)
-            return makeError(updated.error());
-        if (updated->numRowsAffected() > 0)
-            return Status::success();
-        return controller.execute(SqlQuery(QStringLiteral("insert into FINGERPRINT (staffno, BioId) values (?, ?)"), {staffNo, bioId}));
-    });
+    // The check and the write are one transaction, and the unique index on
+    // BioId refuses the identifier when another workstation stored it for
+    // someone else after this one checked.
+    return storeCheckedValue(
+        controller,
+        [&]() -> Status {
+            // Card-holders outside the grid's list count too: an identifier
+            // names one person on every terminal.
+            const auto holders =
+                controller.scalar(SqlQuery(QStringLiteral("select count(*) from FINGERPRINT where BioId = ? and staffno <> ?"), {bioId, staffNo}));
+            if (!holders)
+                return makeError(holders.error());
+            if (holders->toInt() > 0)
+                return makeError(kIdInUseMessage);
+            if (afterCheck)
+                afterCheck();
+            auto updated = controller.query(SqlQuery(QStringLiteral("update FINGERPRINT set BioId = ? where staffno = ?"), {bioId, staffNo}));
+            if (!updated)
+                return makeError(updated.error());
+            if (updated->numRowsAffected() > 0)
+                return Status::success();
+            return controller.execute(SqlQuery(QStringLiteral("insert into FINGERPRINT (staffno, BioId) values (?, ?)"), {staffNo, bioId}));
+        },
+        kIdInUseMessage);
 }
 
 QString siteCodeConversionError(const QString &code) { return QStringLiteral("'%1' is not a valid integer value").arg(code); }

@@ -74,9 +74,12 @@ inline const QString kIdInUseMessage = QStringLiteral("Number is already in use.
 Result<QString> checkedBioId(const QString &typed);
 
 // Stores `bioId` (already checked) for `staffNo`, unless another card-holder
-// of the grid or of FINGERPRINT has it (kIdInUseMessage). A card-holder
-// without a FINGERPRINT row gets one, so the identifier is not lost.
-Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId);
+// of the grid or of FINGERPRINT has it (kIdInUseMessage), also one who got it
+// from another workstation at the same moment. A card-holder without a
+// FINGERPRINT row gets one, so the identifier is not lost. `afterCheck` runs
+// between the check and the write (tests: another workstation acting then).
+Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId,
+                  const std::function<void()> &afterCheck = {});
 
 // --- site code ---
 

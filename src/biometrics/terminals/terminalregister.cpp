@@ -57,24 +57,29 @@ Result<std::vector<Terminal>> TerminalRegister::terminals() const
     return list;
 }
 
-Result<int> TerminalRegister::add(const TerminalDetails &details) const
+Result<int> TerminalRegister::add(const TerminalDetails &details, const AfterNumberChosen &afterChosen) const
 {
-    int number = 0;
-    // Read and insert in one transaction, so that two workstations adding at
-    // once are less likely to pick the same number.
-    const Status stored = m_controller.inTransaction([&]() -> Status {
-        const auto highest = m_controller.scalar(SqlQuery(QStringLiteral("select max(CLOCKID) from BIOUNITS")));
-        if (!highest)
-            return makeError(highest.error());
-        number = nextTerminalNumber(highest->isNull() ? 0 : highest->toInt());
-        return m_controller.execute(SqlQuery(
-            QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE, ATYPE, AUNITTYPE) values (?, ?, ?, ?, ?, ?, ?)"),
-            {number, details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No"), details.type.trimmed(),
-             details.unitType}));
-    });
+    // The number is the highest + 1 read in the inserting transaction; the
+    // unique index on CLOCKID refuses a number another workstation stored
+    // meanwhile, and the insert is tried again with the next one.
+    const auto stored = storeFreshNumber(
+        m_controller,
+        [&]() -> Result<qint64> {
+            const auto highest = m_controller.scalar(SqlQuery(QStringLiteral("select max(CLOCKID) from BIOUNITS")));
+            if (!highest)
+                return makeError(highest.error());
+            return nextTerminalNumber(highest->isNull() ? 0 : highest->toInt());
+        },
+        [&](qint64 number) {
+            return m_controller.execute(SqlQuery(
+                QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE, ATYPE, AUNITTYPE) values (?, ?, ?, ?, ?, ?, ?)"),
+                {static_cast<int>(number), details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No"),
+                 details.type.trimmed(), details.unitType}));
+        },
+        afterChosen);
     if (!stored)
         return makeError(stored.error());
-    return number;
+    return static_cast<int>(*stored);
 }
 
 Status TerminalRegister::update(int clockId, const TerminalDetails &details) const

@@ -8,6 +8,7 @@
 // ONLINE holds "Yes", "No" or "Mast" (master; the word fits the column of
 // five characters) and is read without regard to case.
 
+#include "frame/recordservices.h"
 #include "platform/db/database.h"
 #include "platform/result.h"
 
@@ -64,8 +65,10 @@ public:
     // Every terminal, in number order.
     Result<std::vector<Terminal>> terminals() const;
 
-    // Stores a new terminal, offline, and answers its number.
-    Result<int> add(const TerminalDetails &details) const;
+    // Stores a new terminal, offline, and answers its number: the highest
+    // present + 1 (see nextTerminalNumber), never one another workstation
+    // adding a terminal at the same moment also gets.
+    Result<int> add(const TerminalDetails &details, const AfterNumberChosen &afterChosen = {}) const;
     Status update(int clockId, const TerminalDetails &details) const;
     // Only the terminal's row goes: its access rows stay for the server.
     Status remove(int clockId) const;

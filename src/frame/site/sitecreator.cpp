@@ -5,6 +5,7 @@
 #include "frame/site/catalogue.h"
 #include "frame/site/demodata.h"
 #include "frame/site/referencedata.h"
+#include "frame/uniquenumberindexes.h"
 #include "platform/db/database.h"
 #include "platform/db/firebirdadmin.h"
 #include "platform/passwordhash.h"
@@ -210,9 +211,12 @@ private:
 
     Status createIndexes()
     {
-        const IndexCreation creation = createCardHolderIndexes(databaseFor(SiteDatabase::CardHolder));
-        if (!creation.failed.isEmpty())
-            return makeError(QStringLiteral("Cannot create the index: ") + creation.failed.first());
+        for (const IndexCreation &creation :
+             {createCardHolderIndexes(databaseFor(SiteDatabase::CardHolder)), createSystemNumberIndexes(databaseFor(SiteDatabase::System)),
+              createControllerNumberIndexes(databaseFor(SiteDatabase::Controller))}) {
+            if (!creation.failed.isEmpty())
+                return makeError(QStringLiteral("Cannot create the index: ") + creation.failed.first());
+        }
         return Status::success();
     }
 

@@ -174,6 +174,8 @@ Error Database::failure(const QSqlError &error) const
 
 bool Database::lastFailureWasWriteConflict() const { return isWriteConflict(m_spec.kind, m_lastFailure); }
 
+bool Database::lastFailureWasDuplicateKey() const { return isDuplicateKey(m_spec.kind, m_lastFailure); }
+
 Result<QSqlQuery> Database::query(const SqlQuery &statement) const
 {
     m_lastFailure = QSqlError();
@@ -326,6 +328,29 @@ bool isWriteConflict(BackendKind kind, const QSqlError &error)
         // 1205: chosen as deadlock victim; 1222: lock request time-out.
         return error.nativeErrorCode() == QLatin1String("1205") || error.nativeErrorCode() == QLatin1String("1222")
             || mentionsAny(text, {QLatin1String("deadlock"), QLatin1String("lock request time out")});
+    }
+    return false;
+}
+
+bool isDuplicateKey(BackendKind kind, const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return false;
+    const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    switch (kind) {
+    case BackendKind::Standard: {
+        // SQLITE_CONSTRAINT (also NOT NULL and CHECK) narrowed by its text.
+        bool numeric = false;
+        const int code = error.nativeErrorCode().toInt(&numeric);
+        return numeric && (code & 0xFF) == 19 && mentionsAny(text, {QLatin1String("UNIQUE constraint"), QLatin1String("PRIMARY KEY")});
+    }
+    case BackendKind::InterBase:
+        // SQLCODE -803.
+        return error.nativeErrorCode() == QLatin1String("-803")
+            || mentionsAny(text, {QLatin1String("violation of PRIMARY or UNIQUE KEY"), QLatin1String("duplicate value")});
+    case BackendKind::MsSql:
+        // 2601: duplicate key in a unique index; 2627: unique constraint.
+        return error.nativeErrorCode() == QLatin1String("2601") || error.nativeErrorCode() == QLatin1String("2627");
     }
     return false;
 }

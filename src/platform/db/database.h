@@ -57,6 +57,10 @@ public:
     // tried again, unlike a missing row, a read-only database or a lost
     // connection.
     bool lastFailureWasWriteConflict() const;
+    // Whether the last statement on this connection failed because a unique
+    // index or key already holds its value (another workstation stored the
+    // same number first, say).
+    bool lastFailureWasDuplicateKey() const;
 
     Status beginTransaction() const;
     Status commit() const;
@@ -87,6 +91,10 @@ private:
 // Whether `error`, raised by a back end of `kind`, is a conflict with another
 // transaction's write.
 bool isWriteConflict(BackendKind kind, const QSqlError &error);
+
+// Whether `error`, raised by a back end of `kind`, is a violation of a
+// unique index or key.
+bool isDuplicateKey(BackendKind kind, const QSqlError &error);
 
 // The text of a failed Qt SQL operation, for the operator.
 QString sqlErrorText(const class QSqlError &error);
