@@ -37,7 +37,7 @@ TEST_F(MainWindowBrowsing, OpensFilteredOnTheClassificationAndShowsTheCount)
 {
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlGroup"))->text(), QStringLiteral("Class : Current"));
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlDatabase"))->text(), QStringLiteral("Database :Employees"));
-    const int current = window->browser().count();
+    const int current = window->browser().count().value();
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlMainCount"))->text(),
               context->messages().text(586) + QStringLiteral(" ") + QString::number(current));
     EXPECT_FALSE(window->staffNumberEdit()->text().isEmpty());
