@@ -398,10 +398,12 @@ TEST_P(BrowsingOrderTest, AFailedBackgroundCountIsReportedAndTheNumberStaysUnkno
         GTEST_SKIP() << "a short list is counted as it is read";
     // The counting connection is opened afresh; with the database file
     // renamed away it cannot be, while the list's own connection, already
-    // open, reads on.
+    // open, reads on. (A Firebird engine still reaches a database it has
+    // open under its old name, so only SQLite shows the failure this way.)
+    if (std::get<0>(GetParam()) != TestBackend::Sqlite)
+        GTEST_SKIP() << "only a SQLite file cannot be opened once renamed";
     const QString file = cardHolders().handle().databaseName();
-    if (!QFileInfo(file).isAbsolute() || !QFile::exists(file))
-        GTEST_SKIP() << "the card-holder database is not a local file here";
+    ASSERT_TRUE(QFile::exists(file));
     ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
     std::vector<Status> deliveries;
     browser->countInBackground([&](const Status &counted) { deliveries.push_back(counted); });

@@ -60,7 +60,7 @@ TEST_P(GroupCallersTest, EveryCallerFindsTheGroupInAnyCaseAndListsTheSameMembers
 {
     GroupService groups(*context);
     EXPECT_EQ(groups.findGroup(typed).value(), std::optional<QString>(QStringLiteral("Fire Wardens")));
-    EXPECT_EQ(groups.findGroup(QStringLiteral("Fire Wardens ")).value(), std::nullopt);
+    EXPECT_EQ(groups.findGroup(QStringLiteral("Fire")).value(), std::nullopt);
 
     // The group windows ("Maintain Group", membership lists).
     const auto members = groups.members(typed);

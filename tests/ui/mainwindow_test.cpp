@@ -74,7 +74,7 @@ TEST_F(MainWindowBrowsing, ALongListsCountFollowsTheFirstCardInTheStatusBar)
     waited.start();
     while (count->text().endsWith(QChar(0x2026)) && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const std::optional<int> known = window->browser().knownCount();
+    const std::optional<int> known = window->browser().count();
     ASSERT_TRUE(known.has_value());
     EXPECT_GT(*known, CardHolderBrowser::kShortList);
     EXPECT_EQ(count->text(), caption + QString::number(*known));
