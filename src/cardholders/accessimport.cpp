@@ -1,6 +1,7 @@
 #include "cardholders/accessimport.h"
 
 #include "cardholders/cardholderdata.h"
+#include "cardholders/cardholderremoval.h"
 #include "cardholders/hrlink.h"
 #include "cardholders/olepicture.h"
 #include "frame/cachedupdates.h"
@@ -380,22 +381,17 @@ Result<int> CardHolderImport::cardHolderCount() const
     return count->toInt();
 }
 
-Result<int> CardHolderImport::emptyMaster()
+Result<int> CardHolderImport::emptyMaster(ImportOutcome &outcome)
 {
-    const Database &db = m_context.global().connection(ConnectionId::EmployeeID);
-    auto rows = db.query(SqlQuery(QStringLiteral("select StaffNo from master")));
-    if (!rows)
-        return makeError(rows.error());
-    QStringList removed;
-    while (rows->next())
-        removed << rows->value(0).toString();
-    rows->finish();
-    if (Status emptied = db.execute(SqlQuery(QStringLiteral("delete from master"))); !emptied)
-        return makeError(emptied.error());
+    const auto removal = removeAllCardHolders(m_context, {kOwner, kDataSet});
+    if (!removal)
+        return makeError(removal.error());
+    if (!removal->auditProblem.isEmpty())
+        outcome.notes << removal->auditProblem;
     // The HR link table lists the card-holders of master.
-    if (Status unlinked = unlinkCardHolders(m_context.global().connection(ConnectionId::GlobalIDHR), removed); !unlinked)
-        return makeError(QStringLiteral("The card-holders were removed, but the HR link table could not be updated: %1").arg(unlinked.error()));
-    return int(removed.size());
+    if (Status unlinked = unlinkCardHolders(m_context.global().connection(ConnectionId::GlobalIDHR), removal->staffNumbers); !unlinked)
+        outcome.notes << QStringLiteral("The card-holders were removed, but the HR link table could not be updated: %1").arg(unlinked.error());
+    return int(removal->staffNumbers.size());
 }
 
 // Collects prepared rows and saves them in one transaction; a failing step
@@ -652,7 +648,7 @@ Result<ImportOutcome> CardHolderImport::run(const std::vector<ImportColumn> &col
 
     ImportOutcome outcome;
     if (options.emptyTable) {
-        const auto emptied = emptyMaster();
+        const auto emptied = emptyMaster(outcome);
         if (!emptied)
             return makeError(emptied.error());
         outcome.emptied = *emptied;

@@ -162,7 +162,9 @@ private:
     class Batch;
     class Run;
 
-    Result<int> emptyMaster();
+    // Removes every card-holder as one audited save, one RD line each, and
+    // unlinks them; returns how many were removed.
+    Result<int> emptyMaster(ImportOutcome &outcome);
     Result<std::vector<Field>> masterFields() const;
 
     AppContext &m_context;

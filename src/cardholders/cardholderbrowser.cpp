@@ -109,23 +109,16 @@ void CardHolderBrowser::startCount(const CardHolderListSql &sql)
 
 void CardHolderBrowser::takeBackgroundCount(const Result<int> &counted)
 {
-    if (m_count) {
-        // Counted here meanwhile, when someone asked for the number.
-    } else if (counted) {
+    // A failed count is reported and the number stays unknown: counting here
+    // instead would hold up the window for as long as the count takes.
+    if (counted)
         m_count = *counted;
-    } else {
-        // The counting connection could not be opened or failed: this one
-        // counts instead, and only its own failure is the operator's.
-        const auto here = countNow();
-        if (!here) {
-            if (m_counted)
-                m_counted(makeError(here.error()));
-            return;
-        }
-        m_count = *here;
-    }
-    if (m_counted)
+    if (!m_counted)
+        return;
+    if (counted)
         m_counted(Status::success());
+    else
+        m_counted(makeError(QStringLiteral("The card-holders of the list could not be counted: %1").arg(counted.error())));
 }
 
 Result<int> CardHolderBrowser::countNow() const
@@ -134,17 +127,6 @@ Result<int> CardHolderBrowser::countNow() const
     if (!counted)
         return makeError(counted.error());
     return counted->toInt();
-}
-
-int CardHolderBrowser::count() const
-{
-    if (!m_count) {
-        const auto counted = countNow();
-        if (!counted)
-            return 0;
-        m_count = *counted;
-    }
-    return *m_count;
 }
 
 void CardHolderBrowser::close()

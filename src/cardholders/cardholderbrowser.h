@@ -11,7 +11,7 @@
 // browsing a hundred does. Which of the two a list is, a count that stops
 // after kShortList rows tells; the full count of a long list reads every row
 // it lists, so a window has it counted in the background (countInBackground)
-// while the first card shows.
+// while the first card shows, and the number stays unknown until it comes.
 
 #include "cardholders/cardholderdata.h"
 #include "cardholders/cardholderlistsql.h"
@@ -64,12 +64,14 @@ public:
     void close();
     bool isOpen() const { return m_open; }
 
-    // The number of card-holders listed at the last opening. On a long list
-    // whose count has not arrived from the background yet, counted at once
-    // (0 when that fails: reporting it is the background count's part).
-    int count() const;
-    // The count when it is known without waiting.
-    std::optional<int> knownCount() const { return m_count; }
+    // The number of card-holders listed at the last opening; unknown on a
+    // long list until its count has arrived from the background, and for
+    // good when that count failed (the failure goes to `counted`). Never
+    // counted here: a window must not wait for it.
+    std::optional<int> count() const { return m_count; }
+    // Counts the list now, on this connection, for a caller that may wait
+    // for it (a command-line tool, a test); a window uses count().
+    Result<int> countNow() const;
     // The current row's place in the list, -1 when the list is empty. On a
     // long list this counts the rows before it: as slow as the count.
     int position() const;
@@ -130,8 +132,6 @@ private:
     Status openList(Recount recount);
     void startCount(const CardHolderListSql &sql);
     void takeBackgroundCount(const Result<int> &counted);
-    // The list counted on this connection, now.
-    Result<int> countNow() const;
     Status applyFilter();
     bool isShort() const { return m_short; }
 
@@ -156,7 +156,7 @@ private:
     CardHolderData &m_data;
     bool m_open = false;
     bool m_short = true;
-    mutable std::optional<int> m_count = 0;
+    std::optional<int> m_count = 0;
     std::unique_ptr<BackgroundCounter> m_counter;
     std::function<void(const Status &)> m_counted;
     QStringList m_keys;

@@ -72,12 +72,25 @@ Result<QStringList> readGroupNames(const Database &cardHolders)
     return readStrings(cardHolders, SqlQuery(QStringLiteral("SELECT GROUPNAME FROM GrpNames \norder by GroupName")));
 }
 
+Result<std::optional<QString>> findGroupName(const Database &cardHolders, const QString &name)
+{
+    const auto names = readStrings(
+        cardHolders, SqlQuery(QStringLiteral("select GROUPNAME from GrpNames where upper(GROUPNAME) = upper(?) order by GROUPNAME"), {name}));
+    if (!names)
+        return makeError(names.error());
+    if (names->isEmpty())
+        return std::optional<QString>();
+    return std::optional<QString>(names->contains(name) ? name : names->front());
+}
+
 Result<std::vector<CardHolderEntry>> readGroupMembers(const Database &cardHolders, const QString &group)
 {
+    // Rows of Groups written by other tools may spell the group's name or a
+    // staff number in another case; each card-holder is listed once.
     return readEntries(cardHolders,
-                       SqlQuery(QStringLiteral("SELECT  Groups.GroupName,   Groups.StaffNo, Master.Forenames, Master.Surname\n"
-                                               "FROM Groups, Master\nWHERE Master.StaffNo = Groups.StaffNo\n"
-                                               "AND Groups.GroupName = ?\nORDER BY Master.Surname"),
+                       SqlQuery(QStringLiteral("SELECT DISTINCT Master.StaffNo, Master.Forenames, Master.Surname\n"
+                                               "FROM Groups, Master\nWHERE upper(Master.StaffNo) = upper(Groups.StaffNo)\n"
+                                               "AND upper(Groups.GroupName) = upper(?)\nORDER BY Master.Surname, Master.StaffNo"),
                                 {group}));
 }
 
@@ -86,6 +99,8 @@ GroupService::GroupService(AppContext &context) : m_context(context) {}
 const Database &GroupService::cardHolderDatabase() const { return m_context.global().connection(ConnectionId::EmployeeID); }
 
 Result<QStringList> GroupService::groupNames() const { return readGroupNames(cardHolderDatabase()); }
+
+Result<std::optional<QString>> GroupService::findGroup(const QString &name) const { return findGroupName(cardHolderDatabase(), name); }
 
 Result<std::vector<CardHolderEntry>> GroupService::members(const QString &group) const { return readGroupMembers(cardHolderDatabase(), group); }
 
@@ -150,7 +165,7 @@ Status GroupService::removeMembers(const QString &group, const QStringList &staf
 
 Status GroupService::removeAllMembers(const QString &group)
 {
-    auto changes = memberDeletions(SqlQuery(QStringLiteral("select GroupName, StaffNo from Groups where GroupName = ?"), {group}));
+    auto changes = memberDeletions(SqlQuery(QStringLiteral("select GroupName, StaffNo from Groups where upper(GroupName) = upper(?)"), {group}));
     if (!changes)
         return makeError(changes.error());
     if (changes->empty())
@@ -217,17 +232,13 @@ Status GroupService::addMembers(const QString &group, const QStringList &staffNu
 
 Status GroupService::deleteGroup(const QString &group)
 {
-    // The name row: the exact name when there is one, else the first whose
-    // name differs only in case.
-    auto names =
-        readStrings(cardHolderDatabase(),
-                    SqlQuery(QStringLiteral("select GROUPNAME from GrpNames where upper(GROUPNAME) = upper(?) order by GROUPNAME"), {group}));
-    if (!names)
-        return makeError(names.error());
-    if (names->isEmpty())
+    const auto found = findGroup(group);
+    if (!found)
+        return makeError(found.error());
+    if (!*found)
         return makeError(QStringLiteral("There is no group %1").arg(group));
-    const QString stored = names->contains(group) ? group : names->front();
-    auto memberRows = memberDeletions(SqlQuery(QStringLiteral("select GroupName, StaffNo from Groups where GroupName = ?"), {stored}));
+    const QString stored = **found;
+    auto memberRows = memberDeletions(SqlQuery(QStringLiteral("select GroupName, StaffNo from Groups where upper(GroupName) = upper(?)"), {stored}));
     if (!memberRows)
         return makeError(memberRows.error());
     CachedDataSet members{kOwner, kMembers, true, std::move(memberRows).value()};

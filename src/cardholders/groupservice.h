@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qorid {
@@ -56,7 +57,14 @@ struct GroupLists {
 // Reads that need only the card-holder database (qoridctl reads without a
 // log-in through these).
 Result<QStringList> readGroupNames(const Database &cardHolders);
-// The members of a group (exact name) who are in master, by surname.
+// The group a typed name means: names are compared ignoring case, as
+// everywhere groups are looked up. Gives the name as stored (the exact one
+// when two differ only in case); nothing when there is no such group.
+Result<std::optional<QString>> findGroupName(const Database &cardHolders, const QString &name);
+// The members of a group who are in master, by surname then staff number:
+// the one reader of memberships for every list, window and command. The
+// group's name and the staff numbers are compared ignoring case; entries
+// carry master's staff number, each card-holder once.
 Result<std::vector<CardHolderEntry>> readGroupMembers(const Database &cardHolders, const QString &group);
 
 class GroupService {
@@ -73,6 +81,7 @@ public:
     explicit GroupService(AppContext &context);
 
     Result<QStringList> groupNames() const;
+    Result<std::optional<QString>> findGroup(const QString &name) const;
     Result<std::vector<CardHolderEntry>> members(const QString &group) const;
     // The groups of a card-holder ("Group Membership").
     Result<QStringList> groupsOf(const QString &staffNumber) const;
@@ -95,8 +104,8 @@ public:
     Status addMembers(const QString &group, const QStringList &staffNumbers, const std::function<void(qsizetype)> &applied = {});
     // Removes the given members (found ignoring case) in one apply.
     Status removeMembers(const QString &group, const QStringList &staffNumbers);
-    // Removes every membership row of the group, also those of card-holders
-    // no longer in master.
+    // Removes every membership row of the group (its name in any case), also
+    // those of card-holders no longer in master.
     Status removeAllMembers(const QString &group);
     // Removes the group's members and its name row in one transaction.
     Status deleteGroup(const QString &group);

@@ -41,12 +41,12 @@ int groupMembers(Session &session, Arguments &args)
     Database cardHolders(connectionName(ConnectionId::EmployeeID));
     if (Status opened = openCardHolders(session, cardHolders); !opened)
         return session.fail(opened.error());
-    const auto names = readGroupNames(cardHolders);
-    if (!names)
-        return session.fail(names.error());
-    if (!names->contains(group))
+    const auto found = findGroupName(cardHolders, group);
+    if (!found)
+        return session.fail(found.error());
+    if (!*found)
         return session.fail(QStringLiteral("There is no group %1").arg(group));
-    const auto members = readGroupMembers(cardHolders, group);
+    const auto members = readGroupMembers(cardHolders, **found);
     if (!members)
         return session.fail(members.error());
     for (const CardHolderEntry &member : *members)

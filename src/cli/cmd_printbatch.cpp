@@ -31,12 +31,12 @@ Result<std::vector<BatchCard>> batchCards(AppContext &context, const std::option
     std::optional<QSet<QString>> members;
     if (group) {
         GroupService groups(context);
-        const auto names = groups.groupNames();
-        if (!names)
-            return makeError(names.error());
-        if (!names->contains(*group))
+        const auto found = groups.findGroup(*group);
+        if (!found)
+            return makeError(found.error());
+        if (!*found)
             return makeError(QStringLiteral("There is no group %1").arg(*group));
-        const auto entries = groups.members(*group);
+        const auto entries = groups.members(**found);
         if (!entries)
             return makeError(entries.error());
         members.emplace();

@@ -1,5 +1,6 @@
 #include "printing/batchlist.h"
 
+#include "cardholders/groupservice.h"
 #include "design/cardfolder.h"
 #include "frame/sitedatabases.h"
 
@@ -72,12 +73,12 @@ Result<std::vector<BatchRow>> readFolderRows(const QString &folder)
 
 Status tickGroupMembers(std::vector<BatchRow> &rows, const Database &cardHolders, const QString &group)
 {
-    auto members = cardHolders.query(SqlQuery(QStringLiteral("select staffno from groups where upper(groupname) = upper(?)"), {group}));
+    const auto members = readGroupMembers(cardHolders, group);
     if (!members)
         return makeError(members.error());
     QSet<QString> staffNumbers;
-    while (members->next())
-        staffNumbers.insert(members->value(0).toString().toUpper());
+    for (const CardHolderEntry &member : *members)
+        staffNumbers.insert(member.staffNumber.toUpper());
     for (BatchRow &row : rows)
         row.ticked = staffNumbers.contains(row.staffNumber.toUpper());
     return Status::success();

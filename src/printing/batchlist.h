@@ -45,8 +45,9 @@ Result<std::vector<BatchRow>> readDatabaseRows(const Database &cardHolders);
 // forename and surname joined by a blank.
 Result<std::vector<BatchRow>> readFolderRows(const QString &folder);
 
-// Ticks exactly the members of `group` (staff numbers compared ignoring
-// case) and unticks every other row.
+// Ticks exactly the members of `group`, as the group windows list them
+// (readGroupMembers; staff numbers compared ignoring case), and unticks
+// every other row.
 Status tickGroupMembers(std::vector<BatchRow> &rows, const Database &cardHolders, const QString &group);
 
 // The list's sort: a header click sorts by that column, comparing the texts

@@ -1,7 +1,7 @@
 // The Access import without its window: accimp.ini, the import list's
 // filter, pictures inside OLE objects, and importing into master on every
 // back end (Northwind's employees, refused values, generated staff numbers,
-// Empty Table, cancelling, ten thousand rows).
+// Empty Table with its audit lines, cancelling, ten thousand rows).
 
 #include "cardholders/accessimport.h"
 
@@ -130,6 +130,29 @@ protected:
     const Database &system() { return connection(ConnectionId::GlobalIDHR); }
     QVariant scalar(const Database &db, const QString &sql, const QVariantList &bindings = {}) { return db.scalar(SqlQuery(sql, bindings)).value(); }
     int masterCount() { return scalar(cardHolders(), QStringLiteral("select count(*) from master")).toInt(); }
+    QStringList auditRecords() const
+    {
+        const auto file = readAuditFile(auditFilePath(site.settings()));
+        return file ? file->records : QStringList();
+    }
+    // A trigger that makes deleting card-holder 5 fail, after the rows
+    // before it have gone, within the same statement.
+    void refuseDeletingStaffNumber5()
+    {
+        QStringList statements;
+        if (GetParam() == TestBackend::Sqlite) {
+            statements << QStringLiteral("create trigger keep_five before delete on master when old.StaffNo = '5' "
+                                         "begin select raise(abort, 'card-holder 5 is held'); end");
+        } else {
+            statements << QStringLiteral("create exception held_card_holder 'card-holder 5 is held'")
+                       << QStringLiteral("create trigger keep_five for master before delete as begin "
+                                         "if (old.StaffNo = '5') then exception held_card_holder; end");
+        }
+        for (const QString &statement : statements) {
+            const Status made = cardHolders().execute(SqlQuery(statement));
+            ASSERT_TRUE(made.ok()) << made.error().toStdString();
+        }
+    }
 
     // Northwind's employees read as the form reads them, every row ticked.
     void readEmployees(std::vector<ImportColumn> &columns, std::vector<ImportRow> &rows)
@@ -281,12 +304,13 @@ TEST_P(AccessImportTest, AColumnMappedToNoFieldChangesNothingEvenWithEmptyTable)
     EXPECT_EQ(masterCount(), 1);
 }
 
-TEST_P(AccessImportTest, EmptyTableWithNothingTickedEmptiesMasterAndTheLinks)
+TEST_P(AccessImportTest, EmptyTableRemovesEveryCardHolderWithOneAuditedLineEach)
 {
     std::vector<ImportColumn> columns;
     std::vector<ImportRow> rows;
     readEmployees(columns, rows);
     ASSERT_EQ(CardHolderImport(*context).run(columns, rows, {}).value().inserted, 9);
+    const QStringList before = auditRecords();
     for (ImportRow &row : rows)
         row.ticked = false;
     ImportOptions options;
@@ -295,8 +319,45 @@ TEST_P(AccessImportTest, EmptyTableWithNothingTickedEmptiesMasterAndTheLinks)
     ASSERT_TRUE(outcome.ok()) << outcome.error().toStdString();
     EXPECT_EQ(outcome->emptied, 9);
     EXPECT_EQ(outcome->inserted + outcome->updated, 0);
+    EXPECT_TRUE(outcome->notes.isEmpty()) << outcome->notes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(masterCount(), 0);
     EXPECT_EQ(scalar(system(), QStringLiteral("select count(*) from T_HRLNK")).toInt(), 0);
+
+    // One RD line per card-holder removed, with the values it had.
+    const QStringList added = auditRecords().mid(before.size());
+    ASSERT_EQ(added.size(), 9);
+    QStringList removed;
+    for (const QString &line : added) {
+        const QStringList fields = line.split(QLatin1Char(','));
+        ASSERT_GE(fields.size(), 9) << line.toStdString();
+        EXPECT_EQ(fields[0], QStringLiteral("RD"));
+        EXPECT_EQ(fields[3], kTestAdmin);
+        EXPECT_EQ(fields[5] + QLatin1Char(',') + fields[6], QStringLiteral("frmAccImp,tblMaster"));
+        EXPECT_EQ(fields[7].toUpper(), QStringLiteral("STAFFNO"));
+        removed << fields[8];
+    }
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    EXPECT_TRUE(added.filter(QStringLiteral("Davolio")).size() == 1);
+}
+
+TEST_P(AccessImportTest, ARemovalFailingHalfWayLeavesMasterTheLinksAndTheAuditFileUnchanged)
+{
+    std::vector<ImportColumn> columns;
+    std::vector<ImportRow> rows;
+    readEmployees(columns, rows);
+    ASSERT_EQ(CardHolderImport(*context).run(columns, rows, {}).value().inserted, 9);
+    refuseDeletingStaffNumber5();
+    const QStringList before = auditRecords();
+    ImportOptions options;
+    options.emptyTable = true;
+    const auto outcome = CardHolderImport(*context).run(columns, rows, options);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error().contains(QStringLiteral("could not be removed"))) << outcome.error().toStdString();
+    EXPECT_EQ(masterCount(), 9);
+    EXPECT_EQ(scalar(system(), QStringLiteral("select count(*) from T_HRLNK")).toInt(), 9);
+    EXPECT_EQ(auditRecords(), before);
+    EXPECT_TRUE(context->auditLog().pendingLines().isEmpty());
 }
 
 TEST_P(AccessImportTest, CancellingKeepsTheRowsImportedSoFar)

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -84,13 +86,24 @@ protected:
     }
 
     QString current() const { return browser->currentStaffNumber(); }
+    bool isLong() const { return std::get<1>(GetParam()) == ListKind::Long; }
+    // The number of card-holders listed: known at once on a short list,
+    // counted here on a long one (whose count() waits for the background).
+    int listSize() const
+    {
+        if (const std::optional<int> known = browser->count())
+            return *known;
+        const auto counted = browser->countNow();
+        EXPECT_TRUE(counted.ok()) << counted.error().toStdString();
+        return counted.valueOr(0);
+    }
 
     // Every card-holder from the first on with "next", until it stays.
     QStringList walkForward()
     {
         QStringList seen;
         EXPECT_TRUE(browser->first().ok());
-        for (int step = 0; step <= browser->count() + 1 && !current().isEmpty(); ++step) {
+        for (int step = 0; step <= listSize() + 1 && !current().isEmpty(); ++step) {
             if (!seen.isEmpty() && seen.last() == current())
                 break;
             seen << current();
@@ -104,7 +117,7 @@ protected:
     {
         QStringList seen;
         EXPECT_TRUE(browser->last().ok());
-        for (int step = 0; step <= browser->count() + 1 && !current().isEmpty(); ++step) {
+        for (int step = 0; step <= listSize() + 1 && !current().isEmpty(); ++step) {
             if (!seen.isEmpty() && seen.first() == current())
                 break;
             seen.prepend(current());
@@ -117,7 +130,13 @@ protected:
     {
         SCOPED_TRACE(what);
         const QStringList reference = referenceList();
-        EXPECT_EQ(browser->count(), reference.size());
+        // Nobody counts a long list in the background here: its number stays
+        // unknown, and counting it on request gives the list's size.
+        if (isLong() && !reference.isEmpty())
+            EXPECT_EQ(browser->count(), std::nullopt);
+        else
+            EXPECT_EQ(browser->count(), reference.size());
+        EXPECT_EQ(listSize(), reference.size());
         EXPECT_EQ(walkForward(), reference);
         EXPECT_EQ(walkBackward(), reference);
         if (reference.isEmpty()) {
@@ -230,7 +249,7 @@ TEST_P(BrowsingOrderTest, GroupAndClassificationFiltersListWhatTheQueryLists)
     expectListAsReference("leavers");
     ASSERT_TRUE(browser->selectGroup(QStringLiteral("nobody's group")).ok());
     expectListAsReference("empty group");
-    EXPECT_EQ(browser->count(), 0);
+    EXPECT_EQ(listSize(), 0);
     EXPECT_TRUE(current().isEmpty());
     EXPECT_TRUE(browser->next().ok());
     EXPECT_TRUE(browser->currentRecord().isEmpty());
@@ -261,7 +280,7 @@ TEST_P(BrowsingOrderTest, HiddenCardHoldersAndTheViewRestrictionAreLeftOutOfEver
     ASSERT_TRUE(restricted.ok()) << restricted.error().toStdString();
     ASSERT_TRUE(browser->showAll().ok());
     expectListAsReference("view restriction");
-    EXPECT_GT(browser->count(), 0);
+    EXPECT_GT(listSize(), 0);
     const SearchRequest bob{QStringLiteral("Forenames"), QStringLiteral("Bob"), true, true};
     const auto found = browser->search(bob, false);
     ASSERT_TRUE(found.ok()) << found.error().toStdString();
@@ -274,7 +293,8 @@ TEST_P(BrowsingOrderTest, CardHoldersDeletedElsewhereArePassedOverAndTheCountFol
 {
     ASSERT_TRUE(browser->sortBy(SortColumn::Surname).ok());
     const QStringList listed = referenceList();
-    const int count = browser->count();
+    const std::optional<int> countAtOpening = browser->count();
+    const int count = listSize();
     const auto remove = [&](const QString &staff) { execute(SqlQuery(QStringLiteral("delete from master where StaffNo = ?"), {staff})); };
 
     ASSERT_TRUE(browser->moveToStaffNumber(listed.at(10)).ok());
@@ -293,12 +313,12 @@ TEST_P(BrowsingOrderTest, CardHoldersDeletedElsewhereArePassedOverAndTheCountFol
     ASSERT_TRUE(browser->next().ok());
     EXPECT_EQ(current(), listed.at(listed.size() - 2));
     EXPECT_FALSE(browser->currentRecord().isEmpty());
-    EXPECT_EQ(browser->count(), count);
+    EXPECT_EQ(browser->count(), countAtOpening);
 
     execute(SqlQuery(QStringLiteral("insert into master (StaffNo, Surname, absClass) values (?, ?, ?)"),
                      {QStringLiteral("4999"), QStringLiteral("Aardvark"), QStringLiteral("Current")}));
     ASSERT_TRUE(browser->reopen().ok());
-    EXPECT_EQ(browser->count(), count - 4 + 1);
+    EXPECT_EQ(listSize(), count - 4 + 1);
     EXPECT_EQ(current(), listed.at(listed.size() - 2));
     expectListAsReference("after the changes");
 }
@@ -338,7 +358,7 @@ TEST_P(BrowsingOrderTest, ALongListsCountArrivesFromTheBackgroundAndOnlyForTheLa
     const auto waitForCount = [&] {
         QElapsedTimer waited;
         waited.start();
-        while (!browser->knownCount() && waited.elapsed() < 30000)
+        while (!browser->count() && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     };
 
@@ -346,12 +366,12 @@ TEST_P(BrowsingOrderTest, ALongListsCountArrivesFromTheBackgroundAndOnlyForTheLa
     const QStringList all = referenceList();
     EXPECT_FALSE(current().isEmpty()) << "the card is there at once";
     if (std::get<1>(GetParam()) == ListKind::Short) {
-        EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+        EXPECT_EQ(browser->count(), std::optional<int>(int(all.size())));
         return;
     }
     waitForCount();
     ASSERT_TRUE(lastDelivery.ok()) << lastDelivery.error().toStdString();
-    EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+    EXPECT_EQ(browser->count(), std::optional<int>(int(all.size())));
 
     ASSERT_TRUE(browser->selectGroup(QStringLiteral("Night")).ok());
     ASSERT_LT(referenceList().size(), all.size());
@@ -362,12 +382,45 @@ TEST_P(BrowsingOrderTest, ALongListsCountArrivesFromTheBackgroundAndOnlyForTheLa
     settling.start();
     while (settling.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+    EXPECT_EQ(browser->count(), std::optional<int>(int(all.size())));
     EXPECT_EQ(deliveries, 1);
 
     // Sorting keeps the count; it is not asked for again.
     ASSERT_TRUE(browser->sortBy(SortColumn::Surname).ok());
-    EXPECT_EQ(browser->knownCount(), std::optional<int>(int(all.size())));
+    EXPECT_EQ(browser->count(), std::optional<int>(int(all.size())));
+}
+
+// When the background count fails, the failure is reported and the number
+// stays unknown: it is not counted on the list's own connection instead.
+TEST_P(BrowsingOrderTest, AFailedBackgroundCountIsReportedAndTheNumberStaysUnknown)
+{
+    if (!isLong())
+        GTEST_SKIP() << "a short list is counted as it is read";
+    // The counting connection is opened afresh; with the database file
+    // renamed away it cannot be, while the list's own connection, already
+    // open, reads on. (A Firebird engine still reaches a database it has
+    // open under its old name, so only SQLite shows the failure this way.)
+    if (std::get<0>(GetParam()) != TestBackend::Sqlite)
+        GTEST_SKIP() << "only a SQLite file cannot be opened once renamed";
+    const QString file = cardHolders().handle().databaseName();
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+    std::vector<Status> deliveries;
+    browser->countInBackground([&](const Status &counted) { deliveries.push_back(counted); });
+    ASSERT_TRUE(browser->reopen().ok());
+    EXPECT_FALSE(current().isEmpty());
+    EXPECT_EQ(browser->count(), std::nullopt);
+
+    QElapsedTimer waited;
+    waited.start();
+    while (deliveries.empty() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_EQ(deliveries.size(), 1u);
+    EXPECT_FALSE(deliveries.front().ok());
+    EXPECT_TRUE(deliveries.front().error().contains(QStringLiteral("could not be counted"))) << deliveries.front().error().toStdString();
+    EXPECT_EQ(browser->count(), std::nullopt);
+    ASSERT_TRUE(browser->next().ok()); // browsing goes on
+    ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, BrowsingOrderTest, ::testing::ValuesIn(params()), [](const auto &info) {

@@ -35,7 +35,7 @@ TEST_F(BrowserTest, MovesThroughTheListAndReadsTheCurrentRow)
     EXPECT_EQ(browser->position(), 1);
     ASSERT_TRUE(browser->last().ok());
     ASSERT_TRUE(browser->next().ok());
-    EXPECT_EQ(browser->position(), browser->count() - 1);
+    EXPECT_EQ(browser->position(), browser->count().value() - 1);
     ASSERT_TRUE(browser->first().ok());
     ASSERT_TRUE(browser->prior().ok());
     EXPECT_EQ(browser->currentStaffNumber(), first);
@@ -50,7 +50,7 @@ TEST_F(BrowserTest, SortingTwiceLeavesOneOrderClauseAndIsRemembered)
     EXPECT_TRUE(text.endsWith(QStringLiteral("order by Surname")));
     EXPECT_EQ(site.settings().qoridIni().readString(QStringLiteral("General"), QStringLiteral("Sort")), QStringLiteral("Surname"));
     QString previous;
-    for (int i = 0; i < browser->count(); ++i) {
+    for (int i = 0; i < browser->count().value(); ++i) {
         ASSERT_TRUE(browser->moveTo(i).ok());
         const QString surname = browser->currentRecord().value(QStringLiteral("Surname")).toString();
         EXPECT_LE(previous, surname);
@@ -81,7 +81,7 @@ TEST_F(BrowserTest, SearchAndSearchNext)
 
 TEST_F(BrowserTest, GroupsAndClassifications)
 {
-    const int all = browser->count();
+    const int all = browser->count().value();
     ASSERT_TRUE(browser->selectGroup(QStringLiteral("no such group")).ok());
     EXPECT_EQ(browser->count(), 0);
     EXPECT_EQ(browser->position(), -1);

@@ -41,7 +41,7 @@ protected:
     QStringList listed()
     {
         QStringList staff;
-        for (int i = 0; i < browser->count(); ++i) {
+        for (int i = 0; i < browser->count().value(); ++i) {
             EXPECT_TRUE(browser->moveTo(i).ok());
             staff << browser->currentStaffNumber();
         }

@@ -111,8 +111,8 @@ TEST_P(BatchListTest, GroupNamesAndStaffNumbersAreValuesNotStatementText)
     // A name with quotes, and a member stored in another case than the row.
     const QString group = QStringLiteral("Say \"Hi\" O'Neil");
     addMember(group, QStringLiteral("ab7"));
+    ASSERT_TRUE(cardHolders().execute(SqlQuery(QStringLiteral("insert into master (StaffNo, Forenames, Surname) values ('AB7', 'A', 'B')"))));
     std::vector<BatchRow> list = rows();
-    list.push_back({QStringLiteral("AB7"), QStringLiteral("Guest"), QStringLiteral("A"), QStringLiteral("B"), false});
     ASSERT_TRUE(tickGroupMembers(list, cardHolders(), group));
     EXPECT_EQ(tickedStaff(list), QStringList{"AB7"});
 }

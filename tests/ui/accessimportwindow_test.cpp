@@ -6,6 +6,8 @@
 #include "cardholders/ui/importlistmodel.h"
 #include "cardholders/ui/mainwindow.h"
 #include "design/designtestsupport.h"
+#include "frame/auditlog.h"
+#include "frame/ui/messageboxnotifier.h"
 #include "support/loggedinsite.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,6 +134,41 @@ TEST_F(AccessImportWindowTest, LoadMapNextFilterAndImportWithPhotographs)
     EXPECT_EQ(AccessImportSettings(site.settings()).photoColumn(), QStringLiteral("Photo"));
 }
 
+// The question before emptying the table is answered No by Return alone.
+TEST_F(AccessImportWindowTest, ReturnAtTheEmptyTableQuestionRemovesNothing)
+{
+    MessageBoxNotifier boxes;
+    auto shown = logInAsAdministrator(site, boxes);
+    ASSERT_TRUE(shown.ok()) << shown.error().toStdString();
+    AccessImportWindow window(**shown);
+    window.show();
+    loadAndMap(window);
+    click(window.findChild<QPushButton *>(QStringLiteral("cmdNext")));
+    window.selectAll();
+    ASSERT_TRUE(window.emptyTableBox()->isChecked());
+    const int before = count(QStringLiteral("select count(*) from master"));
+    ASSERT_GT(before, 0);
+    const auto auditRecords = [this] {
+        const auto file = readAuditFile(auditFilePath(site.settings()));
+        return file ? file->records : QStringList();
+    };
+    const QStringList auditBefore = auditRecords();
+
+    bool defaultWasNo = false;
+    ModalScript question({[&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        ASSERT_NE(box, nullptr);
+        defaultWasNo = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Return);
+    }});
+    click(window.importButton());
+    EXPECT_TRUE(question.finished());
+    EXPECT_TRUE(defaultWasNo);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(count(QStringLiteral("select count(*) from master")), before);
+    EXPECT_EQ(auditRecords(), auditBefore);
+}
+
 TEST_F(AccessImportWindowTest, SqlMdbtoolsRefusesIsReportedAndTheFormStaysOpen)
 {
     AccessImportWindow window(*context);
@@ -150,7 +188,7 @@ TEST_F(AccessImportWindowTest, ImportedCardHoldersAppearInTheMainListAtOnce)
 {
     MainWindow main(*context);
     main.show();
-    const int listed = main.browser().count();
+    const int listed = main.browser().count().value();
     ModalScript script({[this](QWidget *modal) {
         auto *window = qobject_cast<AccessImportWindow *>(modal);
         ASSERT_NE(window, nullptr);

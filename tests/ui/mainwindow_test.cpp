@@ -37,7 +37,7 @@ TEST_F(MainWindowBrowsing, OpensFilteredOnTheClassificationAndShowsTheCount)
 {
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlGroup"))->text(), QStringLiteral("Class : Current"));
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlDatabase"))->text(), QStringLiteral("Database :Employees"));
-    const int current = window->browser().count();
+    const int current = window->browser().count().value();
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlMainCount"))->text(),
               context->messages().text(586) + QStringLiteral(" ") + QString::number(current));
     EXPECT_FALSE(window->staffNumberEdit()->text().isEmpty());
@@ -74,7 +74,7 @@ TEST_F(MainWindowBrowsing, ALongListsCountFollowsTheFirstCardInTheStatusBar)
     waited.start();
     while (count->text().endsWith(QChar(0x2026)) && waited.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    const std::optional<int> known = window->browser().knownCount();
+    const std::optional<int> known = window->browser().count();
     ASSERT_TRUE(known.has_value());
     EXPECT_GT(*known, CardHolderBrowser::kShortList);
     EXPECT_EQ(count->text(), caption + QString::number(*known));

@@ -400,7 +400,8 @@ void AccessImportWindow::runImport()
                        .arg(count ? QString::number(*count) : QStringLiteral("the"))
             + kAreYouSure;
     }
-    if (!m_context.notifier().ask(question))
+    // Return alone must not empty the card-holder table: No is the default.
+    if (!m_context.notifier().askDefaultNo(question))
         return;
 
     ImportOptions options;

@@ -354,8 +354,8 @@ void MainWindow::updateCountPanel(bool withSpace)
 {
     m_countWithSpace = withSpace;
     // A long list's count comes from the background after the first card;
-    // until then the panel shows that it is being counted.
-    const std::optional<int> count = m_browser->knownCount();
+    // until then, or when it could not be made, the panel shows "…".
+    const std::optional<int> count = m_browser->count();
     const QString number = count ? QString::number(*count) : QString(QChar(0x2026));
     m_pnlMainCount->setText(m_context.messages().text(586) + (withSpace ? QStringLiteral(" ") : QString()) + number);
 }
