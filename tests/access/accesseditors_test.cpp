@@ -490,7 +490,7 @@ TEST_F(EmployeeAccessWindowTest, ListsTheTabsAndSavesATemplateWhenTheRowIsLeft)
     EmployeeAccessWindow window(context(), SqlQuery(QStringLiteral("select * from master")));
     window.show();
     EXPECT_EQ(gridRows(window.currentGrid(), 6),
-              (QStringList{QStringLiteral("1001|00001001|Ann|Lee|1234|No Access"), QStringLiteral("1002|00001002|Bob|Ray|1234|staff")}));
+              (QStringList{QStringLiteral("1001|00001001|Ann|Lee|****|No Access"), QStringLiteral("1002|00001002|Bob|Ray|****|staff")}));
     EXPECT_EQ(gridRows(window.leaverGrid(), 4), QStringList{QStringLiteral("1003|Cy|Day|Date of leaving populated.")});
     EXPECT_EQ(window.templateChoices(), (QStringList{QStringLiteral("No Access"), QStringLiteral("Staff")}));
     EXPECT_EQ(rows(QStringLiteral("select aAccGroup from CONTROLLER_EMP_INFO where EMP_NUM = '00001003'")), QStringList{QString()});
