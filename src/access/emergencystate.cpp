@@ -40,8 +40,8 @@ QString unknownModes(const std::vector<ForcedDoor> &forced)
 QStringList stillForcedParts(const std::vector<ForcedDoor> &forced)
 {
     QStringList parts;
-    for (const QString &part : {stillForcedPart(forced, kOpen, QStringLiteral("forced open")),
-                                stillForcedPart(forced, kClosed, QStringLiteral("forced closed"))}) {
+    for (const QString &part :
+         {stillForcedPart(forced, kOpen, QStringLiteral("forced open")), stillForcedPart(forced, kClosed, QStringLiteral("forced closed"))}) {
         if (!part.isEmpty())
             parts << part;
     }
@@ -65,8 +65,8 @@ Result<EmergencyState> readEmergencyState(const Database &db)
         return makeError(q.error());
     while (q->next()) {
         const QString name = q->value(1).toString().trimmed();
-        state.forced.push_back({q->value(0).toLongLong(), name.isEmpty() ? QStringLiteral("controller %1").arg(q->value(0).toLongLong()) : name,
-                                q->value(2).toInt()});
+        state.forced.push_back(
+            {q->value(0).toLongLong(), name.isEmpty() ? QStringLiteral("controller %1").arg(q->value(0).toLongLong()) : name, q->value(2).toInt()});
     }
     return state;
 }
@@ -100,8 +100,8 @@ QString emergencyBannerText(const EmergencyState &state)
 QString stillForcedQuestion(const std::vector<ForcedDoor> &forced)
 {
     const bool one = forced.size() == 1;
-    return stillForcedParts(forced).join(QStringLiteral("; ")) + (one ? QStringLiteral(". Set it to Normal and end the emergency?")
-                                                                      : QStringLiteral(". Set them to Normal and end the emergency?"));
+    return stillForcedParts(forced).join(QStringLiteral("; "))
+        + (one ? QStringLiteral(". Set it to Normal and end the emergency?") : QStringLiteral(". Set them to Normal and end the emergency?"));
 }
 
 QString stillForcedStatement(const std::vector<ForcedDoor> &forced)

@@ -12,6 +12,8 @@ EmergencyBanner::EmergencyBanner(AppContext &context, QWidget *parent) : QLabel(
     setObjectName(QStringLiteral("lblEmergency"));
     setWordWrap(true);
     setMargin(4);
+    // A line or two of text, never the space the layout has to spare.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     setStyleSheet(QStringLiteral("QLabel { background: #d00000; color: white; font-weight: bold; }"));
     hide();
     m_timer->setInterval(kLiveRefreshMs);
@@ -26,6 +28,7 @@ void EmergencyBanner::refresh()
     // A state that cannot be read is said so, never left as it was.
     const QString text = state ? emergencyBannerText(*state) : QStringLiteral("The emergency state cannot be read: ") + state.error();
     setText(text);
+    setToolTip(text);
     setVisible(!text.isEmpty());
 }
 

@@ -317,7 +317,9 @@ void MainWindow::buildStatusBar()
             m_classificationMenu->popup(m_pnlGroup->mapToGlobal(at));
     });
     // An emergency raised anywhere shows here too, not only in the console.
-    statusBar()->addPermanentWidget(new EmergencyBanner(m_context, this));
+    auto *emergency = new EmergencyBanner(m_context, this);
+    emergency->setWordWrap(false);
+    statusBar()->addPermanentWidget(emergency);
     updateDateTimePanel();
     auto *clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, &MainWindow::updateDateTimePanel);
