@@ -565,6 +565,14 @@ int weekDayOrder(const QString &day)
     return index < 0 ? int(week.size()) : index;
 }
 
+std::vector<ExplainedWindow> windowsByWeek(std::vector<ExplainedWindow> windows)
+{
+    std::stable_sort(windows.begin(), windows.end(), [](const ExplainedWindow &a, const ExplainedWindow &b) {
+        return std::tuple(a.unit, a.rights, weekDayOrder(a.day), a.start) < std::tuple(b.unit, b.rights, weekDayOrder(b.day), b.start);
+    });
+    return windows;
+}
+
 std::vector<int> fitColumnWidths(const std::vector<int> &natural, int available)
 {
     long long total = 0;

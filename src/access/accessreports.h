@@ -5,6 +5,7 @@
 // breakdown. Each returns the grid's columns and rows; the console shows
 // them, prints them and exports them.
 
+#include "access/accessexplain.h"
 #include "access/consoletree.h"
 #include "access/progresssink.h"
 #include "platform/inifile.h"
@@ -47,6 +48,10 @@ struct ReportUnitChoice {
 // The place of a day entry in a week that runs Monday to Sunday ("ALL"
 // first, anything unknown last), whatever case it is written in.
 int weekDayOrder(const QString &day);
+
+// A card's time windows as its Access view lists them: by unit, reader
+// side, day of the week (Monday first) and start, not in compiled order.
+std::vector<ExplainedWindow> windowsByWeek(std::vector<ExplainedWindow> windows);
 
 // Column widths that fill `available` in the proportions of `natural` (the
 // contents' widths): wider columns on a wide page, narrower (elided) ones

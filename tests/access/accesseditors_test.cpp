@@ -707,8 +707,8 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(gridRows(dialog->grid(), 8),
                   (QStringList{QStringLiteral("12|Gate|B|Time & Access|ALL|00:00|24:00|No"),
-                               QStringLiteral("30|Lab|B, C|Access Only|FRIDAY|06:00|14:30|No"),
-                               QStringLiteral("30|Lab|B, C|Access Only|MONDAY|06:00|14:30|No")}));
+                               QStringLiteral("30|Lab|B, C|Access Only|MONDAY|06:00|14:30|No"),
+                               QStringLiteral("30|Lab|B, C|Access Only|FRIDAY|06:00|14:30|No")}));
         EXPECT_EQ(dialog->stateLabel()->text(), QStringLiteral("The controllers' tables are up to date."));
         click(buttonOf(*dialog, "cmdClose"));
     }});

@@ -349,6 +349,23 @@ TEST(ReportLayout, DaysRunMondayToSundayAndColumnsFillThePage)
     EXPECT_EQ(reportHeading(ConsoleFunction::ClockingsNoAccessFirst, QStringLiteral("List of Clockings - No Access First"), {}, QDate(2026, 12, 1),
                             printed),
               QStringLiteral("List of Clockings - No Access First - All units - on 01/12/2026 - printed 13/12/2026 21:05"));
+    const auto window = [](qint64 unit, const char *day, const char *start) {
+        return ExplainedWindow{unit,
+                               QStringLiteral("1"),
+                               QString::fromLatin1(day),
+                               QStringLiteral("FALSE"),
+                               QString::fromLatin1(start),
+                               QStringLiteral("17:00"),
+                               QStringLiteral("FALSE")};
+    };
+    const auto sorted = windowsByWeek({window(2, "MONDAY", "09:00"), window(1, "SUNDAY", "09:00"), window(1, "FRIDAY", "09:00"),
+                                       window(1, "MONDAY", "13:00"), window(1, "MONDAY", "08:00")});
+    QStringList order;
+    for (const ExplainedWindow &w : sorted)
+        order << QString::number(w.unit) + QLatin1Char(' ') + w.day + QLatin1Char(' ') + w.start;
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("1 MONDAY 08:00"), QStringLiteral("1 MONDAY 13:00"), QStringLiteral("1 FRIDAY 09:00"),
+                           QStringLiteral("1 SUNDAY 09:00"), QStringLiteral("2 MONDAY 09:00")}));
     EXPECT_EQ(rowCountText(1), QStringLiteral("1 row"));
     EXPECT_EQ(rowCountText(12), QStringLiteral("12 rows"));
 }
