@@ -23,7 +23,7 @@ void UpdateTrigger::compiled(bool completed)
 
 AccessConsole::AccessConsole(AppContext &context)
     : m_context(context), m_rights(context.settings(), context.user()),
-      m_floorPlans(context.settings(), context.global().connection(ConnectionId::GlobalProd)),
+      m_floorPlans(context.settings(), context.global().connection(ConnectionId::GlobalProd), m_rights),
       m_reports(context.global().connection(ConnectionId::GlobalProd), context.global().connection(ConnectionId::EmployeeID),
                 context.global().connection(ConnectionId::GlobalIDHR), context.settings().globalFile(QStringLiteral("global.ini")))
 {
@@ -42,6 +42,11 @@ Status AccessConsole::open(const QDate &today)
 Result<std::vector<ConsoleNode>> AccessConsole::tree() const
 {
     return buildConsoleTree(m_context.global().connection(ConnectionId::GlobalProd), m_rights);
+}
+
+Result<std::map<int, ControllerState>> AccessConsole::controllerStates() const
+{
+    return readControllerStates(m_context.global().connection(ConnectionId::GlobalProd));
 }
 
 Result<ReportTable> AccessConsole::runReport(ConsoleFunction function, const ConsoleNodeRecord &scope, int maxRows, const QDate &date,

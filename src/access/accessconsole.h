@@ -34,6 +34,8 @@ private:
 class AccessConsole {
 public:
     explicit AccessConsole(AppContext &context);
+    AccessConsole(const AccessConsole &) = delete;
+    AccessConsole &operator=(const AccessConsole &) = delete;
 
     const ConsoleRights &rights() const { return m_rights; }
     const FloorPlans &floorPlans() const { return m_floorPlans; }
@@ -43,6 +45,9 @@ public:
     // Opening: the access folder, then the leavers' cards lose their templates.
     Status open(const QDate &today = QDate::currentDate());
     Result<std::vector<ConsoleNode>> tree() const;
+    // Every controller's state, in one statement: what the tree and the map
+    // are painted from each time the console looks again.
+    Result<std::map<int, ControllerState>> controllerStates() const;
 
     // Any report by its function code, after the rights check; `date` is the
     // date of reports 16 and 17.

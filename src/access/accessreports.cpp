@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 namespace qorid {
 
@@ -547,8 +548,69 @@ Result<ReportTable> AccessReports::fullAccessBreakdown(ProgressSink &progress) c
                               rightsText(q->value(3).toString(), label.multiAccess), q->value(4).toString(), start ? *start : QString(),
                               end ? *end : QString(), readFlag(q->value(7)) ? QStringLiteral("Yes") : QStringLiteral("No")});
     }
+    // Each card's windows by unit, side and day of the week (Monday first),
+    // then start, rather than in the order they were compiled.
+    std::stable_sort(table.rows.begin(), table.rows.end(), [](const QStringList &a, const QStringList &b) {
+        return std::tuple(a.value(0), a.value(5).toLongLong(), a.value(7), weekDayOrder(a.value(8)), a.value(9))
+            < std::tuple(b.value(0), b.value(5).toLongLong(), b.value(7), weekDayOrder(b.value(8)), b.value(9));
+    });
     return table;
 }
+
+int weekDayOrder(const QString &day)
+{
+    static const QStringList week{QStringLiteral("ALL"),      QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"),  QStringLiteral("WEDNESDAY"),
+                                  QStringLiteral("THURSDAY"), QStringLiteral("FRIDAY"), QStringLiteral("SATURDAY"), QStringLiteral("SUNDAY")};
+    const int index = int(week.indexOf(day.trimmed().toUpper()));
+    return index < 0 ? int(week.size()) : index;
+}
+
+std::vector<ExplainedWindow> windowsByWeek(std::vector<ExplainedWindow> windows)
+{
+    std::stable_sort(windows.begin(), windows.end(), [](const ExplainedWindow &a, const ExplainedWindow &b) {
+        return std::tuple(a.unit, a.rights, weekDayOrder(a.day), a.start) < std::tuple(b.unit, b.rights, weekDayOrder(b.day), b.start);
+    });
+    return windows;
+}
+
+std::vector<int> fitColumnWidths(const std::vector<int> &natural, int available)
+{
+    long long total = 0;
+    for (const int width : natural)
+        total += std::max(width, 0);
+    if (total <= 0 || available <= 0)
+        return natural;
+    std::vector<int> fitted;
+    int used = 0;
+    for (std::size_t c = 0; c < natural.size(); ++c) {
+        const int width = c + 1 == natural.size() ? available - used : int(std::max(natural[c], 0) * (long long)available / total);
+        fitted.push_back(width);
+        used += width;
+    }
+    return fitted;
+}
+
+QString reportHeading(ConsoleFunction function, const QString &reportName, const QString &unitName, const QDate &reportDate,
+                      const QDateTime &printedAt)
+{
+    const QString date = QStringLiteral("dd/MM/yyyy");
+    QString period;
+    switch (function) {
+    case ConsoleFunction::CurrentLocations:
+        period = QStringLiteral("%1 to %2").arg(printedAt.date().addDays(-14).toString(date), printedAt.date().toString(date));
+        break;
+    case ConsoleFunction::ActiveNoRecentAccess: period = QStringLiteral("no access since ") + reportDate.toString(date); break;
+    case ConsoleFunction::ClockingsNoAccessFirst: period = QStringLiteral("on ") + reportDate.toString(date); break;
+    default: break;
+    }
+    QStringList parts{reportName, unitName.isEmpty() ? QStringLiteral("All units") : unitName};
+    if (!period.isEmpty())
+        parts << period;
+    parts << QStringLiteral("printed ") + printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return parts.join(QStringLiteral(" - "));
+}
+
+QString rowCountText(std::size_t rows) { return rows == 1 ? QStringLiteral("1 row") : QStringLiteral("%1 rows").arg(rows); }
 
 QDate AccessReports::processDate() const
 {

@@ -5,6 +5,7 @@
 // breakdown. Each returns the grid's columns and rows; the console shows
 // them, prints them and exports them.
 
+#include "access/accessexplain.h"
 #include "access/consoletree.h"
 #include "access/progresssink.h"
 #include "platform/inifile.h"
@@ -43,6 +44,26 @@ struct ReportUnitChoice {
     QString name;
     bool accessUnit = false;
 };
+
+// The place of a day entry in a week that runs Monday to Sunday ("ALL"
+// first, anything unknown last), whatever case it is written in.
+int weekDayOrder(const QString &day);
+
+// A card's time windows as its Access view lists them: by unit, reader
+// side, day of the week (Monday first) and start, not in compiled order.
+std::vector<ExplainedWindow> windowsByWeek(std::vector<ExplainedWindow> windows);
+
+// Column widths that fill `available` in the proportions of `natural` (the
+// contents' widths): wider columns on a wide page, narrower (elided) ones
+// on a narrow page.
+std::vector<int> fitColumnWidths(const std::vector<int> &natural, int available);
+
+// The heading of a printed report: its name, the unit it covers (all units
+// when `unitName` is empty), the period it looks at, and when it was printed.
+QString reportHeading(ConsoleFunction function, const QString &reportName, const QString &unitName, const QDate &reportDate,
+                      const QDateTime &printedAt);
+// "1 row", "12 rows".
+QString rowCountText(std::size_t rows);
 
 inline const QString kNoAccessUnits = QStringLiteral("You need to set up which units are the Access ones first");
 

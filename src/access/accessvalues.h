@@ -47,6 +47,11 @@ std::optional<AccessType> accessTypeFromName(const QString &name);
 
 // Names (templates, groups, rules, areas) are matched without regard to case.
 bool sameName(const QString &a, const QString &b);
+
+// The one overlap rule of the time-rule and door-mode editors: two periods
+// of a day (minutes, the end of the day 1440) overlap when they share a
+// minute, bounds included, so a period wholly inside another overlaps it.
+inline bool periodsOverlap(int startA, int endA, int startB, int endB) { return startA <= endB && startB <= endA; }
 QString nameKey(const QString &name); // the upper-cased form rows are matched on
 
 } // namespace qorid

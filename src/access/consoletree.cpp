@@ -29,6 +29,12 @@ UnitStatus standardStatus(bool controllerFound, int conActive, const QString &st
     return status.trimmed().compare(QLatin1String("ERROR"), Qt::CaseInsensitive) == 0 ? UnitStatus::Fault : UnitStatus::Active;
 }
 
+UnitStatus standardStatus(const std::map<int, ControllerState> &states, int number)
+{
+    const auto state = states.find(number);
+    return state == states.end() ? standardStatus(false, 0, {}) : standardStatus(true, state->second.conActive, state->second.status);
+}
+
 ConsoleRights::ConsoleRights(const Settings &settings, const LoggedInUser &user) : m_settings(settings), m_securityCode(user.securityCode)
 {
     m_restricted = settings.globalFile(QStringLiteral("wsres.ini")).readBool(m_securityCode, QStringLiteral("Res"), false);
@@ -56,6 +62,8 @@ Status ConsoleRights::allows(ConsoleFunction function, const ConsoleNodeRecord &
     }
     return makeError(kNotAllowedForUser);
 }
+
+Status ConsoleRights::mayChangePlans() const { return m_restricted ? makeError(kPlansNotForUser) : Status::success(); }
 
 namespace {
 
@@ -95,8 +103,7 @@ Result<ConsoleNode> standardBranch(const Database &db, const ConsoleRights &righ
         unit.record = {q->value(1).toInt(), q->value(0).toLongLong(), q->value(2).toInt(), true, std::nullopt, UnitKind::Standard};
         if (!rights.sideVisible(unit.record.unitId, unit.record.readerSide))
             continue;
-        const auto state = states->find(unit.record.unitNumber);
-        unit.status = state == states->end() ? standardStatus(false, 0, {}) : standardStatus(true, state->second.conActive, state->second.status);
+        unit.status = standardStatus(*states, unit.record.unitNumber);
         unit.children = {reportNode("List of Recent Accesses", ConsoleFunction::RecentAccesses, unit.record),
                          reportNode("List of People with Access", ConsoleFunction::PeopleWithAccess, unit.record),
                          reportNode("List of Failed Entry Attempts", ConsoleFunction::FailedAttempts, unit.record)};

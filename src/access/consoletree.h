@@ -95,6 +95,9 @@ struct ControllerState {
 Result<std::map<int, ControllerState>> readControllerStates(const Database &db);
 
 UnitStatus standardStatus(bool controllerFound, int conActive, const QString &status);
+// The status of a standard side of controller `number` among `states`; a
+// controller missing from them (its row vanished) is not active.
+UnitStatus standardStatus(const std::map<int, ControllerState> &states, int number);
 
 class ConsoleRights {
 public:
@@ -109,6 +112,9 @@ public:
     // the reports of a unit of their own and the emergency report. The error
     // is the text for the operator.
     Status allows(ConsoleFunction function, const ConsoleNodeRecord &scope) const;
+    // Whether the user may change the areas and what is placed on them
+    // (areas, their pictures, unit labels): a restricted user may not.
+    Status mayChangePlans() const;
 
 private:
     const Settings &m_settings;
@@ -117,6 +123,7 @@ private:
 };
 
 inline const QString kNotAllowedForUser = QStringLiteral("You are not allowed to use this function of the access console");
+inline const QString kPlansNotForUser = QStringLiteral("A restricted user cannot change the areas or the units placed on them");
 
 // The tree: "Standard Units" (sides the user may see, with their reports),
 // "Biometric Units", then for an unrestricted user the "Reports" and "Unit

@@ -141,7 +141,7 @@ std::optional<QString> overlappingDay(const std::vector<DoorModeRow> &grid, size
         const auto otherEnd = typedMinutes(grid[other].end, true);
         // Two periods conflict when they share a minute, including the case
         // of one lying wholly inside the other.
-        if (otherStart && otherEnd && *start <= *otherEnd && *otherStart <= *end)
+        if (otherStart && otherEnd && periodsOverlap(*start, *end, *otherStart, *otherEnd))
             return row.weekDay;
     }
     return std::nullopt;

@@ -111,7 +111,20 @@ Status EmergencyDoors::setModes(const std::vector<qint64> &controllers, DoorOver
     });
 }
 
-Status EmergencyDoors::endEmergency() const { return controllerDatabase(m_context).execute(SqlQuery(QStringLiteral("delete from door_emer"))); }
+Status EmergencyDoors::endEmergency(ForcedDoors doors) const
+{
+    const Database &db = controllerDatabase(m_context);
+    return db.inTransaction([&]() -> Status {
+        if (doors == ForcedDoors::SetNormal) {
+            const SqlQuery normal(QStringLiteral("update controller_info set DOOR_OVERRIDE_MODE = ?, DOOR_OVERRIDE_MODIFIED = 1 "
+                                                 "where DOOR_OVERRIDE_MODE <> ?"),
+                                  {int(DoorOverride::Normal), int(DoorOverride::Normal)});
+            if (Status set = db.execute(normal); !set)
+                return set;
+        }
+        return db.execute(SqlQuery(QStringLiteral("delete from door_emer")));
+    });
+}
 
 Status EmergencyDoors::saveAllowed(const std::vector<EmergencySide> &sides) const
 {

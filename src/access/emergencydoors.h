@@ -65,8 +65,13 @@ public:
     Status applyToController(qint64 controller, DoorOverride mode) const;
 
     // "End Emergency": removes every marker row. The override modes already
-    // written stay as they are.
-    Status endEmergency() const;
+    // written stay as they are, unless `doors` asks to set every door that
+    // is not on normal back to normal in the same transaction.
+    enum class ForcedDoors {
+        Leave,
+        SetNormal
+    };
+    Status endEmergency(ForcedDoors doors = ForcedDoors::Leave) const;
 
     // Writes each side's "Allowed" state to Glbemer.ini.
     Status saveAllowed(const std::vector<EmergencySide> &sides) const;

@@ -73,7 +73,10 @@ QString fileNameFromArea(const QString &area)
     return name;
 }
 
-FloorPlans::FloorPlans(const Settings &settings, const Database &globalProd) : m_settings(settings), m_db(globalProd) {}
+FloorPlans::FloorPlans(const Settings &settings, const Database &globalProd, const ConsoleRights &rights)
+    : m_settings(settings), m_db(globalProd), m_rights(rights)
+{
+}
 
 QString FloorPlans::folder() const { return m_settings.globalSystemDirectory() + QStringLiteral("access/"); }
 
@@ -120,6 +123,8 @@ Status FloorPlans::copyPicture(const QString &picture, const QString &targetName
 
 Status FloorPlans::addArea(const QString &name, const QString &picture) const
 {
+    if (Status allowed = m_rights.mayChangePlans(); !allowed)
+        return allowed;
     if (Status free = checkNewArea(name); !free)
         return free;
     if (Status readable = checkPicture(picture); !readable)
@@ -132,10 +137,17 @@ Status FloorPlans::addArea(const QString &name, const QString &picture) const
     return m_settings.globalFile(kFloorIni).writeString(name, kImageKey, targetName);
 }
 
-Status FloorPlans::removeArea(const QString &name) const { return m_settings.globalFile(kFloorIni).eraseSection(name); }
+Status FloorPlans::removeArea(const QString &name) const
+{
+    if (Status allowed = m_rights.mayChangePlans(); !allowed)
+        return allowed;
+    return m_settings.globalFile(kFloorIni).eraseSection(name);
+}
 
 Status FloorPlans::setAreaImage(const QString &area, const QString &picture) const
 {
+    if (Status allowed = m_rights.mayChangePlans(); !allowed)
+        return allowed;
     if (Status readable = checkPicture(picture); !readable)
         return readable;
     const QFileInfo source(picture);
@@ -162,8 +174,9 @@ Result<std::vector<PlacedUnit>> FloorPlans::unitsOn(const QString &area) const
     while (sides->next()) {
         PlacedUnit unit{UnitKind::Standard,         sides->value(0).toLongLong(), sides->value(1).toInt(), sides->value(2).toInt(),
                         sides->value(3).toString(), sides->value(4).toInt(),      sides->value(5).toInt(), UnitStatus::Inactive};
-        const auto state = states->find(unit.unitNumber);
-        unit.status = state == states->end() ? standardStatus(false, 0, {}) : standardStatus(true, state->second.conActive, state->second.status);
+        if (!m_rights.sideVisible(unit.unitId, unit.readerSide))
+            continue;
+        unit.status = standardStatus(*states, unit.unitNumber);
         units.push_back(unit);
     }
     for (UnitKind kind : {UnitKind::Fingerprint, UnitKind::Terminal}) {
@@ -195,6 +208,8 @@ Result<QString> FloorPlans::areaOf(UnitKind kind, qint64 unitId) const
 
 Status FloorPlans::place(UnitKind kind, qint64 unitId, const QString &area, int x, int y) const
 {
+    if (Status allowed = m_rights.mayChangePlans(); !allowed)
+        return allowed;
     const UnitTable t = unitTable(kind);
     return m_db.inTransaction([&]() -> Status {
         return m_db.execute(
@@ -204,6 +219,8 @@ Status FloorPlans::place(UnitKind kind, qint64 unitId, const QString &area, int 
 
 Status FloorPlans::unplace(UnitKind kind, qint64 unitId) const
 {
+    if (Status allowed = m_rights.mayChangePlans(); !allowed)
+        return allowed;
     const UnitTable t = unitTable(kind);
     return m_db.execute(SqlQuery(QStringLiteral("update %1 set ALEVEL = ? where %2 = ?").arg(t.table, t.key), {QString(), unitId}));
 }

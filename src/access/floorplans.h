@@ -40,9 +40,11 @@ struct PlacedUnit {
 inline const QString kAreaNameInUse = QStringLiteral("Unable to use name, name already in use");
 inline const QString kImageNameInUse = QStringLiteral("Unable to load image, name already in use");
 
+// Every change (areas, pictures, placements) is first checked against the
+// user's rights, and a restricted user sees only their own sides placed.
 class FloorPlans {
 public:
-    FloorPlans(const Settings &settings, const Database &globalProd);
+    FloorPlans(const Settings &settings, const Database &globalProd, const ConsoleRights &rights);
 
     // <global system directory>access/, created when missing.
     QString folder() const;
@@ -64,6 +66,7 @@ public:
     // area name + n + extension when that is taken.
     Status setAreaImage(const QString &area, const QString &picture) const;
 
+    // The units placed on the area that the user may see.
     Result<std::vector<PlacedUnit>> unitsOn(const QString &area) const;
     // The area a unit is placed on; empty when it is not placed.
     Result<QString> areaOf(UnitKind kind, qint64 unitId) const;
@@ -77,6 +80,7 @@ private:
 
     const Settings &m_settings;
     const Database &m_db;
+    const ConsoleRights &m_rights;
 };
 
 // Whether `path` is a picture the map can show (read by its content, not

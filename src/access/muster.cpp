@@ -138,9 +138,12 @@ Status writeCsvFile(const QString &path, const QStringList &headers, const std::
 QStringList rollCallHeaders()
 {
     return {QStringLiteral("Emp. Num."),  QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Division"),
-            QStringLiteral("Department"), QStringLiteral("In"),        QStringLiteral("At")};
+            QStringLiteral("Department"), QStringLiteral("In"),        QStringLiteral("At"),      QStringLiteral("Last seen")};
 }
 
-QStringList rollCallCells(const RollCallRow &row) { return {row.staffNo, row.forenames, row.surname, row.display1, row.display2, row.in, row.at}; }
+QStringList rollCallCells(const RollCallRow &row)
+{
+    return {row.staffNo, row.forenames, row.surname, row.display1, row.display2, row.in, row.at, row.lastSeen};
+}
 
 } // namespace qorid

@@ -178,6 +178,25 @@ Status RollCall::saveUnitTypes(const std::vector<RollCallUnit> &units) const
     });
 }
 
+std::map<QString, QString> lastSeenOn(const std::vector<RollCallClocking> &clockings, const QDate &day)
+{
+    std::map<QString, const RollCallClocking *> latest;
+    for (const RollCallClocking &clocking : clockings) {
+        if (clocking.at.date() != day)
+            continue;
+        const RollCallClocking *&seen = latest[clocking.staffNo];
+        if (!seen || seen->at <= clocking.at)
+            seen = &clocking;
+    }
+    std::map<QString, QString> texts;
+    for (const auto &[staffNo, clocking] : latest) {
+        const QString where =
+            clocking->location.isEmpty() ? QStringLiteral("unit %1 side %2").arg(clocking->clockId, clocking->side) : clocking->location;
+        texts.emplace(staffNo, where + QLatin1Char(' ') + clocking->at.toString(QStringLiteral("HH:mm")));
+    }
+    return texts;
+}
+
 Result<RollCallReport> RollCall::build(const RollCallSettings &settings, const std::vector<RollCallUnit> &units, const QDateTime &now) const
 {
     RollCallReport report;
@@ -190,9 +209,13 @@ Result<RollCallReport> RollCall::build(const RollCallSettings &settings, const s
     report.presence = std::move(presence).value();
     report.clockings = std::move(events).value();
     settlePresence(report.presence, report.clockings);
+    const auto lastSeen = lastSeenOn(report.clockings, now.date());
     for (const PresenceRow &row : report.presence) {
-        if (row.inside)
-            report.rollCall.push_back({row.staffNo, row.forenames, row.surname, row.display1, row.display2, rollCallTimeText(row.in), row.at});
+        if (!row.inside)
+            continue;
+        const auto seen = lastSeen.find(row.staffNo);
+        report.rollCall.push_back({row.staffNo, row.forenames, row.surname, row.display1, row.display2, rollCallTimeText(row.in), row.at,
+                                   seen == lastSeen.end() ? QString() : seen->second});
     }
     if (settings.visitors) {
         if (Status added = appendVisitors(report.rollCall); !added)
@@ -297,7 +320,7 @@ Status RollCall::appendVisitors(std::vector<RollCallRow> &rows) const
     const QString visitor = QStringLiteral("Visitor");
     while (q->next())
         rows.push_back({q->value(0).toString(), q->value(1).toString(), q->value(2).toString(), visitor, visitor,
-                        rollCallTimeText(q->value(3).toDateTime()), visitor});
+                        rollCallTimeText(q->value(3).toDateTime()), visitor, QString()});
     return Status::success();
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 namespace qorid {
@@ -83,6 +84,7 @@ struct RollCallRow {
     QString display2; // "Department"
     QString in;       // "dd/mm/yyyy hh:nn"
     QString at;
+    QString lastSeen; // the reader and time of the latest access today, any reader ("Laboratory Side A 10:42")
 
     bool operator==(const RollCallRow &) const = default;
 };
@@ -97,6 +99,10 @@ struct RollCallReport {
 
 // How In and Out times are shown.
 QString rollCallTimeText(const QDateTime &time);
+
+// Each card-holder's latest clocking of `day` at any reader, as "Last seen"
+// shows it: the reader's name (or its unit and side) and the time.
+std::map<QString, QString> lastSeenOn(const std::vector<RollCallClocking> &clockings, const QDate &day);
 
 // Fills In, Out, At and the status of the card-holder rows from the
 // clockings (each with its type and location already looked up).

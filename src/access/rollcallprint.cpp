@@ -89,6 +89,8 @@ public:
     {
         if (Status covered = paintCoveringPage(); !covered)
             return covered;
+        // The first page of the list says what it is, when, and how many.
+        m_title = rollCallTitle(m_now, rows.size());
         startPage(rows.empty() ? nullptr : &rows.front());
         for (size_t i = 0; i < rows.size(); ++i) {
             paintRow(rows[i]);
@@ -97,6 +99,11 @@ public:
                     return next;
             }
         }
+        if (m_y + m_h > m_height) {
+            if (Status next = newPage(); !next)
+                return next;
+        }
+        m_canvas.drawText(m_x, m_y, rollCallTotal(rows.size()), TextStyle::Bold);
         return Status::success();
     }
 
@@ -129,6 +136,11 @@ private:
     void startPage(const RollCallRow *row)
     {
         m_y = m_h;
+        if (!m_title.isEmpty()) {
+            m_canvas.drawText(m_x, m_y, m_title, TextStyle::Bold);
+            m_title.clear();
+            m_y += m_h;
+        }
         QString heading = QStringLiteral("Page : ") + QString::number(m_page);
         if (m_settings.printDateTime)
             heading += QStringLiteral("   Printed at : ") + m_now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -152,17 +164,26 @@ private:
         m_canvas.drawText(2 * m_q + m_x + 100, m_y, row.at, TextStyle::Plain);
         m_canvas.drawBox(QRect(QPoint(3 * m_q + m_x + 100, m_y), QPoint(3 * m_q + m_x + 160, m_y + 60)));
         m_y += m_h;
+        if (seenElsewhere(row)) {
+            m_canvas.drawText(m_q + m_x - 100, m_y, QStringLiteral("last seen ") + row.lastSeen, TextStyle::Plain);
+            m_y += m_h;
+        }
     }
+
+    // Whether the row needs a line for where the person was last seen: only
+    // when that is not where they came in.
+    static bool seenElsewhere(const RollCallRow &row) { return !row.lastSeen.isEmpty() && !row.lastSeen.startsWith(row.at + QLatin1Char(' ')); }
+    int rowHeight(const RollCallRow &row) const { return seenElsewhere(row) ? 2 * m_h : m_h; }
 
     Status beforeNextRow(const RollCallRow &row, const RollCallRow &next)
     {
         const bool newGroup = m_grouping && next.display1 != row.display1;
-        const bool full = m_y + m_h > m_height;
+        const bool full = m_y + rowHeight(next) > m_height;
         const bool newSubGroup = m_settings.groupByBoth && next.display2 != row.display2;
         if (newGroup || full || newSubGroup)
             return pageFor(next);
         if (next.display2 != row.display2) {
-            if (m_y + 2 * m_h > m_height)
+            if (m_y + m_h + rowHeight(next) > m_height)
                 return pageFor(next);
             m_canvas.drawText(m_x, m_y, kDepartmentTitle + QStringLiteral(": ") + next.display2, TextStyle::BoldUnderlined);
             m_y += m_h;
@@ -188,6 +209,7 @@ private:
     int m_y = 0;
     int m_page = 1;
     bool m_grouping = true;
+    QString m_title;
 };
 
 Status printOn(QPrinter &printer, const std::vector<RollCallRow> &rows, const RollCallSettings &settings, const RollCallGeometry &geometry,
@@ -237,6 +259,15 @@ RollCallGeometry RollCallGeometry::read(const Settings &settings)
         geometry.screenDpi = screen->logicalDotsPerInchY();
     return geometry;
 }
+
+QString rollCallTitle(const QDateTime &now, std::size_t onSite)
+{
+    return QStringLiteral("Emergency Roll-Call %1 - %2")
+        .arg(now.toString(QStringLiteral("dd/MM/yyyy HH:mm")),
+             onSite == 1 ? QStringLiteral("1 person on site") : QStringLiteral("%1 people on site").arg(onSite));
+}
+
+QString rollCallTotal(std::size_t onSite) { return QStringLiteral("Total on site: %1").arg(onSite); }
 
 Status paintRollCall(RollCallCanvas &canvas, const RollCallSettings &settings, const std::vector<RollCallRow> &rows, const RollCallGeometry &geometry,
                      const QDateTime &now)

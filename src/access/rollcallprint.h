@@ -56,6 +56,11 @@ struct RollCallGeometry {
     static RollCallGeometry read(const Settings &settings);
 };
 
+// The line above the first roll-call page ("Emergency Roll-Call 10/03/2026
+// 09:00 - 4 people on site") and the total below the last row.
+QString rollCallTitle(const QDateTime &now, std::size_t onSite);
+QString rollCallTotal(std::size_t onSite);
+
 // Draws the covering page and the roll-call pages. Titles are the grids'
 // column titles "Division" and "Department".
 Status paintRollCall(RollCallCanvas &canvas, const RollCallSettings &settings, const std::vector<RollCallRow> &rows, const RollCallGeometry &geometry,

@@ -30,8 +30,6 @@ QDateTime storedTime(int minutes)
     return timeOfDay(QTime(minutes / 60, minutes % 60));
 }
 
-bool insidePeriod(int minutes, const RuleLine &line) { return line.startMinutes <= minutes && minutes <= line.endMinutes; }
-
 } // namespace
 
 Result<RuleLineRequest> validateRuleLine(const LineDialogInput &input)
@@ -49,28 +47,43 @@ Result<RuleLineRequest> validateRuleLine(const LineDialogInput &input)
         return makeError(QStringLiteral("You must selected at least one Day"));
     request.allDay = input.allDay;
     if (!input.allDay) {
-        if (input.to < input.from)
+        if (!input.from.isValid() || !input.to.isValid())
+            return makeError(QStringLiteral("The From and To times must be times of day (hh:nn)."));
+        // A period ending at 00:00 ends at midnight at the end of the day,
+        // stored as 24:00, as the door modes take it.
+        const int from = minutesOf(input.from);
+        const int to = input.to == QTime(0, 0) ? kEndOfDayMinutes : minutesOf(input.to);
+        if (to < from)
             return makeError(QStringLiteral("The From time can not be greater than the To time."));
-        request.fromMinutes = minutesOf(input.from);
-        // A period ending at 00:00 can only start at 00:00: the whole day,
-        // stored as 24:00 rather than as an empty period.
-        request.toMinutes = input.to == QTime(0, 0) ? kEndOfDayMinutes : minutesOf(input.to);
+        request.fromMinutes = from;
+        request.toMinutes = to;
     }
     request.pinRequired = input.pinRequired;
     return request;
 }
 
-bool lineConflicts(const std::vector<RuleLine> &existing, const QString &day, const RuleLineRequest &request)
+std::optional<RuleLine> conflictingLine(const std::vector<RuleLine> &existing, const QString &day, const RuleLineRequest &request)
 {
     for (const RuleLine &line : existing) {
         if (!sameName(line.day, day) && !sameName(line.day, kAllDays))
             continue;
-        if (line.allDay || request.allDay)
-            return true;
-        if (insidePeriod(request.fromMinutes, line) || insidePeriod(request.toMinutes, line))
-            return true;
+        if (line.allDay || request.allDay || periodsOverlap(request.fromMinutes, request.toMinutes, line.startMinutes, line.endMinutes))
+            return line;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool lineConflicts(const std::vector<RuleLine> &existing, const QString &day, const RuleLineRequest &request)
+{
+    return conflictingLine(existing, day, request).has_value();
+}
+
+QString dayText(const QString &day)
+{
+    if (sameName(day, kAllDays))
+        return QStringLiteral("All days");
+    const QString trimmed = day.trimmed();
+    return trimmed.left(1).toUpper() + trimmed.mid(1).toLower();
 }
 
 QString minutesText(int minutes)
@@ -121,24 +134,32 @@ Status TimeRules::createRule(const QString &name, const RuleLineRequest &request
     return insertLines(name, *number, request.days, request);
 }
 
-Result<int> TimeRules::addLines(const QString &ruleName, const RuleLineRequest &request)
+Result<TimeRules::LinesAdded> TimeRules::addLines(const QString &ruleName, const RuleLineRequest &request)
 {
     const auto existing = lines(ruleName);
     if (!existing)
         return makeError(existing.error());
+    LinesAdded result;
     QStringList days;
     for (const QString &day : request.days) {
-        if (!lineConflicts(*existing, day, request))
+        const auto conflict = conflictingLine(*existing, day, request);
+        if (!conflict) {
             days << day;
+            continue;
+        }
+        const QString period =
+            conflict->allDay ? QStringLiteral("all day") : minutesText(conflict->startMinutes) + QLatin1Char('-') + minutesText(conflict->endMinutes);
+        result.leftOut << QStringLiteral("%1 is left out: it overlaps the line %2 %3.").arg(dayText(day), dayText(conflict->day), period);
     }
     if (days.isEmpty())
-        return 0;
+        return result;
     const auto number = ruleNumberFor(ruleName, *existing);
     if (!number)
         return makeError(number.error());
     if (Status inserted = insertLines(ruleName, *number, days, request); !inserted)
         return makeError(inserted.error());
-    return int(days.size());
+    result.added = int(days.size());
+    return result;
 }
 
 // The rule's own number, so that every line of a rule shares it (templates

@@ -44,8 +44,9 @@ struct LineDialogInput {
     bool pinRequired = false;
 };
 
-// The dialog's checks: at least one day, From not after To. The error is
-// the text the operator sees.
+// The dialog's checks: at least one day, From not after To. A To of 00:00
+// is midnight at the end of the day (24:00), so 18:00 to 00:00 is the
+// evening. The error is the text the operator sees.
 Result<RuleLineRequest> validateRuleLine(const LineDialogInput &input);
 
 struct RuleLine {
@@ -58,11 +59,15 @@ struct RuleLine {
     bool pinRequired = false;
 };
 
-// Whether a new line for `day` conflicts with the existing lines: only lines
-// of the same day or "ALL" count; all-day lines always conflict, otherwise
-// when either end of the new period lies inside an existing one (bounds
-// included).
+// The existing line a new line for `day` conflicts with: only lines of the
+// same day or "ALL" count; all-day lines always conflict, otherwise when the
+// periods overlap (periodsOverlap: bounds included, a period inside another
+// counts).
+std::optional<RuleLine> conflictingLine(const std::vector<RuleLine> &existing, const QString &day, const RuleLineRequest &request);
 bool lineConflicts(const std::vector<RuleLine> &existing, const QString &day, const RuleLineRequest &request);
+
+// "Monday", "All days": a day entry as the operator reads it.
+QString dayText(const QString &day);
 
 // "09:00"; the end of the day as "24:00".
 QString minutesText(int minutes);
@@ -82,9 +87,13 @@ public:
     // A new rule with one line per day; refused (kNameInUse) when a rule of
     // that name, in any case, exists.
     Status createRule(const QString &name, const RuleLineRequest &request);
-    // Adds the request's lines to the rule, skipping days that conflict with
-    // its lines; the number of lines added.
-    Result<int> addLines(const QString &ruleName, const RuleLineRequest &request);
+    // Adds the request's lines to the rule, leaving out the days that
+    // conflict with its lines, each named with the line it overlaps.
+    struct LinesAdded {
+        int added = 0;
+        QStringList leftOut; // "Monday is left out: it overlaps Monday 18:00-24:00."
+    };
+    Result<LinesAdded> addLines(const QString &ruleName, const RuleLineRequest &request);
     // Removes the line with this key from the rule of this number.
     Status deleteLine(qint64 ruleNumber, qint64 key);
 

@@ -1,7 +1,9 @@
 // The emergency commands for a fire panel or a script: the emergency door
 // actions and the roll-call, through the same logic as their windows.
 
+#include "access/accesssave.h"
 #include "access/emergencydoors.h"
+#include "access/emergencystate.h"
 #include "access/rollcall.h"
 #include "access/rollcallprint.h"
 #include "cli/cli.h"
@@ -48,6 +50,15 @@ int doorEmergency(Session &session, Arguments &args)
     if (!action) {
         if (Status ended = doors.endEmergency(); !ended)
             return session.fail(ended.error());
+        // Ending the emergency leaves the override modes: say which doors
+        // the controllers still hold, so a script does not take them for normal.
+        const auto state = readEmergencyState(controllerDatabase(context));
+        if (!state)
+            return session.fail(state.error());
+        if (!state->forced.empty()) {
+            session.err << QStringLiteral("The emergency has ended. ") << stillForcedStatement(state->forced) << '\n';
+            session.err.flush();
+        }
         return kExitOk;
     }
     const auto sides = doors.open();

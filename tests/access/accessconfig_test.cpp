@@ -136,6 +136,17 @@ TEST(TimeRuleLineTest, TheDialogRefusesNoDayAndAPeriodRunningBackwards)
     EXPECT_EQ(equal->fromMinutes, 720);
     EXPECT_EQ(equal->toMinutes, 720);
 
+    // 00:00 as the end is midnight at the end of the day.
+    input.from = QTime(18, 0);
+    input.to = QTime(0, 0);
+    const auto evening = validateRuleLine(input);
+    ASSERT_TRUE(evening) << evening.error().toStdString();
+    EXPECT_EQ(evening->fromMinutes, 18 * 60);
+    EXPECT_EQ(evening->toMinutes, kEndOfDayMinutes);
+    EXPECT_EQ(minutesText(evening->toMinutes), QStringLiteral("24:00"));
+    input.to = QTime(); // not a time of day
+    EXPECT_FALSE(validateRuleLine(input).ok());
+
     input.allDays = true;
     input.allDay = true;
     input.pinRequired = true;
@@ -163,7 +174,8 @@ TEST(TimeRuleLineTest, ConflictsWithExistingLines)
     } cases[] = {
         {"Monday 10-12 against Monday 09-11", mondayMorning, period({QStringLiteral("MONDAY")}, QTime(10, 0), QTime(12, 0)), true},
         {"Tuesday 10-12 against Monday 09-11", mondayMorning, period({QStringLiteral("TUESDAY")}, QTime(10, 0), QTime(12, 0)), false},
-        {"08-18 over 09-11", mondayMorning, period({QStringLiteral("MONDAY")}, QTime(8, 0), QTime(18, 0)), false},
+        {"08-18 around 09-11: a period inside another", mondayMorning, period({QStringLiteral("MONDAY")}, QTime(8, 0), QTime(18, 0)), true},
+        {"10:00-10:30 inside 09-11", mondayMorning, period({QStringLiteral("MONDAY")}, QTime(10, 0), QTime(10, 30)), true},
         {"ending on the start", mondayMorning, period({QStringLiteral("MONDAY")}, QTime(7, 0), QTime(9, 0)), true},
         {"all-day Monday against a Monday period", mondayMorning, allDayOn({QStringLiteral("MONDAY")}), true},
         {"Monday period against an ALL line", allDays, period({QStringLiteral("MONDAY")}, QTime(10, 0), QTime(12, 0)), true},
@@ -217,9 +229,16 @@ TEST_P(AccessConfigTest, AddingLinesSkipsConflictsAndKeepsTheRuleNumber)
     const auto added =
         rules.addLines(QStringLiteral("shift"), period({QStringLiteral("MONDAY"), QStringLiteral("TUESDAY")}, QTime(10, 0), QTime(12, 0)));
     ASSERT_TRUE(added) << added.error().toStdString();
-    EXPECT_EQ(*added, 1);
-    EXPECT_EQ(*rules.addLines(QStringLiteral("Shift"), period({QStringLiteral("MONDAY")}, QTime(8, 0), QTime(18, 0))), 1);
-    EXPECT_EQ(*rules.addLines(QStringLiteral("Shift"), allDayOn({QStringLiteral("TUESDAY")})), 0);
+    EXPECT_EQ(added->added, 1);
+    EXPECT_EQ(added->leftOut, QStringList{QStringLiteral("Monday is left out: it overlaps the line Monday 09:00-11:00.")});
+    // A period around an existing one overlaps it too.
+    const auto around = rules.addLines(QStringLiteral("Shift"), period({QStringLiteral("MONDAY")}, QTime(8, 0), QTime(18, 0)));
+    EXPECT_EQ(around->added, 0);
+    EXPECT_EQ(around->leftOut, QStringList{QStringLiteral("Monday is left out: it overlaps the line Monday 09:00-11:00.")});
+    const auto allDay = rules.addLines(QStringLiteral("Shift"), allDayOn({QStringLiteral("TUESDAY")}));
+    EXPECT_EQ(allDay->added, 0);
+    EXPECT_EQ(allDay->leftOut, QStringList{QStringLiteral("Tuesday is left out: it overlaps the line Tuesday 10:00-12:00.")});
+    EXPECT_EQ(rules.addLines(QStringLiteral("Shift"), period({QStringLiteral("MONDAY")}, QTime(18, 0), QTime(0, 0)))->added, 1);
 
     const auto lines = rules.lines(QStringLiteral("Shift"));
     ASSERT_EQ(lines->size(), 3u);
@@ -229,7 +248,7 @@ TEST_P(AccessConfigTest, AddingLinesSkipsConflictsAndKeepsTheRuleNumber)
         described << line.day + QLatin1Char(' ') + minutesText(line.startMinutes) + QLatin1Char('-') + minutesText(line.endMinutes);
     }
     EXPECT_EQ(described,
-              (QStringList{QStringLiteral("MONDAY 09:00-11:00"), QStringLiteral("TUESDAY 10:00-12:00"), QStringLiteral("MONDAY 08:00-18:00")}));
+              (QStringList{QStringLiteral("MONDAY 09:00-11:00"), QStringLiteral("TUESDAY 10:00-12:00"), QStringLiteral("MONDAY 18:00-24:00")}));
     EXPECT_EQ(site->settings().globalFile(QStringLiteral("Acctime.ini")).readInteger(QStringLiteral("Timerule"), QStringLiteral("Shift"), -1),
               number);
 

@@ -6,6 +6,7 @@
 #include "accessconfigsupport.h"
 
 #include "access/accessexplain.h"
+#include "access/accesstemplates.h"
 #include "access/ui/accesstemplateeditor.h"
 #include "access/ui/carddialogs.h"
 #include "access/ui/employeeaccesswindow.h"
@@ -272,6 +273,51 @@ TEST_F(AccessEditorsTest, TimeRulesAreCreatedExtendedAndTrimmedFromTheEditor)
     EXPECT_EQ(rows(QStringLiteral("select ADAYOFWEEK, LPINREQ from AccRule")), QStringList{QStringLiteral("TUESDAY|TRUE")});
 }
 
+TEST_F(AccessEditorsTest, ARuleLineToMidnightStores2400AndLeftOutDaysAreNamed)
+{
+    TimeRuleEditor editor(context());
+    editor.show();
+    {
+        ModalScript script({typeName(QStringLiteral("Evening")), fillLine([](TimeRuleLineDialog *dialog) {
+                                tickDays(dialog, {QStringLiteral("MONDAY")});
+                                choosePeriod(dialog, QTime(18, 0), QTime(0, 0));
+                            })});
+        click(buttonOf(editor, "cmdNew"));
+        EXPECT_TRUE(script.finished());
+    }
+    EXPECT_TRUE(site->notifier().informed.isEmpty()) << site->notifier().informed.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(gridRows(editor.lineGrid(), 3), QStringList{QStringLiteral("MONDAY|18:00|24:00")});
+    EXPECT_EQ(site->prod().scalar(SqlQuery(QStringLiteral("select TEND from AccRule")))->toDateTime(), QDateTime(QDate(1899, 12, 31), QTime(0, 0)));
+    const UnitCandidate gate{QStringLiteral("12"),     QStringLiteral("Gate"), QStringLiteral("A"), QStringLiteral("Unit"), {},
+                             QStringLiteral("Gate In")};
+    const auto breakdown = AccessTemplates(context()).breakdown({{gate, QStringLiteral("Evening"), QStringLiteral("Access Only")}});
+    ASSERT_TRUE(breakdown);
+    EXPECT_TRUE(breakdown->at(0).hours[23]);
+    EXPECT_TRUE(breakdown->at(0).hours[18]);
+    EXPECT_FALSE(breakdown->at(0).hours[17]);
+
+    // Monday and Wednesday 20:00-22:00: Monday is named as left out, Wednesday added;
+    // then Wednesday 19:00-23:00 around it is left out too.
+    {
+        ModalScript script({fillLine([](TimeRuleLineDialog *dialog) {
+            tickDays(dialog, {QStringLiteral("MONDAY"), QStringLiteral("WEDNESDAY")});
+            choosePeriod(dialog, QTime(20, 0), QTime(22, 0));
+        })});
+        click(buttonOf(editor, "cmdAdd"));
+    }
+    {
+        ModalScript script({fillLine([](TimeRuleLineDialog *dialog) {
+            tickDays(dialog, {QStringLiteral("WEDNESDAY")});
+            choosePeriod(dialog, QTime(19, 0), QTime(23, 0));
+        })});
+        click(buttonOf(editor, "cmdAdd"));
+    }
+    EXPECT_EQ(site->notifier().informed,
+              (QStringList{QStringLiteral("Monday is left out: it overlaps the line Monday 18:00-24:00."),
+                           QStringLiteral("Wednesday is left out: it overlaps the line Wednesday 20:00-22:00.")}));
+    EXPECT_EQ(gridRows(editor.lineGrid(), 3), (QStringList{QStringLiteral("MONDAY|18:00|24:00"), QStringLiteral("WEDNESDAY|20:00|22:00")}));
+}
+
 // --- unit groups -------------------------------------------------------------
 
 TEST_F(AccessEditorsTest, AUnitGroupIsBuiltWithTheArrowsAndSavedOnExit)
@@ -444,7 +490,7 @@ TEST_F(EmployeeAccessWindowTest, ListsTheTabsAndSavesATemplateWhenTheRowIsLeft)
     EmployeeAccessWindow window(context(), SqlQuery(QStringLiteral("select * from master")));
     window.show();
     EXPECT_EQ(gridRows(window.currentGrid(), 6),
-              (QStringList{QStringLiteral("1001|00001001|Ann|Lee|1234|No Access"), QStringLiteral("1002|00001002|Bob|Ray|1234|staff")}));
+              (QStringList{QStringLiteral("1001|00001001|Ann|Lee|****|No Access"), QStringLiteral("1002|00001002|Bob|Ray|****|staff")}));
     EXPECT_EQ(gridRows(window.leaverGrid(), 4), QStringList{QStringLiteral("1003|Cy|Day|Date of leaving populated.")});
     EXPECT_EQ(window.templateChoices(), (QStringList{QStringLiteral("No Access"), QStringLiteral("Staff")}));
     EXPECT_EQ(rows(QStringLiteral("select aAccGroup from CONTROLLER_EMP_INFO where EMP_NUM = '00001003'")), QStringList{QString()});
@@ -545,9 +591,17 @@ TEST_F(EmployeeAccessWindowTest, AddCardCheckEmployeesEditGroupAndFind)
         click(buttonOf(window, "cmdAddCard"));
         EXPECT_TRUE(script.finished());
     }
+    // PINs are masked; an administrator sees them while holding "Show PINs".
+    EXPECT_EQ(gridRows(window.currentGrid(), 6),
+              (QStringList{QStringLiteral("1001|00001001|Ann|Lee|****|No Access"), QStringLiteral("1002|00002002|Bob|Ray|****|"),
+                           QStringLiteral("1002|00001002|Bob|Ray|****|staff")}));
+    ASSERT_TRUE(window.showPinsButton()->isEnabled());
+    QTest::mousePress(window.showPinsButton(), Qt::LeftButton);
     EXPECT_EQ(gridRows(window.currentGrid(), 6),
               (QStringList{QStringLiteral("1001|00001001|Ann|Lee|1234|No Access"), QStringLiteral("1002|00002002|Bob|Ray|1234|"),
                            QStringLiteral("1002|00001002|Bob|Ray|1234|staff")}));
+    QTest::mouseRelease(window.showPinsButton(), Qt::LeftButton);
+    EXPECT_EQ(window.currentGrid()->item(0, 4)->text(), QStringLiteral("****"));
     EXPECT_EQ(rows(QStringLiteral("select NAME, PIN_NUM, IN_OUT from CONTROLLER_EMP_INFO where EMP_NUM = '00002002'")),
               QStringList{QStringLiteral("Bob Ray|1234|0")});
 
@@ -653,8 +707,8 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(gridRows(dialog->grid(), 8),
                   (QStringList{QStringLiteral("12|Gate|B|Time & Access|ALL|00:00|24:00|No"),
-                               QStringLiteral("30|Lab|B, C|Access Only|FRIDAY|06:00|14:30|No"),
-                               QStringLiteral("30|Lab|B, C|Access Only|MONDAY|06:00|14:30|No")}));
+                               QStringLiteral("30|Lab|B, C|Access Only|MONDAY|06:00|14:30|No"),
+                               QStringLiteral("30|Lab|B, C|Access Only|FRIDAY|06:00|14:30|No")}));
         EXPECT_EQ(dialog->stateLabel()->text(), QStringLiteral("The controllers' tables are up to date."));
         click(buttonOf(*dialog, "cmdClose"));
     }});

@@ -307,6 +307,67 @@ TEST_P(ConsoleTest, FullAccessBreakdownListsTheCompiledWindowsOfActiveCards)
     const auto leaver =
         std::find_if(report->rows.begin(), report->rows.end(), [](const QStringList &r) { return r.value(1) == QLatin1String("1021"); });
     EXPECT_EQ(leaver, report->rows.end());
+    // Within a card and unit the days run Monday to Sunday, not alphabetically.
+    for (std::size_t r = 1; r < report->rows.size(); ++r) {
+        const QStringList &before = report->rows[r - 1];
+        const QStringList &row = report->rows[r];
+        if (before.value(0) == row.value(0) && before.value(5) == row.value(5) && before.value(7) == row.value(7)) {
+            EXPECT_LE(weekDayOrder(before.value(8)), weekDayOrder(row.value(8)))
+                << qPrintable(before.join(u'|') + QStringLiteral(" / ") + row.join(u'|'));
+        }
+    }
+}
+
+TEST(ReportLayout, DaysRunMondayToSundayAndColumnsFillThePage)
+{
+    QStringList days{QStringLiteral("FRIDAY"), QStringLiteral("monday"), QStringLiteral("Sunday"),
+                     QStringLiteral("ALL"),    QStringLiteral("odd"),    QStringLiteral("WEDNESDAY")};
+    std::stable_sort(days.begin(), days.end(), [](const QString &a, const QString &b) { return weekDayOrder(a) < weekDayOrder(b); });
+    EXPECT_EQ(days,
+              (QStringList{QStringLiteral("ALL"), QStringLiteral("monday"), QStringLiteral("WEDNESDAY"), QStringLiteral("FRIDAY"),
+                           QStringLiteral("Sunday"), QStringLiteral("odd")}));
+
+    const struct {
+        std::vector<int> natural;
+        int available;
+        std::vector<int> fitted;
+    } cases[] = {
+        {{100, 300}, 800, {200, 600}}, // a narrow report spreads over the page
+        {{300, 500}, 400, {150, 250}}, // a wide one is narrowed
+        {{10, 10, 10}, 100, {33, 33, 34}},
+        {{}, 500, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fitColumnWidths(c.natural, c.available), c.fitted);
+
+    const QDateTime printed(QDate(2026, 12, 13), QTime(21, 5));
+    EXPECT_EQ(reportHeading(ConsoleFunction::RecentAccesses, QStringLiteral("List of Recent Accesses"), QStringLiteral("Main Entrance Side A"), {},
+                            printed),
+              QStringLiteral("List of Recent Accesses - Main Entrance Side A - printed 13/12/2026 21:05"));
+    EXPECT_EQ(reportHeading(ConsoleFunction::CurrentLocations, QStringLiteral("Current Locations"), {}, {}, printed),
+              QStringLiteral("Current Locations - All units - 29/11/2026 to 13/12/2026 - printed 13/12/2026 21:05"));
+    EXPECT_EQ(reportHeading(ConsoleFunction::ClockingsNoAccessFirst, QStringLiteral("List of Clockings - No Access First"), {}, QDate(2026, 12, 1),
+                            printed),
+              QStringLiteral("List of Clockings - No Access First - All units - on 01/12/2026 - printed 13/12/2026 21:05"));
+    const auto window = [](qint64 unit, const char *day, const char *start) {
+        return ExplainedWindow{unit,
+                               QStringLiteral("1"),
+                               QString::fromLatin1(day),
+                               QStringLiteral("FALSE"),
+                               QString::fromLatin1(start),
+                               QStringLiteral("17:00"),
+                               QStringLiteral("FALSE")};
+    };
+    const auto sorted = windowsByWeek({window(2, "MONDAY", "09:00"), window(1, "SUNDAY", "09:00"), window(1, "FRIDAY", "09:00"),
+                                       window(1, "MONDAY", "13:00"), window(1, "MONDAY", "08:00")});
+    QStringList order;
+    for (const ExplainedWindow &w : sorted)
+        order << QString::number(w.unit) + QLatin1Char(' ') + w.day + QLatin1Char(' ') + w.start;
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("1 MONDAY 08:00"), QStringLiteral("1 MONDAY 13:00"), QStringLiteral("1 FRIDAY 09:00"),
+                           QStringLiteral("1 SUNDAY 09:00"), QStringLiteral("2 MONDAY 09:00")}));
+    EXPECT_EQ(rowCountText(1), QStringLiteral("1 row"));
+    EXPECT_EQ(rowCountText(12), QStringLiteral("12 rows"));
 }
 
 TEST_P(ConsoleTest, AreaPicturesStayInTheAccessFolderWhateverTheAreaName)
@@ -364,6 +425,66 @@ TEST_P(ConsoleTest, UnitsArePlacedOnceAndMovedBetweenAreas)
     EXPECT_EQ(plans.unitsOn(quoted)->size(), 1u);
     ASSERT_TRUE(plans.unplace(UnitKind::Fingerprint, 20001).ok());
     EXPECT_TRUE(plans.areaOf(UnitKind::Fingerprint, 20001)->isEmpty());
+}
+
+TEST_P(ConsoleTest, RestrictedUserSeesOwnUnitsOnThePlanAndChangesNothingOnIt)
+{
+    const qint64 refusedSide = site->sideId(1, 1);
+    const qint64 ownSide = site->sideId(1, 2);
+    const QString carPark = QStringLiteral("Car Park");
+    {
+        AccessConsole admin(site->context());
+        ASSERT_TRUE(admin.floorPlans().addArea(carPark, picture(QStringLiteral("carpark.png"))).ok());
+        ASSERT_TRUE(admin.floorPlans().place(UnitKind::Standard, refusedSide, carPark, 10, 20).ok());
+        ASSERT_TRUE(admin.floorPlans().place(UnitKind::Standard, ownSide, carPark, 30, 40).ok());
+        ASSERT_TRUE(admin.floorPlans().place(UnitKind::Fingerprint, 20001, carPark, 50, 60).ok());
+    }
+    site->restrictClerk({refusedSide});
+    RecordingNotifier notifier;
+    const auto clerk = site->logInClerk(notifier);
+    AccessConsole console(*clerk);
+    const FloorPlans &plans = console.floorPlans();
+
+    const auto units = plans.unitsOn(carPark);
+    ASSERT_TRUE(units) << qPrintable(units.error());
+    QStringList captions;
+    for (const PlacedUnit &unit : *units)
+        captions << unit.caption;
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Main Entrance Side B"), QStringLiteral("Main Gate")}))
+        << qPrintable(captions.join(QLatin1Char(',')));
+
+    const QString floorIni = site->settings().globalSystemDirectory() + QStringLiteral("access/floor.ini");
+    QFile before(floorIni);
+    ASSERT_TRUE(before.open(QIODevice::ReadOnly));
+    const QByteArray floorBefore = before.readAll();
+    before.close();
+    const struct {
+        const char *path;
+        Status outcome;
+    } paths[] = {
+        {"add area", plans.addArea(QStringLiteral("Roof"), picture(QStringLiteral("roof.png")))},
+        {"remove area", plans.removeArea(carPark)},
+        {"new picture", plans.setAreaImage(carPark, picture(QStringLiteral("other.png")))},
+        {"place own side", plans.place(UnitKind::Standard, ownSide, carPark, 99, 99)},
+        {"place refused side", plans.place(UnitKind::Standard, refusedSide, carPark, 99, 99)},
+        {"place biometric unit", plans.place(UnitKind::Fingerprint, 20001, QStringLiteral("Roof"), 1, 1)},
+        {"remove own label", plans.unplace(UnitKind::Standard, ownSide)},
+        {"remove refused label", plans.unplace(UnitKind::Standard, refusedSide)},
+        {"remove biometric label", plans.unplace(UnitKind::Fingerprint, 20001)},
+    };
+    for (const auto &path : paths)
+        EXPECT_EQ(path.outcome.error(), kPlansNotForUser) << path.path;
+
+    QFile after(floorIni);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), floorBefore);
+    EXPECT_FALSE(QFile::exists(plans.folder() + QStringLiteral("roof.png")));
+    EXPECT_FALSE(QFile::exists(plans.folder() + QStringLiteral("other.png")));
+    for (const auto &[unitId, x] : {std::pair{refusedSide, 10}, std::pair{ownSide, 30}}) {
+        EXPECT_EQ(site->scalar(site->prod(), QStringLiteral("select ALEVEL from INSTALLED_CLOCKS where ICLOCKID = ?"), {unitId}).toString(), carPark);
+        EXPECT_EQ(site->scalar(site->prod(), QStringLiteral("select IX from INSTALLED_CLOCKS where ICLOCKID = ?"), {unitId}).toInt(), x);
+    }
+    EXPECT_EQ(site->scalar(site->prod(), QStringLiteral("select ALEVEL from ANVIZUNITS where CLOCKID = ?"), {20001}).toString(), carPark);
 }
 
 TEST_P(ConsoleTest, OpeningEmptiesTheTemplatesOfLeaversCards)

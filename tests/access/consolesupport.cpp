@@ -28,6 +28,9 @@ void ConsoleSite::reset()
     for (const char *table : {"EMPACC", "CONTROLLER_EMP_ACCESS_INFO", "CLKEMP", "ACCCTL"})
         execute(prod(), QStringLiteral("delete from ") + QString::fromLatin1(table));
     execute(cardHolders(), QStringLiteral("delete from tempIn"));
+    execute(prod(), QStringLiteral("delete from DOOR_EMER"));
+    execute(prod(), QStringLiteral("update CONTROLLER_INFO set CONACTIVE = 1, STATUS = ?, DOOR_OVERRIDE_MODE = 0, DOOR_OVERRIDE_MODIFIED = 0"),
+            {QStringLiteral("OK")});
     for (const char *table : {"INSTALLED_CLOCKS", "ANVIZUNITS", "BIOUNITS"})
         execute(prod(), QStringLiteral("update ") + QString::fromLatin1(table) + QStringLiteral(" set ALEVEL = ?"), {QString()});
     const QString global = settings().globalSystemDirectory();
@@ -69,6 +72,20 @@ std::unique_ptr<AppContext> ConsoleSite::logInClerk(Notifier &notifier) const
     const Status created = context->createDataModules();
     EXPECT_TRUE(created.ok()) << qPrintable(created.error());
     return context;
+}
+
+void ConsoleSite::restrictClerk(const std::vector<qint64> &refused) const
+{
+    const IniFile wsres = settings().globalFile(QStringLiteral("wsres.ini"));
+    ASSERT_TRUE(wsres.writeString(kClerkSecurityCode, QStringLiteral("Res"), QStringLiteral("1")).ok());
+    for (const qint64 unitId : refused) {
+        const QString section = QString::number(unitId) + QStringLiteral("R")
+            + QString::number(m_site.connection(ConnectionId::GlobalProd)
+                                  .scalar(SqlQuery(QStringLiteral("select READER_SIDE from INSTALLED_CLOCKS where ICLOCKID = ?"), {unitId}))
+                                  .value()
+                                  .toInt());
+        ASSERT_TRUE(wsres.writeString(section, kClerkSecurityCode, QStringLiteral("N")).ok());
+    }
 }
 
 namespace {

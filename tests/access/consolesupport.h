@@ -28,8 +28,9 @@ public:
     const Database &prod() const { return m_site.connection(ConnectionId::GlobalProd); }
     const Database &cardHolders() const { return m_site.connection(ConnectionId::EmployeeID); }
 
-    // Empties the event tables and the console's files and takes every unit
-    // off its area, as a test expects to find the demo site.
+    // Empties the event tables and the console's files, takes every unit
+    // off its area and puts the controllers back to active, OK and normal
+    // with no emergency, as a test expects to find the demo site.
     void reset();
 
     // One EMPACC row.
@@ -42,6 +43,8 @@ public:
 
     // A user who is not an administrator, logged in with security code 77.
     std::unique_ptr<AppContext> logInClerk(Notifier &notifier) const;
+    // Makes the clerk a restricted user refused the sides `refused`.
+    void restrictClerk(const std::vector<qint64> &refused) const;
 
 private:
     LoggedInSite m_site;

@@ -5,17 +5,23 @@
 #include "consolesupport.h"
 
 #include "access/ui/accessconsolewindow.h"
+#include "access/ui/emergencybanner.h"
 #include "access/ui/floorplanview.h"
+#include "support/cliharness.h"
 
 #include <QComboBox>
 #include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
 #include <QImage>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -67,6 +73,41 @@ void dropOnMap(AccessConsoleWindow &window, const UnitDrag &drag, const QPoint &
     QApplication::sendEvent(window.map()->canvas(), &drop);
 }
 
+UnitStatus nodeStatus(AccessConsoleWindow &window, const QString &path)
+{
+    QTreeWidgetItem *item = window.node(path);
+    EXPECT_NE(item, nullptr) << qPrintable(path);
+    return item ? UnitStatus(item->data(0, kNodeStatusRole).toInt()) : UnitStatus::Offline;
+}
+
+const MapUnitLabel *labelOf(AccessConsoleWindow &window, const QString &caption)
+{
+    for (const MapUnitLabel *label : window.map()->labels()) {
+        if (label->unit().caption == caption)
+            return label;
+    }
+    return nullptr;
+}
+
+QColor labelColour(const MapUnitLabel *label) { return label->palette().color(QPalette::Window); }
+
+PlacedUnit unitOfNode(AccessConsoleWindow &window, const QString &path)
+{
+    QTreeWidgetItem *node = window.node(path);
+    EXPECT_NE(node, nullptr) << qPrintable(path);
+    if (!node)
+        return {};
+    const auto record = node->data(0, kNodeRecordRole).value<ConsoleNodeRecord>();
+    return {
+        record.kind, record.unitId, record.unitNumber, record.readerSide, node->text(0), 0, 0, UnitStatus(node->data(0, kNodeStatusRole).toInt())};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 class ConsoleWindowTest : public ::testing::Test {
 protected:
     static void TearDownTestSuite() { releaseSharedSites(); }
@@ -87,8 +128,22 @@ protected:
         return window;
     }
 
+    // An area "Car Park" with a picture and Main Entrance Side A on it.
+    QString carParkWithMainEntrance()
+    {
+        const QString path = pictures.filePath(QStringLiteral("carpark.png"));
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        EXPECT_TRUE(image.save(path));
+        AccessConsole console(site->context());
+        EXPECT_TRUE(console.floorPlans().addArea(QStringLiteral("Car Park"), path).ok());
+        EXPECT_TRUE(console.floorPlans().place(UnitKind::Standard, site->sideId(1, 1), QStringLiteral("Car Park"), 40, 50).ok());
+        return QStringLiteral("Car Park");
+    }
+
     ConsoleSite *site = nullptr;
     Calls calls;
+    QTemporaryDir pictures;
 };
 
 } // namespace
@@ -157,6 +212,11 @@ TEST_F(ConsoleWindowTest, ReportNodeShowsAtMostTheNumberOfRecordsAsked)
     ASSERT_TRUE(window->showingReport());
     EXPECT_EQ(window->reportGrid()->rowCount(), 25);
     EXPECT_EQ(window->reportGrid()->horizontalHeaderItem(4)->text(), QStringLiteral("Accessed At"));
+    // No column is cut: each is as wide as its title and its cells.
+    for (int c = 0; c < window->reportGrid()->columnCount(); ++c) {
+        EXPECT_GE(window->reportGrid()->columnWidth(c), static_cast<QAbstractItemView *>(window->reportGrid())->sizeHintForColumn(c)) << c;
+        EXPECT_GE(window->reportGrid()->columnWidth(c), window->reportGrid()->horizontalHeader()->sectionSizeHint(c)) << c;
+    }
     auto *records = window->findChild<QSpinBox *>(QStringLiteral("speRecords"));
     records->selectAll();
     QTest::keyClicks(records, QStringLiteral("7"));
@@ -203,4 +263,110 @@ TEST_F(ConsoleWindowTest, AUnitDroppedTwiceHasOneLabelWhereItWasDroppedLast)
     dropOnMap(*window, {unit, false, {}}, {10, 10});
     site->notifier().answer = true;
     EXPECT_EQ(window->map()->labels()[0]->pos(), QPoint(290, 200));
+}
+
+TEST_F(ConsoleWindowTest, AStatusChangedInTheDatabaseReachesTreeAndMapAtTheNextRefresh)
+{
+    carParkWithMainEntrance();
+    auto window = open(site->context());
+    EXPECT_EQ(window->liveTimer()->interval(), kLiveRefreshMs);
+    EXPECT_TRUE(window->liveTimer()->isActive());
+    const QString sideA = QStringLiteral("Standard Units/Main Entrance Side A");
+    ASSERT_NE(labelOf(*window, QStringLiteral("Main Entrance Side A")), nullptr);
+    EXPECT_EQ(nodeStatus(*window, sideA), UnitStatus::Active);
+
+    site->execute(site->prod(), QStringLiteral("update CONTROLLER_INFO set STATUS = ? where NUMBER = ?"), {QStringLiteral("ERROR"), 1});
+    window->refreshLive();
+    EXPECT_EQ(nodeStatus(*window, sideA), UnitStatus::Fault);
+    EXPECT_EQ(labelColour(labelOf(*window, QStringLiteral("Main Entrance Side A"))), statusColour(UnitStatus::Fault));
+
+    // A unit dragged while the drag still says green lands in the state the tree shows.
+    PlacedUnit sideB = unitOfNode(*window, QStringLiteral("Standard Units/Main Entrance Side B"));
+    EXPECT_EQ(sideB.status, UnitStatus::Fault);
+    sideB.status = UnitStatus::Active;
+    dropOnMap(*window, {sideB, false, {}}, {200, 100});
+    ASSERT_NE(labelOf(*window, QStringLiteral("Main Entrance Side B")), nullptr);
+    EXPECT_EQ(labelColour(labelOf(*window, QStringLiteral("Main Entrance Side B"))), statusColour(UnitStatus::Fault));
+
+    // A controller row that vanished: not active, not the last colour seen.
+    site->execute(site->prod(), QStringLiteral("update CONTROLLER_INFO set NUMBER = ? where NUMBER = ?"), {901, 1});
+    window->refreshLive();
+    site->execute(site->prod(), QStringLiteral("update CONTROLLER_INFO set NUMBER = ? where NUMBER = ?"), {1, 901});
+    EXPECT_EQ(nodeStatus(*window, sideA), UnitStatus::Inactive);
+    EXPECT_EQ(labelColour(labelOf(*window, QStringLiteral("Main Entrance Side A"))), statusColour(UnitStatus::Inactive));
+    EXPECT_TRUE(site->notifier().informed.isEmpty()) << qPrintable(site->notifier().informed.join(QLatin1Char('\n')));
+}
+
+TEST_F(ConsoleWindowTest, ARestrictedUserSeesOwnUnitsAndCanChangeNothingOnThePlan)
+{
+    const QString carPark = carParkWithMainEntrance();
+    const qint64 refused = site->sideId(1, 1);
+    const qint64 own = site->sideId(1, 2);
+    {
+        AccessConsole admin(site->context());
+        ASSERT_TRUE(admin.floorPlans().place(UnitKind::Standard, own, carPark, 300, 200).ok());
+    }
+    site->restrictClerk({refused});
+    const QString floorIni = site->settings().globalSystemDirectory() + QStringLiteral("access/floor.ini");
+    const QByteArray floorBefore = fileBytes(floorIni);
+    RecordingNotifier notifier;
+    const auto clerk = site->logInClerk(notifier);
+    auto window = open(*clerk);
+
+    ASSERT_EQ(window->map()->labels().size(), 1u);
+    const MapUnitLabel *label = window->map()->labels()[0];
+    EXPECT_EQ(label->unit().caption, QStringLiteral("Main Entrance Side B"));
+    EXPECT_FALSE(label->movable());
+    EXPECT_TRUE(window->button(QStringLiteral("cmdAddArea"))->isHidden());
+    EXPECT_TRUE(window->button(QStringLiteral("cmdRemoveArea"))->isHidden());
+    EXPECT_FALSE(window->tree()->dragEnabled());
+    EXPECT_FALSE(window->map()->canvas()->acceptDrops());
+    EXPECT_TRUE(window->map()->hint()->isHidden());
+    const auto menu = window->labelMenu(label->unit());
+    const auto removeAction = menu->findChild<QAction *>(QStringLiteral("mnuRemove"));
+    ASSERT_NE(removeAction, nullptr);
+    EXPECT_FALSE(removeAction->isEnabled());
+
+    // Every path reached anyway is refused before any question.
+    const PlacedUnit ownUnit = label->unit();
+    window->addArea();
+    window->removeArea();
+    window->loadAreaImage();
+    window->removeLabel(ownUnit);
+    // The canvas takes no drag; a drop that arrived anyway is refused too.
+    std::unique_ptr<QMimeData> mime(encodeUnitDrag({ownUnit, true, {0, 0}}));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(window->map()->canvas(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    emit window->map()->canvas()->dropped({ownUnit, true, {0, 0}}, {10, 10});
+    emit window->map()->canvas()->dropped({unitOfNode(*window, QStringLiteral("Standard Units/Main Entrance Side B")), false, {}}, {20, 20});
+    EXPECT_TRUE(notifier.asked.isEmpty()) << qPrintable(notifier.asked.join(QLatin1Char('\n')));
+    EXPECT_EQ(notifier.informed, QStringList(6, kPlansNotForUser));
+    EXPECT_EQ(fileBytes(floorIni), floorBefore);
+    EXPECT_EQ(site->scalar(site->prod(), QStringLiteral("select IX from INSTALLED_CLOCKS where ICLOCKID = ?"), {own}).toInt(), 300);
+    EXPECT_EQ(site->scalar(site->prod(), QStringLiteral("select ALEVEL from INSTALLED_CLOCKS where ICLOCKID = ?"), {refused}).toString(), carPark);
+    ASSERT_EQ(window->map()->labels().size(), 1u);
+    EXPECT_EQ(window->map()->labels()[0]->pos(), QPoint(300, 200));
+}
+
+TEST_F(ConsoleWindowTest, TheBannerShowsAnEmergencyRaisedElsewhereUntilItEndsAndTheDoorsAreNormal)
+{
+    auto window = open(site->context());
+    EXPECT_TRUE(window->emergencyBanner()->isHidden());
+    const QStringList door{QStringLiteral("--config-dir"),    site->settings().configDir(),    QStringLiteral("--user"), kTestAdmin,
+                           QStringLiteral("--password-file"), site->testSite().passwordFile(), QStringLiteral("door"),   QStringLiteral("emergency")};
+    ASSERT_EQ(runQoridctl(door + QStringList{QStringLiteral("force-open"), QStringLiteral("--all")}).exitCode, 0);
+    window->refreshLive();
+    EXPECT_FALSE(window->emergencyBanner()->isHidden());
+    EXPECT_TRUE(window->emergencyBanner()->text().startsWith(QStringLiteral("Emergency in force. Forced open: Main Entrance")))
+        << qPrintable(window->emergencyBanner()->text());
+
+    ASSERT_EQ(runQoridctl(door + QStringList{QStringLiteral("end")}).exitCode, 0);
+    window->refreshLive();
+    EXPECT_FALSE(window->emergencyBanner()->isHidden()); // the doors are still forced
+
+    ASSERT_EQ(runQoridctl(door + QStringList{QStringLiteral("normal"), QStringLiteral("--all")}).exitCode, 0);
+    ASSERT_EQ(runQoridctl(door + QStringList{QStringLiteral("end")}).exitCode, 0);
+    window->refreshLive();
+    EXPECT_TRUE(window->emergencyBanner()->isHidden());
 }

@@ -7,6 +7,7 @@
 #include "access/doormodes.h"
 #include "access/emergencydoors.h"
 #include "access/ui/doorcontrolwindow.h"
+#include "access/ui/emergencybanner.h"
 #include "access/ui/emergencydoorwindow.h"
 #include "support/cliharness.h"
 
@@ -19,6 +20,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -354,9 +356,11 @@ TEST_P(DoorsTest, TheEmergencyWindowForcesOpenByClicksAndEndsTheEmergency)
     clickButton(window, "cmdForceClosed");
     EXPECT_EQ(overrides(), (QStringList{QStringLiteral("12|0|0"), QStringLiteral("14|0|0"), QStringLiteral("15|2|1")}));
 
+    window.setStillForcedQuestion([](QWidget *, const QString &) { return StillForcedAnswer::Leave; });
     clickButton(window, "cmdEndEmergency");
     EXPECT_EQ(markers(), 0);
     EXPECT_TRUE(window.endEmergencyButton()->isHidden());
+    EXPECT_EQ(overrides().at(2), QStringLiteral("15|2|1")); // left forced closed, as answered
 
     // Closing keeps the ticks.
     clickButton(window, "cmdExit");
@@ -364,6 +368,114 @@ TEST_P(DoorsTest, TheEmergencyWindowForcesOpenByClicksAndEndsTheEmergency)
     EXPECT_FALSE(file.readBool(QStringLiteral("Door Control"), QStringLiteral("121"), true));
     EXPECT_TRUE(file.readBool(QStringLiteral("Door Control"), QStringLiteral("151"), false));
     EXPECT_TRUE(site->notifier().errors.isEmpty()) << site->notifier().errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(DoorsTest, EndEmergencyWithDoorsStillForcedAsksAndDoesWhatWasAnswered)
+{
+    addDoors();
+    const QString question = QStringLiteral("2 doors are still forced open: Gate, Yard. Set them to Normal and end the emergency?");
+    const struct {
+        StillForcedAnswer answer;
+        QStringList overrides;
+        int markers;
+        QString status;
+    } cases[] = {
+        {StillForcedAnswer::Cancel,
+         {QStringLiteral("12|1|1"), QStringLiteral("14|0|0"), QStringLiteral("15|1|1")},
+         1,
+         QStringLiteral("Force Open sent to Gate, Yard.")},
+        {StillForcedAnswer::Leave,
+         {QStringLiteral("12|1|1"), QStringLiteral("14|0|0"), QStringLiteral("15|1|1")},
+         0,
+         QStringLiteral("The emergency has ended. 2 doors are still forced open: Gate, Yard.")},
+        {StillForcedAnswer::SetNormal,
+         {QStringLiteral("12|0|1"), QStringLiteral("14|0|0"), QStringLiteral("15|0|1")},
+         0,
+         QStringLiteral("The emergency has ended; every door is set to Normal.")},
+    };
+    for (const auto &c : cases) {
+        site->execute(prod(), QStringLiteral("update CONTROLLER_INFO set DOOR_OVERRIDE_MODE = 0, DOOR_OVERRIDE_MODIFIED = 0"));
+        site->execute(prod(), QStringLiteral("delete from DOOR_EMER"));
+        EmergencyDoorWindow window(context());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        clickCheckBox(window.grid(), 0, 0); // Dock In is not allowed
+        clickButton(window, "cmdForceOpen");
+        QStringList asked;
+        window.setStillForcedQuestion([&asked, answer = c.answer](QWidget *, const QString &text) {
+            asked << text;
+            return answer;
+        });
+        clickButton(window, "cmdEndEmergency");
+        EXPECT_EQ(asked, QStringList{question});
+        EXPECT_EQ(overrides(), c.overrides) << int(c.answer);
+        EXPECT_EQ(markers(), c.markers) << int(c.answer);
+        EXPECT_EQ(window.endEmergencyButton()->isHidden(), c.markers == 0) << int(c.answer);
+        EXPECT_EQ(window.statusLabel()->text(), c.status);
+    }
+    // Nothing forced: no question.
+    EmergencyDoorWindow window(context());
+    bool asked = false;
+    window.setStillForcedQuestion([&asked](QWidget *, const QString &) {
+        asked = true;
+        return StillForcedAnswer::Cancel;
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    clickButton(window, "cmdAllNormal");
+    clickButton(window, "cmdEndEmergency");
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(markers(), 0);
+    EXPECT_EQ(window.statusLabel()->text(), QStringLiteral("The emergency has ended."));
+}
+
+TEST_P(DoorsTest, TheEmergencyWindowAndBannerFollowWhatAnotherProcessDoes)
+{
+    addDoors();
+    const QStringList login{QStringLiteral("--config-dir"),    site->configDir(),   QStringLiteral("--user"), kTestAdmin,
+                            QStringLiteral("--password-file"), site->passwordFile()};
+    const auto qoridctl = [&login](const QStringList &words) {
+        return runQoridctl(login + QStringList{QStringLiteral("door"), QStringLiteral("emergency")} + words);
+    };
+    EmergencyDoorWindow window(context());
+    EmergencyBanner banner(context(), &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.followTimer()->interval(), kLiveRefreshMs);
+    EXPECT_EQ(banner.timer()->interval(), kLiveRefreshMs);
+    clickButton(window, "cmdAllNormal");
+    clickButton(window, "cmdEndEmergency");
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(window.statusLabel()->text(), QStringLiteral("The emergency has ended."));
+
+    ASSERT_EQ(qoridctl({QStringLiteral("force-open"), QStringLiteral("--all")}).exitCode, 0);
+    window.followDatabase();
+    banner.refresh();
+    const QString forced = QStringLiteral("Emergency in force. Forced open: Gate, Dock, Yard.");
+    EXPECT_FALSE(window.endEmergencyButton()->isHidden());
+    EXPECT_EQ(window.stateLabel()->text(), forced);
+    EXPECT_TRUE(window.statusLabel()->text().isEmpty()); // "has ended" no longer holds
+    EXPECT_FALSE(banner.isHidden());
+    EXPECT_EQ(banner.text(), forced);
+
+    // Ending leaves the doors forced, and says so.
+    CliRun run = qoridctl({QStringLiteral("end")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.trimmed(), QStringLiteral("The emergency has ended. 3 doors are still forced open: Gate, Dock, Yard."));
+    EXPECT_TRUE(run.outLines().isEmpty());
+    window.followDatabase();
+    banner.refresh();
+    EXPECT_TRUE(window.endEmergencyButton()->isHidden());
+    EXPECT_EQ(banner.text(), QStringLiteral("Door override in force (no emergency marker). Forced open: Gate, Dock, Yard."));
+
+    ASSERT_EQ(qoridctl({QStringLiteral("normal"), QStringLiteral("--all")}).exitCode, 0);
+    run = qoridctl({QStringLiteral("end")});
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    window.followDatabase();
+    banner.refresh();
+    EXPECT_TRUE(banner.isHidden());
+    EXPECT_EQ(window.stateLabel()->text(), QStringLiteral("No emergency is in force; every door is on normal."));
 }
 
 TEST_P(DoorsTest, TheFloorPlanOverrideAsksAppliesAndSaysSo)

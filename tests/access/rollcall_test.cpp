@@ -167,7 +167,7 @@ RollCallRow person(const char *staffNo, const char *division, const char *depart
 {
     return {QString::fromLatin1(staffNo),  QStringLiteral("Ann"),           QString::fromLatin1(staffNo),
             QString::fromLatin1(division), QString::fromLatin1(department), QStringLiteral("10/03/2026 08:00"),
-            QStringLiteral("Gate In")};
+            QStringLiteral("Gate In"),     QStringLiteral("Gate In 08:00")};
 }
 
 TEST(RollCallPrintout, EachDivisionStartsANewPageAfterTheCoveringPage)
@@ -196,6 +196,47 @@ TEST(RollCallPrintout, EachDivisionStartsANewPageAfterTheCoveringPage)
     ASSERT_NE(row, canvas.texts.end());
     EXPECT_EQ(row->x, 600 + 135 - 100);
     EXPECT_EQ(canvas.boxes[0], QRect(QPoint(3 * 600 + 135 + 100, row->y), QPoint(3 * 600 + 135 + 160, row->y + 60)));
+}
+
+TEST(RollCallPrintout, TheListHasATitleWithTheCountATotalAndWhereEachWasLastSeen)
+{
+    RollCallSettings settings;
+    settings.groupByFirst = false;
+    settings.groupByBoth = false;
+    std::vector<RollCallRow> rows{person("1", "Sales", "North"), person("2", "Sales", "North"), person("3", "Works", "North")};
+    rows[1].lastSeen = QStringLiteral("Laboratory 10:42");
+    RecordingCanvas canvas;
+    ASSERT_TRUE(paintRollCall(canvas, settings, rows, RollCallGeometry{}, kNow).ok());
+    EXPECT_EQ(canvas.pages, 1);
+    EXPECT_EQ(canvas.onPage(1, QStringLiteral("Emergency Roll-Call")),
+              QStringList{QStringLiteral("Emergency Roll-Call 10/03/2026 09:00 - 3 people on site")});
+    EXPECT_EQ(canvas.onPage(1, QStringLiteral("Total")), QStringList{QStringLiteral("Total on site: 3")});
+    // Only someone seen elsewhere than where they came in gets the line.
+    EXPECT_EQ(canvas.onPage(1, QStringLiteral("last seen")), QStringList{QStringLiteral("last seen Laboratory 10:42")});
+    const auto second = std::find_if(canvas.texts.begin(), canvas.texts.end(), [](const auto &t) { return t.text == QStringLiteral("Ann 2"); });
+    const auto seen =
+        std::find_if(canvas.texts.begin(), canvas.texts.end(), [](const auto &t) { return t.text.startsWith(QStringLiteral("last seen")); });
+    const auto third = std::find_if(canvas.texts.begin(), canvas.texts.end(), [](const auto &t) { return t.text == QStringLiteral("Ann 3"); });
+    ASSERT_TRUE(second != canvas.texts.end() && seen != canvas.texts.end() && third != canvas.texts.end());
+    EXPECT_EQ(seen->y, second->y + 135);
+    EXPECT_EQ(third->y, seen->y + 135);
+}
+
+TEST(RollCallPresence, LastSeenIsTheLatestClockingOfTheDayAtAnyReader)
+{
+    const QDate day(2026, 3, 10);
+    const std::vector<RollCallClocking> clockings{
+        {QStringLiteral("1"), QDateTime(day, QTime(8, 0)), QStringLiteral("12"), QStringLiteral("1"), kInType, QStringLiteral("Gate In")},
+        {QStringLiteral("1"), QDateTime(day, QTime(10, 42)), QStringLiteral("30"), QStringLiteral("1"), {}, QStringLiteral("Laboratory")},
+        {QStringLiteral("1"), QDateTime(day, QTime(9, 0)), QStringLiteral("20"), QStringLiteral("1"), {}, QStringLiteral("Canteen")},
+        {QStringLiteral("2"), QDateTime(day.addDays(-1), QTime(22, 0)), QStringLiteral("12"), QStringLiteral("1"), kInType,
+         QStringLiteral("Gate In")},
+        {QStringLiteral("3"), QDateTime(day, QTime(7, 5)), QStringLiteral("77"), QStringLiteral("2"), {}, {}},
+    };
+    const auto seen = lastSeenOn(clockings, day);
+    EXPECT_EQ(seen,
+              (std::map<QString, QString>{{QStringLiteral("1"), QStringLiteral("Laboratory 10:42")},
+                                          {QStringLiteral("3"), QStringLiteral("unit 77 side 2 07:05")}}));
 }
 
 TEST(RollCallPrintout, WithoutGroupingOnePageHoldsEveryoneAndOmitsTheTimeWhenAsked)
@@ -306,6 +347,7 @@ TEST_P(RollCallTest, TheMinuteLimitDecidesWhetherLastNightsEntryStillCounts)
     EXPECT_EQ(staffNumbers(report->rollCall), QStringList{QStringLiteral("0001")});
     EXPECT_EQ(report->rollCall[0].in, QStringLiteral("09/03/2026 20:00"));
     EXPECT_EQ(report->rollCall[0].at, QStringLiteral("Gate In"));
+    EXPECT_TRUE(report->rollCall[0].lastSeen.isEmpty()); // not seen today
 
     settings.minuteLimit = 720;
     report = build(settings);
@@ -350,7 +392,7 @@ TEST_P(RollCallTest, BothSourcesSecurityReadersVisitorsAndLeaversAreTakenIntoAcc
     const RollCallRow &visitor = report->rollCall.back();
     EXPECT_EQ(visitor,
               (RollCallRow{QStringLiteral("V001"), QStringLiteral("Vic"), QStringLiteral("Visitor"), QStringLiteral("Visitor"),
-                           QStringLiteral("Visitor"), QStringLiteral("10/03/2026 07:45"), QStringLiteral("Visitor")}));
+                           QStringLiteral("Visitor"), QStringLiteral("10/03/2026 07:45"), QStringLiteral("Visitor"), QString()}));
     EXPECT_EQ(report->rollCall[2].at, QStringLiteral("Security In"));
 }
 
@@ -456,6 +498,9 @@ TEST_P(RollCallTest, QoridctlRollCallListsExactlyThePeopleOnSite)
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Ann Inside"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Emergency Roll-Call"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("1 person on site"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Total on site: 1"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("Ann Left")));
     }
 
@@ -502,6 +547,8 @@ TEST_P(RollCallTest, TheMarshalMarksPeopleSafeAndTheMusterFollowsTheClockings)
     QTableWidget *grid = window.rollCallGrid();
     ASSERT_EQ(column(grid, 0), (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
     EXPECT_TRUE(window.musterLabel()->text().startsWith(QStringLiteral("Missing: 2 of 2")));
+    EXPECT_EQ(grid->horizontalHeaderItem(7)->text(), QStringLiteral("Last seen"));
+    EXPECT_EQ(column(grid, 7).value(0), QStringLiteral("Gate In ") + now.addSecs(-3600).toString(QStringLiteral("HH:mm")));
 
     // A card reader types the card number and Return.
     QTest::keyClicks(window.scanEdit(), QStringLiteral("00004711"));
@@ -509,7 +556,7 @@ TEST_P(RollCallTest, TheMarshalMarksPeopleSafeAndTheMusterFollowsTheClockings)
     EXPECT_EQ(window.muster().find(QStringLiteral("0001"))->state, MusterState::Safe);
     EXPECT_TRUE(window.scanEdit()->text().isEmpty());
 
-    clickCheckBox(grid, 1, 7);
+    clickCheckBox(grid, 1, 8);
     EXPECT_EQ(window.muster().find(QStringLiteral("0002"))->state, MusterState::Safe);
     EXPECT_TRUE(window.musterLabel()->text().startsWith(QStringLiteral("Missing: 0 of 2")));
 
@@ -530,8 +577,9 @@ TEST_P(RollCallTest, TheMarshalMarksPeopleSafeAndTheMusterFollowsTheClockings)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0], QStringLiteral("Emp. Num.,Forenames,Surname,Division,Department,In,At"));
+    EXPECT_EQ(lines[0], QStringLiteral("Emp. Num.,Forenames,Surname,Division,Department,In,At,Last seen"));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("0003,Ann,Late,Sales,North,"))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(",Gate In ") + now.addSecs(-30).toString(QStringLiteral("HH:mm")))) << lines[1].toStdString();
 
     // Exit saves the printer list and the settings.
     window.addPrinter(QStringLiteral("Gatehouse"));

@@ -3,6 +3,7 @@
 #include "access/biometricpassword.h"
 #include "access/ui/consoledialogs.h"
 #include "access/ui/editorsupport.h"
+#include "access/ui/emergencybanner.h"
 #include "access/ui/floorplanview.h"
 #include "access/ui/progresswindow.h"
 #include "frame/appcontext.h"
@@ -30,6 +31,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace qorid {
@@ -113,12 +116,15 @@ AccessConsoleWindow::AccessConsoleWindow(AppContext &context, ConsoleActions act
     m_pages = new QStackedWidget(splitter);
     m_pages->setObjectName(QStringLiteral("pgcView"));
     m_map = new FloorPlanView(m_pages);
+    m_map->setEditable(m_console.rights().mayChangePlans().ok());
     m_pages->addWidget(m_map);
     m_pages->addWidget(buildReportPage());
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({280, 900});
+    m_banner = new EmergencyBanner(context, this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_banner);
     layout->addWidget(splitter);
 
     connect(m_map, &FloorPlanView::doubleClicked, this, &AccessConsoleWindow::loadAreaImage);
@@ -130,6 +136,43 @@ AccessConsoleWindow::AccessConsoleWindow(AppContext &context, ConsoleActions act
     rebuildTree();
     translateForm(*this, context, UntranslatedForm::KeepTexts);
     resize(1200, 800);
+
+    // The controller service changes the states at any time; the console
+    // looks again every few seconds rather than showing what it read once.
+    m_liveTimer = new QTimer(this);
+    m_liveTimer->setInterval(kLiveRefreshMs);
+    connect(m_liveTimer, &QTimer::timeout, this, &AccessConsoleWindow::refreshLive);
+    m_liveTimer->start();
+}
+
+void AccessConsoleWindow::refreshLive()
+{
+    paintStatuses();
+    m_banner->refresh();
+}
+
+void AccessConsoleWindow::paintStatuses()
+{
+    const auto states = m_console.controllerStates();
+    m_liveError->setVisible(!states);
+    if (!states) {
+        // Unknown rather than stale: every standard side shows not active.
+        m_liveError->setText(QStringLiteral("The units' states cannot be read: ") + states.error());
+    }
+    const std::map<int, ControllerState> none;
+    const auto &known = states ? *states : none;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const auto record = (*it)->data(0, kNodeRecordRole).value<ConsoleNodeRecord>();
+        if (!record.isUnit || record.kind != UnitKind::Standard)
+            continue;
+        const UnitStatus status = standardStatus(known, record.unitNumber);
+        (*it)->setData(0, kNodeStatusRole, int(status));
+        (*it)->setIcon(0, statusIcon(status));
+    }
+    for (MapUnitLabel *label : m_map->labels()) {
+        if (label->unit().kind == UnitKind::Standard)
+            label->setStatus(standardStatus(known, label->unit().unitNumber));
+    }
 }
 
 AccessConsoleWindow::~AccessConsoleWindow() = default;
@@ -158,6 +201,13 @@ void AccessConsoleWindow::buildLeftPanel(QWidget *panel)
     auto *exit = namedButton("Exit", "cmdExit", panel);
     auto *back = namedButton("QorID", "cmdQorID", panel);
     back->setVisible(!m_console.rights().restricted());
+    // A restricted user sees the plans but changes nothing on them; the
+    // logic refuses it too, whatever path is taken.
+    const bool plansEditable = m_console.rights().mayChangePlans().ok();
+    addArea->setVisible(plansEditable);
+    removeArea->setVisible(plansEditable);
+    dragLabel->setVisible(plansEditable);
+    m_tree->setDragEnabled(plansEditable);
     connect(addArea, &QPushButton::clicked, this, &AccessConsoleWindow::addArea);
     connect(removeArea, &QPushButton::clicked, this, &AccessConsoleWindow::removeArea);
     connect(update, &QPushButton::clicked, this, &AccessConsoleWindow::compileIfDue);
@@ -174,6 +224,12 @@ void AccessConsoleWindow::buildLeftPanel(QWidget *panel)
     layout->addWidget(m_areas);
     layout->addWidget(dragLabel);
     layout->addWidget(m_tree, 1);
+    m_liveError = new QLabel(panel);
+    m_liveError->setObjectName(QStringLiteral("lblLiveError"));
+    m_liveError->setWordWrap(true);
+    m_liveError->setStyleSheet(QStringLiteral("QLabel { color: #b00000; }"));
+    m_liveError->hide();
+    layout->addWidget(m_liveError);
     layout->addLayout(areaButtons);
     layout->addWidget(update);
     layout->addLayout(leaveButtons);
@@ -306,6 +362,7 @@ void AccessConsoleWindow::rebuildTree()
         return;
     }
     addNodes(nullptr, *nodes);
+    paintStatuses();
 }
 
 QTreeWidgetItem *AccessConsoleWindow::node(const QString &path) const
@@ -478,13 +535,24 @@ void AccessConsoleWindow::showReport(const ReportTable &table)
         for (int c = 0; c < int(table.columns.size()); ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(table.rows[std::size_t(r)].value(c)));
     }
+    // Every column as wide as its title and its longest cell, never cut.
+    m_grid->resizeColumnsToContents();
     m_recordsLabel->setVisible(table.recordCountShown);
     m_records->setVisible(table.recordCountShown);
 }
 
 QString AccessConsoleWindow::reportTitle() const
 {
-    return m_reportName + QStringLiteral(" - ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    if (!m_lastReport)
+        return m_reportName;
+    const ConsoleNodeRecord &scope = m_lastReport->second;
+    QString unit;
+    for (QTreeWidgetItemIterator it(m_tree); *it && !scope.allUnits() && unit.isEmpty(); ++it) {
+        const auto record = (*it)->data(0, kNodeRecordRole).value<ConsoleNodeRecord>();
+        if (record.isUnit && record.kind == scope.kind && record.unitId == scope.unitId)
+            unit = (*it)->text(0);
+    }
+    return reportHeading(m_lastReport->first, m_reportName, unit, m_date->date(), QDateTime::currentDateTime());
 }
 
 IniFile AccessConsoleWindow::printSettingsFile() const { return m_context.settings().localFile(QStringLiteral("printset.ini")); }
@@ -565,10 +633,14 @@ void AccessConsoleWindow::showArea(const QString &area)
         m_context.notifier().inform(units.error());
     m_map->show(m_console.floorPlans().imagePath(area), units ? *units : std::vector<PlacedUnit>{});
     m_pages->setCurrentIndex(0);
+    // The tree and the map show the states of one reading.
+    paintStatuses();
 }
 
 void AccessConsoleWindow::addArea()
 {
+    if (!report(m_console.rights().mayChangePlans()))
+        return;
     const auto name = askNewName(this, QStringLiteral("New level"), QStringLiteral("Please enter name for new Level"));
     if (!name || !report(m_console.floorPlans().checkNewArea(*name)))
         return;
@@ -581,6 +653,8 @@ void AccessConsoleWindow::addArea()
 
 void AccessConsoleWindow::removeArea()
 {
+    if (!report(m_console.rights().mayChangePlans()))
+        return;
     const QString area = m_areas->currentText();
     if (area.isEmpty() || !m_context.notifier().ask(QStringLiteral("Are you sure you wish to delete this level?")))
         return;
@@ -590,6 +664,8 @@ void AccessConsoleWindow::removeArea()
 
 void AccessConsoleWindow::loadAreaImage()
 {
+    if (!report(m_console.rights().mayChangePlans()))
+        return;
     const QString area = m_areas->currentText();
     if (area.isEmpty()) {
         m_context.notifier().inform(kSelectArea);
@@ -603,6 +679,8 @@ void AccessConsoleWindow::loadAreaImage()
 
 void AccessConsoleWindow::dropUnit(const UnitDrag &drag, const QPoint &at)
 {
+    if (!report(m_console.rights().mayChangePlans()))
+        return;
     const QString area = m_areas->currentText();
     if (area.isEmpty()) {
         m_context.notifier().inform(kSelectArea);
@@ -628,13 +706,19 @@ void AccessConsoleWindow::dropUnit(const UnitDrag &drag, const QPoint &at)
         return;
     m_map->removeLabelsOf(unit.kind, unit.unitId);
     m_map->addLabel(unit);
+    paintStatuses();
 }
 
-void AccessConsoleWindow::showLabelMenu(const PlacedUnit &unit, const QPoint &at)
+void AccessConsoleWindow::showLabelMenu(const PlacedUnit &unit, const QPoint &at) { labelMenu(unit)->exec(at); }
+
+std::unique_ptr<QMenu> AccessConsoleWindow::labelMenu(const PlacedUnit &unit)
 {
-    QMenu menu(this);
+    auto owned = std::make_unique<QMenu>(this);
+    QMenu &menu = *owned;
     menu.setObjectName(QStringLiteral("mnuLabel"));
-    menu.addAction(QStringLiteral("Remove"), this, [this, unit] { removeLabel(unit); });
+    QAction *remove = menu.addAction(QStringLiteral("Remove"), this, [this, unit] { removeLabel(unit); });
+    remove->setObjectName(QStringLiteral("mnuRemove"));
+    remove->setEnabled(m_console.rights().mayChangePlans().ok());
     menu.addAction(QStringLiteral("Recent Accesses"), this, [this, unit] { runReport(ConsoleFunction::RecentAccesses, unit.record()); });
     menu.addAction(QStringLiteral("People with Current access"), this, [this, unit] { runReport(ConsoleFunction::PeopleWithAccess, unit.record()); });
     menu.addAction(QStringLiteral("Failed Accesses"), this, [this, unit] { runReport(ConsoleFunction::FailedAttempts, unit.record()); });
@@ -650,11 +734,13 @@ void AccessConsoleWindow::showLabelMenu(const PlacedUnit &unit, const QPoint &at
             action->setEnabled(bool(m_actions.overrideDoor) && !m_console.rights().restricted());
         }
     }
-    menu.exec(at);
+    return owned;
 }
 
 void AccessConsoleWindow::removeLabel(const PlacedUnit &unit)
 {
+    if (!report(m_console.rights().mayChangePlans()))
+        return;
     if (!m_context.notifier().ask(QStringLiteral("Are you sure you wish to remove this label?")))
         return;
     if (report(m_console.floorPlans().unplace(unit.kind, unit.unitId)))

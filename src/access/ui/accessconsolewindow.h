@@ -16,7 +16,9 @@ class QComboBox;
 class QDateEdit;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
+class QTimer;
 class QSpinBox;
 class QStackedWidget;
 class QTableWidget;
@@ -27,6 +29,7 @@ class QWidget;
 namespace qorid {
 
 class AppContext;
+class EmergencyBanner;
 class FloorPlanView;
 struct UnitDrag;
 
@@ -78,6 +81,14 @@ public:
     FloorPlanView *map() const { return m_map; }
     QPushButton *button(const QString &objectName) const;
     bool showingReport() const;
+    EmergencyBanner *emergencyBanner() const { return m_banner; }
+    QTimer *liveTimer() const { return m_liveTimer; }
+    // Reads the controllers' states once and paints the tree and the map
+    // with them, then the emergency banner (the live timer calls it).
+    void refreshLive();
+    // A unit label's menu, as its right-click shows it.
+    std::unique_ptr<QMenu> labelMenu(const PlacedUnit &unit);
+    void removeLabel(const PlacedUnit &unit);
 
     // The tree node whose text path is `path` ("Reports/Current Locations").
     QTreeWidgetItem *node(const QString &path) const;
@@ -111,7 +122,7 @@ private:
     void addNodes(QTreeWidgetItem *parent, const std::vector<ConsoleNode> &nodes);
     void dropUnit(const UnitDrag &drag, const QPoint &at);
     void showLabelMenu(const PlacedUnit &unit, const QPoint &at);
-    void removeLabel(const PlacedUnit &unit);
+    void paintStatuses();
     QString reportTitle() const;
     IniFile printSettingsFile() const;
     QWidget *buildReportPage();
@@ -129,6 +140,9 @@ private:
     AppContext &m_context;
     ConsoleActions m_actions;
     AccessConsole m_console;
+    EmergencyBanner *m_banner = nullptr;
+    QTimer *m_liveTimer = nullptr;
+    QLabel *m_liveError = nullptr;
     QComboBox *m_areas = nullptr;
     QTreeWidget *m_tree = nullptr;
     QStackedWidget *m_pages = nullptr;

@@ -1,5 +1,6 @@
 #include "access/ui/carddialogs.h"
 
+#include "access/accessreports.h"
 #include "access/ui/editorsupport.h"
 #include "frame/appcontext.h"
 #include "frame/recordservices.h"
@@ -261,9 +262,10 @@ CardAccessDialog::CardAccessDialog(AppContext &context, const CardAccess &card, 
     layout->addLayout(buttons);
 
     const auto labels = readUnitLabels(context.global().connection(ConnectionId::GlobalProd));
-    m_grid->setRowCount(int(card.windows.size()));
-    for (int row = 0; row < int(card.windows.size()); ++row) {
-        const ExplainedWindow &window = card.windows[size_t(row)];
+    const std::vector<ExplainedWindow> windows = windowsByWeek(card.windows);
+    m_grid->setRowCount(int(windows.size()));
+    for (int row = 0; row < int(windows.size()); ++row) {
+        const ExplainedWindow &window = windows[size_t(row)];
         const UnitLabel label = labels ? labels->value(window.unit) : UnitLabel{};
         const QStringList cells{QString::number(window.unit),
                                 label.name,

@@ -1,6 +1,7 @@
 #include "access/ui/consoledialogs.h"
 
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qorid {
 
@@ -109,26 +112,30 @@ void paintReport(const ReportTable &table, const QString &title, QPrinter &print
     if (!painter.isActive())
         return;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const double scale = printer.resolution() / 96.0; // column widths are screen pixels
     QFont font(QStringLiteral("DejaVu Sans"), 8);
     painter.setFont(font);
+    QFont bold = font;
+    bold.setBold(true);
     const int lineHeight = int(painter.fontMetrics().height() * 1.4);
-    int total = 0;
-    for (const ReportColumn &column : table.columns)
-        total += column.width;
-    // Narrow the columns when the report is wider than the page.
-    const double fit = std::min(scale, total > 0 ? double(page.width()) / total : scale);
+    const int padding = painter.fontMetrics().averageCharWidth() * 2;
+    // Columns as wide as their contents, then spread over the page width.
+    std::vector<int> natural;
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        int width = QFontMetrics(bold, &printer).horizontalAdvance(table.columns[c].title);
+        for (const QStringList &row : table.rows)
+            width = std::max(width, painter.fontMetrics().horizontalAdvance(row.value(int(c))));
+        natural.push_back(width + padding);
+    }
+    const std::vector<int> widths = fitColumnWidths(natural, page.width());
     const auto drawHeader = [&](int &y) {
-        QFont bold = font;
-        bold.setBold(true);
         painter.setFont(bold);
         painter.drawText(0, y, page.width(), lineHeight, Qt::AlignLeft | Qt::AlignVCenter, title);
         y += lineHeight;
         int x = 0;
-        for (const ReportColumn &column : table.columns) {
-            const int width = int(column.width * fit);
-            painter.drawText(x + 4, y, width - 8, lineHeight, Qt::AlignLeft | Qt::AlignVCenter, column.title);
-            x += width;
+        for (std::size_t c = 0; c < table.columns.size(); ++c) {
+            painter.drawText(x + padding / 2, y, widths[c] - padding, lineHeight, Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(table.columns[c].title, Qt::ElideRight, widths[c] - padding));
+            x += widths[c];
         }
         y += lineHeight;
         painter.drawLine(0, y, x, y);
@@ -144,13 +151,18 @@ void paintReport(const ReportTable &table, const QString &title, QPrinter &print
         }
         int x = 0;
         for (std::size_t c = 0; c < table.columns.size(); ++c) {
-            const int width = int(table.columns[c].width * fit);
-            painter.drawText(x + 4, y, width - 8, lineHeight, Qt::AlignLeft | Qt::AlignVCenter,
-                             painter.fontMetrics().elidedText(row.value(int(c)), Qt::ElideRight, width - 8));
-            x += width;
+            painter.drawText(x + padding / 2, y, widths[c] - padding, lineHeight, Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(row.value(int(c)), Qt::ElideRight, widths[c] - padding));
+            x += widths[c];
         }
         y += lineHeight;
     }
+    if (y + lineHeight > page.height()) {
+        printer.newPage();
+        y = 0;
+    }
+    painter.setFont(bold);
+    painter.drawText(0, y, page.width(), lineHeight, Qt::AlignLeft | Qt::AlignVCenter, rowCountText(table.rows.size()));
 }
 
 } // namespace qorid

@@ -1,7 +1,9 @@
 #include "access/ui/emergencydoorwindow.h"
 
+#include "access/accesssave.h"
 #include "access/doormodes.h"
 #include "access/ui/editorsupport.h"
+#include "access/ui/emergencybanner.h"
 #include "frame/appcontext.h"
 #include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
@@ -9,8 +11,10 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qorid {
@@ -35,14 +39,6 @@ QString overrideName(DoorOverride mode)
     case DoorOverride::Normal: return QStringLiteral("Normal");
     }
     return {};
-}
-
-QString numberList(const std::vector<qint64> &numbers)
-{
-    QStringList texts;
-    for (const qint64 number : numbers)
-        texts << QString::number(number);
-    return texts.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -86,9 +82,19 @@ void overrideDoorFromFloorPlan(AppContext &context, QWidget *, qint64 controller
                                   .arg(unit, overrideName(mode)));
 }
 
+StillForcedAnswer askStillForced(QWidget *parent, const QString &question)
+{
+    switch (QMessageBox::question(parent, QStringLiteral("QorID"), question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                  QMessageBox::Cancel)) {
+    case QMessageBox::Yes: return StillForcedAnswer::SetNormal;
+    case QMessageBox::No: return StillForcedAnswer::Leave;
+    default: return StillForcedAnswer::Cancel;
+    }
+}
+
 EmergencyDoorWindow::EmergencyDoorWindow(AppContext &context, QWidget *parent)
     : QDialog(parent), m_context(context), m_doors(context), m_grid(new QTableWidget(0, ColumnCount, this)), m_status(new QLabel(this)),
-      m_endEmergency(new QPushButton(QStringLiteral("End Emergency"), this))
+      m_state(new QLabel(this)), m_endEmergency(new QPushButton(QStringLiteral("End Emergency"), this)), m_followTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmEmer"));
     setWindowTitle(QStringLiteral("Emergency Door Control"));
@@ -142,10 +148,18 @@ EmergencyDoorWindow::EmergencyDoorWindow(AppContext &context, QWidget *parent)
     m_status->setObjectName(QStringLiteral("lblStatus"));
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
+    m_state->setObjectName(QStringLiteral("lblState"));
+    m_state->setWordWrap(true);
+    layout->addWidget(m_state);
     resize(560, 460);
     translateForm(*this, context, UntranslatedForm::KeepTexts);
     loadSides();
-    showMarker();
+    followDatabase();
+    // Another workstation or qoridctl may raise or end the emergency while
+    // this window is open.
+    m_followTimer->setInterval(kLiveRefreshMs);
+    connect(m_followTimer, &QTimer::timeout, this, &EmergencyDoorWindow::followDatabase);
+    m_followTimer->start();
 }
 
 void EmergencyDoorWindow::loadSides()
@@ -172,16 +186,33 @@ void EmergencyDoorWindow::loadSides()
     m_grid->resizeColumnToContents(Allowed);
 }
 
-void EmergencyDoorWindow::showMarker()
+void EmergencyDoorWindow::followDatabase()
 {
-    const auto inForce = m_doors.emergencyInForce();
-    if (!inForce) {
-        m_context.notifier().reportError(inForce.error());
+    const auto state = readEmergencyState(controllerDatabase(m_context));
+    if (!state) {
+        m_state->setText(QStringLiteral("The emergency state cannot be read: ") + state.error());
         return;
     }
-    m_endEmergency->setVisible(*inForce);
-    if (*inForce)
-        m_status->setText(QStringLiteral("An emergency override is in force."));
+    m_endEmergency->setVisible(state->markerRaised);
+    m_state->setText(state->visible() ? emergencyBannerText(*state) : QStringLiteral("No emergency is in force; every door is on normal."));
+    // What the last action said no longer holds once the marker came or went.
+    if (m_markerShown && *m_markerShown != state->markerRaised)
+        m_status->clear();
+    m_markerShown = state->markerRaised;
+}
+
+QString EmergencyDoorWindow::doorNamesOf(const std::vector<qint64> &controllers) const
+{
+    QStringList names;
+    for (const qint64 controller : controllers) {
+        QString name = QStringLiteral("controller %1").arg(controller);
+        for (const EmergencySide &side : m_sides) {
+            if (side.controller == controller && !side.controllerName.trimmed().isEmpty())
+                name = side.controllerName.trimmed();
+        }
+        names << name;
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 std::vector<EmergencySide> EmergencyDoorWindow::gridSides() const
@@ -201,18 +232,38 @@ void EmergencyDoorWindow::applyOverride(DoorOverride mode, EmergencyScope scope)
         return;
     }
     m_status->setText(set->empty() ? QStringLiteral("%1: no unit is allowed; the emergency is raised.").arg(overrideName(mode))
-                                   : QStringLiteral("%1 sent to controllers %2.").arg(overrideName(mode), numberList(*set)));
-    m_endEmergency->show();
+                                   : QStringLiteral("%1 sent to %2.").arg(overrideName(mode), doorNamesOf(*set)));
+    m_markerShown = true;
+    followDatabase();
 }
 
 void EmergencyDoorWindow::endEmergency()
 {
-    if (Status ended = m_doors.endEmergency(); !ended) {
+    const auto state = readEmergencyState(controllerDatabase(m_context));
+    if (!state) {
+        m_context.notifier().reportError(state.error());
+        return;
+    }
+    auto doors = EmergencyDoors::ForcedDoors::Leave;
+    if (!state->forced.empty()) {
+        switch (m_askStillForced(this, stillForcedQuestion(state->forced))) {
+        case StillForcedAnswer::Cancel: return;
+        case StillForcedAnswer::SetNormal: doors = EmergencyDoors::ForcedDoors::SetNormal; break;
+        case StillForcedAnswer::Leave: break;
+        }
+    }
+    if (Status ended = m_doors.endEmergency(doors); !ended) {
         m_context.notifier().reportError(ended.error());
         return;
     }
-    m_status->setText(QStringLiteral("The emergency has ended."));
-    m_endEmergency->hide();
+    if (state->forced.empty())
+        m_status->setText(QStringLiteral("The emergency has ended."));
+    else if (doors == EmergencyDoors::ForcedDoors::SetNormal)
+        m_status->setText(QStringLiteral("The emergency has ended; every door is set to Normal."));
+    else
+        m_status->setText(QStringLiteral("The emergency has ended. ") + stillForcedStatement(state->forced));
+    m_markerShown = false;
+    followDatabase();
 }
 
 void EmergencyDoorWindow::done(int result)

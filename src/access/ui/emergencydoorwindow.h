@@ -4,12 +4,17 @@
 // one controller from the floor plan's unit label menu.
 
 #include "access/emergencydoors.h"
+#include "access/emergencystate.h"
 
 #include <QDialog>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace qorid {
 
@@ -23,6 +28,18 @@ void openEmergencyDoorControl(AppContext &context, QWidget *parent);
 // sets the override, raises the emergency marker, and says what it did.
 void overrideDoorFromFloorPlan(AppContext &context, QWidget *parent, qint64 controllerNumber, DoorOverride mode);
 
+// What "End Emergency" does with doors still forced: Yes sets them to
+// normal and ends, No ends and leaves them, Cancel does nothing.
+enum class StillForcedAnswer {
+    SetNormal,
+    Leave,
+    Cancel
+};
+using StillForcedQuestion = std::function<StillForcedAnswer(QWidget *parent, const QString &question)>;
+// The question as a Yes/No/Cancel box captioned "QorID"; Cancel is the
+// default button, so Return alone changes nothing.
+StillForcedAnswer askStillForced(QWidget *parent, const QString &question);
+
 class EmergencyDoorWindow : public QDialog {
     Q_OBJECT
 public:
@@ -30,22 +47,34 @@ public:
 
     QTableWidget *grid() const { return m_grid; }
     QPushButton *endEmergencyButton() const { return m_endEmergency; }
+    QLabel *statusLabel() const { return m_status; }
+    QLabel *stateLabel() const { return m_state; }
+    QTimer *followTimer() const { return m_followTimer; }
+    void setStillForcedQuestion(StillForcedQuestion ask) { m_askStillForced = std::move(ask); }
     std::vector<EmergencySide> gridSides() const;
 
     void applyOverride(DoorOverride mode, EmergencyScope scope);
+    // Asks first when doors are still forced: Yes sets them to normal and
+    // ends, No ends and leaves them, Cancel does nothing.
     void endEmergency();
+    // Shows the emergency as the database has it now (the timer calls it).
+    void followDatabase();
     void done(int result) override;
 
 private:
     void loadSides();
-    void showMarker();
+    QString doorNamesOf(const std::vector<qint64> &controllers) const;
 
     AppContext &m_context;
     EmergencyDoors m_doors;
     std::vector<EmergencySide> m_sides;
     QTableWidget *m_grid;
     QLabel *m_status;
+    QLabel *m_state;
     QPushButton *m_endEmergency;
+    QTimer *m_followTimer;
+    std::optional<bool> m_markerShown;
+    StillForcedQuestion m_askStillForced = askStillForced;
 };
 
 } // namespace qorid

@@ -43,6 +43,9 @@ QPushButton *button(QWidget *parent, QLayout *layout, const char *caption, const
     return created;
 }
 
+// A PIN as the grid shows it while PINs are hidden: as many stars.
+QString maskedPin(const QString &pin) { return QString(pin.size(), QLatin1Char('*')); }
+
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &headers)
 {
     auto *created = new QTableWidget(0, int(headers.size()), parent);
@@ -97,6 +100,11 @@ EmployeeAccessWindow::EmployeeAccessWindow(AppContext &context, SqlQuery cardHol
     connect(button(this, buttons, "Check Employees", "cmdCheck"), &QPushButton::clicked, this, &EmployeeAccessWindow::checkEmployees);
     connect(button(this, buttons, "Add Card", "cmdAddCard"), &QPushButton::clicked, this, &EmployeeAccessWindow::addCard);
     connect(button(this, buttons, "Access", "cmdCardAccess"), &QPushButton::clicked, this, &EmployeeAccessWindow::showCardAccess);
+    m_showPins = button(this, buttons, "Show PINs", "cmdShowPins");
+    m_showPins->setEnabled(context.user().administrator);
+    m_showPins->setAutoDefault(false);
+    connect(m_showPins, &QPushButton::pressed, this, [this] { showPins(true); });
+    connect(m_showPins, &QPushButton::released, this, [this] { showPins(false); });
     buttons->addStretch();
     connect(button(this, buttons, "Exit", "cmdExit"), &QPushButton::clicked, this, &EmployeeAccessWindow::exitWindow);
     layout->addLayout(buttons);
@@ -153,10 +161,21 @@ void EmployeeAccessWindow::loadList()
 
 void EmployeeAccessWindow::showRow(int row, const EmployeeCard &card)
 {
-    const QStringList cells{card.staffNo, card.cardNumber, card.forenames, card.surname, card.pin};
+    const QStringList cells{card.staffNo, card.cardNumber, card.forenames, card.surname, m_pinsShown ? card.pin : maskedPin(card.pin)};
     for (int column = 0; column < int(cells.size()); ++column)
         m_current->setItem(row, column, readOnlyItem(cells[column]));
     m_current->setItem(row, TemplateColumn, new QTableWidgetItem(card.templateName));
+}
+
+void EmployeeAccessWindow::showPins(bool shown)
+{
+    // Only administrators see PIN codes, whatever calls this.
+    m_pinsShown = shown && m_context.user().administrator;
+    const QSignalBlocker blocker(m_current);
+    for (int row = 0; row < int(m_rows.size()) && row < m_current->rowCount(); ++row) {
+        const QString &pin = m_rows[size_t(row)].pin;
+        m_current->item(row, PinColumn)->setText(m_pinsShown ? pin : maskedPin(pin));
+    }
 }
 
 EmployeeCard EmployeeAccessWindow::gridRow(int row) const
@@ -212,7 +231,7 @@ void EmployeeAccessWindow::editPerson()
         card.cardNumber = dialog.cardNumber();
         card.pin = dialog.pin();
         m_current->item(row, CardColumn)->setText(card.cardNumber);
-        m_current->item(row, PinColumn)->setText(card.pin);
+        m_current->item(row, PinColumn)->setText(m_pinsShown ? card.pin : maskedPin(card.pin));
         switch (dialog.outcome()) {
         case CardDialog::Outcome::Next: ++row; break;
         case CardDialog::Outcome::Previous: row = std::max(row - 1, 0); break;

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 
@@ -39,6 +40,10 @@ public:
     void showCardAccess();
     void exitWindow();
     void reject() override;
+    // PIN codes are shown as "****" except while an administrator holds
+    // "Show PINs" down.
+    void showPins(bool shown);
+    QPushButton *showPinsButton() const { return m_showPins; }
 
 private:
     void loadList();
@@ -58,6 +63,8 @@ private:
     QTableWidget *m_leavers;
     QTableWidget *m_counts;
     ChoiceDelegate *m_templateDelegate;
+    QPushButton *m_showPins = nullptr;
+    bool m_pinsShown = false;
 };
 
 } // namespace qorid

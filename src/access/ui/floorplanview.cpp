@@ -43,15 +43,21 @@ std::optional<UnitDrag> decodeUnitDrag(const QMimeData *mime)
 MapUnitLabel::MapUnitLabel(const PlacedUnit &unit, QWidget *parent) : QLabel(unit.caption, parent), m_unit(unit)
 {
     setAutoFillBackground(true);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, statusColour(unit.status));
-    colours.setColor(QPalette::WindowText, Qt::black);
-    setPalette(colours);
+    setStatus(unit.status);
     setFrameShape(QFrame::Box);
     setMargin(2);
     setToolTip(unit.kindText());
     adjustSize();
     move(unit.x, unit.y);
+}
+
+void MapUnitLabel::setStatus(UnitStatus status)
+{
+    m_unit.status = status;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, statusColour(status));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    setPalette(colours);
 }
 
 void MapUnitLabel::mousePressEvent(QMouseEvent *event)
@@ -63,7 +69,8 @@ void MapUnitLabel::mousePressEvent(QMouseEvent *event)
 
 void MapUnitLabel::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!(event->buttons() & Qt::LeftButton) || (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
+    if (!m_movable || !(event->buttons() & Qt::LeftButton)
+        || (event->position().toPoint() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
         return;
     auto *drag = new QDrag(this);
     drag->setMimeData(encodeUnitDrag({m_unit, true, m_pressAt}));
@@ -123,7 +130,7 @@ void FloorPlanView::show(const std::optional<QString> &picture, const std::vecto
         delete label;
     const QPixmap image = picture ? QPixmap(*picture) : QPixmap();
     m_canvas->setPixmap(image);
-    m_hint->setVisible(image.isNull());
+    m_hint->setVisible(image.isNull() && m_editable);
     m_canvas->resize(image.isNull() ? QSize(600, 400) : image.size());
     for (const PlacedUnit &unit : units)
         addLabel(unit);
@@ -142,6 +149,7 @@ MapUnitLabel *FloorPlanView::addLabel(const PlacedUnit &unit)
 {
     auto *label = new MapUnitLabel(unit, m_canvas);
     label->setObjectName(freeLabelName());
+    label->setMovable(m_editable);
     label->show();
     connect(label, &MapUnitLabel::menuRequested, this, &FloorPlanView::labelMenuRequested);
     return label;
@@ -153,6 +161,16 @@ void FloorPlanView::removeLabelsOf(UnitKind kind, qint64 unitId)
         if (label->unit().kind == kind && label->unit().unitId == unitId)
             delete label;
     }
+}
+
+void FloorPlanView::setEditable(bool editable)
+{
+    m_editable = editable;
+    m_canvas->setTakesDrops(editable);
+    if (!editable)
+        m_hint->hide();
+    for (MapUnitLabel *label : labels())
+        label->setMovable(editable);
 }
 
 std::vector<MapUnitLabel *> FloorPlanView::labels() const

@@ -32,6 +32,11 @@ class MapUnitLabel : public QLabel {
 public:
     MapUnitLabel(const PlacedUnit &unit, QWidget *parent);
     const PlacedUnit &unit() const { return m_unit; }
+    // A label that cannot be moved starts no drag.
+    void setMovable(bool movable) { m_movable = movable; }
+    bool movable() const { return m_movable; }
+    // Repaints the label in the colour of `status`.
+    void setStatus(UnitStatus status);
 
 signals:
     void menuRequested(const PlacedUnit &unit, const QPoint &globalPos);
@@ -44,12 +49,15 @@ protected:
 private:
     PlacedUnit m_unit;
     QPoint m_pressAt;
+    bool m_movable = true;
 };
 
 class MapCanvas : public QLabel {
     Q_OBJECT
 public:
     explicit MapCanvas(QWidget *parent);
+    // A canvas that takes no drops (a plan the user may not change).
+    void setTakesDrops(bool takes) { setAcceptDrops(takes); }
 
 signals:
     void dropped(const UnitDrag &drag, const QPoint &at);
@@ -75,6 +83,10 @@ public:
     // Takes away the labels of a unit (a unit has one label on a map).
     void removeLabelsOf(UnitKind kind, qint64 unitId);
     std::vector<MapUnitLabel *> labels() const;
+    // Whether units may be dropped and labels moved; the upload hint is
+    // shown only on a plan that can be changed.
+    void setEditable(bool editable);
+    bool editable() const { return m_editable; }
 
 signals:
     void dropped(const UnitDrag &drag, const QPoint &at);
@@ -86,6 +98,7 @@ private:
 
     MapCanvas *m_canvas;
     QLabel *m_hint;
+    bool m_editable = true;
 };
 
 // The console's tree: unit nodes can be dragged onto the map.

@@ -38,6 +38,7 @@ enum RollCallColumn {
     RcDepartment,
     RcIn,
     RcAt,
+    RcLastSeen,
     RcSafe,
     RcState,
     RcColumnCount
@@ -271,10 +272,10 @@ QWidget *RollCallWindow::buildRollCallTab()
     bold.setBold(true);
     m_musterLabel->setFont(bold);
     layout->addWidget(m_musterLabel);
-    m_rollCallGrid =
-        makeGrid(page, QStringLiteral("grdEmergency"),
-                 {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Division"),
-                  QStringLiteral("Department"), QStringLiteral("In"), QStringLiteral("At"), QStringLiteral("Safe"), QStringLiteral("Muster")});
+    m_rollCallGrid = makeGrid(page, QStringLiteral("grdEmergency"),
+                              {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Division"),
+                               QStringLiteral("Department"), QStringLiteral("In"), QStringLiteral("At"), QStringLiteral("Last seen"),
+                               QStringLiteral("Safe"), QStringLiteral("Muster")});
     connect(m_rollCallGrid, &QTableWidget::cellChanged, this, &RollCallWindow::rollCallCellChanged);
     layout->addWidget(m_rollCallGrid);
     auto *exportMissing = makeButton(page, QStringLiteral("cmdExportMissing"), QStringLiteral("Export Missing List"));

@@ -92,6 +92,8 @@ TimeRuleLineDialog::TimeRuleLineDialog(AppContext &context, QWidget *parent)
     m_to->setObjectName(QStringLiteral("dtpTo"));
     m_from->setDisplayFormat(QStringLiteral("HH:mm"));
     m_to->setDisplayFormat(QStringLiteral("HH:mm"));
+    // The picker stops at 23:59; 00:00 ends the period at midnight.
+    m_to->setToolTip(QStringLiteral("00:00 ends the period at midnight (24:00)"));
     timeLayout->addRow(QStringLiteral("From"), m_from);
     timeLayout->addRow(QStringLiteral("To"), m_to);
     layout->addWidget(time);
@@ -283,9 +285,12 @@ void TimeRuleEditor::addLines()
     if (dialog.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;
-    if (const auto added = m_timeRules.addLines(rule, dialog.request()); !added)
-        m_context.notifier().reportError(added.error());
+    const auto added = m_timeRules.addLines(rule, dialog.request());
     showLines();
+    if (!added)
+        m_context.notifier().reportError(added.error());
+    else if (!added->leftOut.isEmpty())
+        m_context.notifier().inform(added->leftOut.join(QLatin1Char('\n')));
 }
 
 void TimeRuleEditor::deleteLine()

@@ -2,6 +2,7 @@
 
 #include "access/ui/accessconsolewindow.h"
 #include "access/ui/accesswindows.h"
+#include "access/ui/emergencybanner.h"
 #include "biometrics/ui/proxcardwindows.h"
 #include "capture/ui/capturecommands.h"
 #include "cardholders/ui/carddesigncommand.h"
@@ -315,6 +316,10 @@ void MainWindow::buildStatusBar()
         if (m_classificationMenu)
             m_classificationMenu->popup(m_pnlGroup->mapToGlobal(at));
     });
+    // An emergency raised anywhere shows here too, not only in the console.
+    auto *emergency = new EmergencyBanner(m_context, this);
+    emergency->setWordWrap(false);
+    statusBar()->addPermanentWidget(emergency);
     updateDateTimePanel();
     auto *clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, &MainWindow::updateDateTimePanel);
