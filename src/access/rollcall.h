@@ -98,6 +98,11 @@ struct RollCallReport {
 // How In and Out times are shown.
 QString rollCallTimeText(const QDateTime &time);
 
+// The "In/Out Report" grid, as the window shows and exports it: the column
+// captions and one row's cells.
+QStringList presenceHeaders();
+QStringList presenceCells(const PresenceRow &row);
+
 // Fills In, Out, At and the status of the card-holder rows from the
 // clockings (each with its type and location already looked up).
 void settlePresence(std::vector<PresenceRow> &presence, const std::vector<RollCallClocking> &clockings);

@@ -16,6 +16,9 @@ public:
     virtual void inform(const QString &text) = 0;
     // A Yes/No question captioned "QorID"; true only for Yes.
     virtual bool ask(const QString &text) = 0;
+    // The same question with No as the default button, for one whose Yes
+    // loses something (values overwritten).
+    virtual bool askDefaultNo(const QString &text) { return ask(text); }
     // An error no command caught: the application's standard error report.
     virtual void reportError(const QString &text) = 0;
 };

@@ -12,6 +12,12 @@ bool MessageBoxNotifier::ask(const QString &text)
     return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("QorID"), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool MessageBoxNotifier::askDefaultNo(const QString &text)
+{
+    return QMessageBox::question(QApplication::activeWindow(), QStringLiteral("QorID"), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void MessageBoxNotifier::reportError(const QString &text) { QMessageBox::critical(QApplication::activeWindow(), QStringLiteral("QorID"), text); }
 
 } // namespace qorid

@@ -9,6 +9,7 @@ class MessageBoxNotifier final : public Notifier {
 public:
     void inform(const QString &text) override;
     bool ask(const QString &text) override;
+    bool askDefaultNo(const QString &text) override;
     void reportError(const QString &text) override;
 };
 
