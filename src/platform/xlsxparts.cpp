@@ -39,7 +39,8 @@ void copyToken(const QXmlStreamReader &in, QXmlStreamWriter &out)
         else
             out.writeStartDocument(in.documentVersion().toString());
         break;
-    case QXmlStreamReader::EndDocument: out.writeEndDocument(); break;
+    // No end-of-document call: it would add a line feed after the root.
+    case QXmlStreamReader::EndDocument: break;
     case QXmlStreamReader::StartElement:
         out.writeStartElement(in.qualifiedName().toString());
         for (const QXmlStreamAttribute &attribute : in.attributes())

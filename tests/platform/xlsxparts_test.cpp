@@ -16,7 +16,7 @@ const QByteArray kDeclaration = R"(<?xml version="1.0" encoding="UTF-8" standalo
 
 ExportStyles styles() { return ExportStyles{{}, 7, 8}; }
 
-QString edited(const QByteArray &sheet, const TextCells &cells, QStringList *removed = nullptr)
+std::string edited(const QByteArray &sheet, const TextCells &cells, QStringList *removed = nullptr)
 {
     const auto result = writeCellsIntoSheet(kDeclaration + sheet, cells, styles());
     EXPECT_TRUE(result) << qPrintable(result.error());
@@ -24,12 +24,16 @@ QString edited(const QByteArray &sheet, const TextCells &cells, QStringList *rem
         return {};
     if (removed)
         *removed = result->formulasRemoved;
-    return QString::fromUtf8(result->xml.mid(kDeclaration.size()));
+    return result->xml.mid(kDeclaration.size()).toStdString();
 }
 
-QString textCell(const char *name, const char *text, int style = 7)
+std::string textCell(const char *name, const char *text, int style = 7)
 {
-    return QStringLiteral(R"(<c r="%1" s="%2" t="inlineStr"><is><t>%3</t></is></c>)").arg(QLatin1String(name)).arg(style).arg(QLatin1String(text));
+    return QStringLiteral(R"(<c r="%1" s="%2" t="inlineStr"><is><t>%3</t></is></c>)")
+        .arg(QLatin1String(name))
+        .arg(style)
+        .arg(QLatin1String(text))
+        .toStdString();
 }
 
 } // namespace
@@ -47,12 +51,11 @@ TEST(XlsxSheetEdit, CellsGoInOrderIntoTheirRowsAndTheDimensionWidens)
     cells[{3, 2}] = {QStringLiteral("over C4"), false};
     cells[{5, 0}] = {QStringLiteral("A6"), false};
     QStringList removed;
-    const QString expected =
-        QStringLiteral(R"(<worksheet xmlns="m" xmlns:mc="c" xmlns:x14ac="a" mc:Ignorable="x14ac"><dimension ref="A2:D6"/><sheetData>)")
-        + QStringLiteral(R"(<row r="2" spans="2:4" x14ac:dyDescent="0.25"><c r="B2"><v>1</v></c>)") + textCell("C2", "new C2")
-        + textCell("D2", "over D2", 8) + QStringLiteral(R"(</row><row r="3">)") + textCell("A3", "A3") + QStringLiteral(R"(</row><row r="4">)")
-        + textCell("C4", "over C4") + QStringLiteral(R"(</row><row r="6">)") + textCell("A6", "A6")
-        + QStringLiteral(R"(</row></sheetData><mergeCells count="1"><mergeCell ref="B5:C5"/></mergeCells></worksheet>)");
+    const std::string expected =
+        std::string(R"(<worksheet xmlns="m" xmlns:mc="c" xmlns:x14ac="a" mc:Ignorable="x14ac"><dimension ref="A2:D6"/><sheetData>)")
+        + R"(<row r="2" spans="2:4" x14ac:dyDescent="0.25"><c r="B2"><v>1</v></c>)" + textCell("C2", "new C2") + textCell("D2", "over D2", 8)
+        + R"(</row><row r="3">)" + textCell("A3", "A3") + R"(</row><row r="4">)" + textCell("C4", "over C4") + R"(</row><row r="6">)"
+        + textCell("A6", "A6") + R"(</row></sheetData><mergeCells count="1"><mergeCell ref="B5:C5"/></mergeCells></worksheet>)";
     EXPECT_EQ(edited(sheet, cells, &removed), expected);
     EXPECT_EQ(removed, QStringList{QStringLiteral("C4")});
 }
@@ -62,15 +65,14 @@ TEST(XlsxSheetEdit, EmptySheetRowsWithoutNumbersAndSpecialText)
     TextCells cells;
     cells[{0, 1}] = {QStringLiteral(" padded\x01"), false};
     EXPECT_EQ(edited(R"(<x:worksheet xmlns:x="m"><x:sheetData/></x:worksheet>)", cells),
-              QStringLiteral(R"(<x:worksheet xmlns:x="m"><x:sheetData><x:row r="1"><x:c r="B1" s="7" t="inlineStr"><x:is>)"
-                             R"(<x:t xml:space="preserve"> padded_x0001_</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)"));
+              R"(<x:worksheet xmlns:x="m"><x:sheetData><x:row r="1"><x:c r="B1" s="7" t="inlineStr"><x:is>)"
+              R"(<x:t xml:space="preserve"> padded_x0001_</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)");
 
     // Rows and cells without numbers follow the one before them.
     TextCells second;
     second[{1, 1}] = {QStringLiteral("B2"), false};
     EXPECT_EQ(edited(R"(<worksheet><sheetData><row><c><v>1</v></c></row><row><c><v>2</v></c><c><v>3</v></c></row></sheetData></worksheet>)", second),
-              QStringLiteral(R"(<worksheet><sheetData><row><c><v>1</v></c></row><row><c><v>2</v></c>)") + textCell("B2", "B2")
-                  + QStringLiteral(R"(</row></sheetData></worksheet>)"));
+              R"(<worksheet><sheetData><row><c><v>1</v></c></row><row><c><v>2</v></c>)" + textCell("B2", "B2") + R"(</row></sheetData></worksheet>)");
 }
 
 TEST(XlsxSheetEdit, OverwrittenSharedFormulaMasterIsWrittenOutInItsOtherCells)
@@ -83,12 +85,11 @@ TEST(XlsxSheetEdit, OverwrittenSharedFormulaMasterIsWrittenOutInItsOtherCells)
     TextCells cells;
     cells[{1, 3}] = {QStringLiteral("x"), false};
     QStringList removed;
-    EXPECT_EQ(
-        edited(sheet, cells, &removed),
-        QStringLiteral(R"(<worksheet><sheetData><row r="2">)") + textCell("D2", "x")
-            + QStringLiteral(R"(<c r="E2"><f>C2+$C$2</f><v>2</v></c></row>)"
-                             R"(<row r="3"><c r="D3"><f>B3+$C$2</f><v>3</v></c><c r="F3"><f t="shared" ref="F3:F4" si="1">A1</f><v>4</v></c></row>)"
-                             R"(<row r="4"><c r="F4"><f t="shared" si="1"/><v>5</v></c></row></sheetData></worksheet>)"));
+    EXPECT_EQ(edited(sheet, cells, &removed),
+              R"(<worksheet><sheetData><row r="2">)" + textCell("D2", "x")
+                  + R"(<c r="E2"><f>C2+$C$2</f><v>2</v></c></row>)"
+                    R"(<row r="3"><c r="D3"><f>B3+$C$2</f><v>3</v></c><c r="F3"><f t="shared" ref="F3:F4" si="1">A1</f><v>4</v></c></row>)"
+                    R"(<row r="4"><c r="F4"><f t="shared" si="1"/><v>5</v></c></row></sheetData></worksheet>)");
     EXPECT_EQ(removed, QStringList{QStringLiteral("D2")});
 }
 
@@ -130,14 +131,14 @@ TEST(XlsxStyles, TextFormatsAreAddedOnceWithABoldFontAndOtherIndexesStay)
     ASSERT_TRUE(first) << qPrintable(first.error());
     EXPECT_EQ(first->text, 2);
     EXPECT_EQ(first->boldText, 3);
-    EXPECT_EQ(QString::fromUtf8(first->xml),
-              QStringLiteral(
-                  R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
-                  R"(<styleSheet xmlns="m"><fonts count="3"><font><sz val="11"/><name val="Calibri"/></font><font><i/></font>)"
-                  R"(<font><b val="true"/><sz val="11"/><name val="Calibri"/></font></fonts>)"
-                  R"(<cellXfs count="4"><xf numFmtId="0" fontId="0"/><xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0">)"
-                  R"(<alignment wrapText="1"/></xf><xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
-                  R"(<xf numFmtId="49" fontId="2" fillId="0" borderId="0" xfId="0" applyNumberFormat="1" applyFont="1"/></cellXfs></styleSheet>)"));
+    EXPECT_EQ(
+        first->xml.toStdString(),
+        std::string(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                    R"(<styleSheet xmlns="m"><fonts count="3"><font><sz val="11"/><name val="Calibri"/></font><font><i/></font>)"
+                    R"(<font><b val="true"/><sz val="11"/><name val="Calibri"/></font></fonts>)"
+                    R"(<cellXfs count="4"><xf numFmtId="0" fontId="0"/><xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0">)"
+                    R"(<alignment wrapText="1"/></xf><xf numFmtId="49" fontId="0" fillId="0" borderId="0" xfId="0" applyNumberFormat="1"/>)"
+                    R"(<xf numFmtId="49" fontId="2" fillId="0" borderId="0" xfId="0" applyNumberFormat="1" applyFont="1"/></cellXfs></styleSheet>)"));
     const auto second = addExportStyles(first->xml);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->xml, first->xml);

@@ -109,8 +109,9 @@ TEST_F(XlsxInPlaceTest, ReportAtG1KeepsEveryOtherPartAndTheFormulasResults)
     const QStringList changed{QStringLiteral("xl/worksheets/sheet1.xml"), QStringLiteral("xl/styles.xml"), QStringLiteral("xl/workbook.xml")};
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(after[i].first, before[i].first);
-        if (!changed.contains(before[i].first))
+        if (!changed.contains(before[i].first)) {
             EXPECT_EQ(after[i].second, before[i].second) << before[i].first.toStdString();
+        }
     }
     // The sheet's own decoration is still there.
     const QByteArray sheet = part(path, "xl/worksheets/sheet1.xml");
@@ -158,8 +159,9 @@ TEST_F(XlsxInPlaceTest, OverwrittenSharedFormulaLeavesItsOtherCellsAndDropsTheCa
     QStringList names;
     for (const auto &[name, data] : packageParts(path)) {
         names << name;
-        if (name == u"[Content_Types].xml" || name == u"xl/_rels/workbook.xml.rels")
+        if (name == u"[Content_Types].xml" || name == u"xl/_rels/workbook.xml.rels") {
             EXPECT_FALSE(data.contains("calcChain")) << name.toStdString();
+        }
     }
     EXPECT_FALSE(names.contains(QStringLiteral("xl/calcChain.xml")));
     EXPECT_EQ(part(path, "xl/charts/chart1.xml"), part(fixture("shared-formulas.xlsx"), "xl/charts/chart1.xml"));

@@ -101,6 +101,7 @@ ExportOptions SpreadsheetExportDialog::options() const
 
 void SpreadsheetExportDialog::refreshSheets()
 {
+    const QString chosen = m_sheet->currentText();
     m_sheet->clear();
     const QString fileName = m_file->text().trimmed();
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
@@ -110,7 +111,8 @@ void SpreadsheetExportDialog::refreshSheets()
     if (!outline)
         return;
     m_sheet->addItems(outline->sheets);
-    m_sheet->setCurrentIndex(outline->activeSheet);
+    const int kept = chosen.isEmpty() ? -1 : int(outline->sheets.indexOf(chosen));
+    m_sheet->setCurrentIndex(kept >= 0 ? kept : outline->activeSheet);
 }
 
 void SpreadsheetExportDialog::chooseFile()
