@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -132,6 +133,7 @@ TEST(SpreadsheetExportForm, ExistingWorkbookOffersItsSheetsAndAsksBeforeOverwrit
     EXPECT_TRUE(notifier.informed.isEmpty());
     EXPECT_NE(dialog.result(), int(QDialog::Accepted));
     EXPECT_EQ(checksum(), before);
+    EXPECT_EQ(dialog.findChild<QProgressBar *>(QStringLiteral("pbRow"))->value(), 0) << "nothing written shows no progress";
 
     // The other sheet: its A1 holds a value.
     dialog.sheetBox()->setCurrentIndex(1);

@@ -158,8 +158,12 @@ void SpreadsheetExportDialog::write()
         m_notifier.inform(outcome->error());
         return;
     }
-    if (!(*outcome)->written)
+    if (!(*outcome)->written) {
+        // Answered No: nothing was written, the form stays for another start.
+        m_rows->setValue(0);
+        m_columns->setValue(0);
         return;
+    }
     m_notifier.inform((*outcome)->message(chosen.fileName));
     accept();
 }
