@@ -131,6 +131,8 @@ public:
                     continue;
                 } else if (depth == 4 && m_inRow && name == u"c") {
                     handleCell();
+                    if (!m_refusal.isEmpty())
+                        return makeError(m_refusal);
                     --depth; // the cell's end was read with it
                     continue;
                 }
@@ -214,6 +216,13 @@ private:
         if (rowTargets != m_pending.end()) {
             const auto target = rowTargets->second.find(column);
             if (target != rowTargets->second.end()) {
+                if (const CellRange *array = arrayHolding(m_row, column)) {
+                    // A spreadsheet program refuses to change part of an
+                    // array formula; so does the export.
+                    m_refusal = QStringLiteral("its cell %1 is part of the array formula in %2, which cannot be changed in part")
+                                    .arg(cellName(m_row, column), array->name());
+                    return;
+                }
                 dropCell(m_row, column);
                 writeTextCell(m_row, column, target->second);
                 rowTargets->second.erase(target);
@@ -221,6 +230,17 @@ private:
             }
         }
         copyCell();
+    }
+
+    // The array formula range (other than its first cell) holding a cell.
+    const CellRange *arrayHolding(int row, int column) const
+    {
+        for (const CellRange &array : m_arrays) {
+            const bool inside = row >= array.firstRow && row <= array.lastRow && column >= array.firstColumn && column <= array.lastColumn;
+            if (inside && (row != array.firstRow || column != array.firstColumn))
+                return &array;
+        }
+        return nullptr;
     }
 
     // Reads past the cell being overwritten, noting a formula it held.
@@ -259,12 +279,22 @@ private:
             if (m_in.isStartElement()) {
                 if (depth == 1 && m_in.name() == u"f" && expandFollower())
                     continue;
+                if (depth == 1 && m_in.name() == u"f")
+                    noteArray();
                 ++depth;
             } else if (m_in.isEndElement()) {
                 --depth;
             }
             copyToken(m_in, m_out);
         }
+    }
+
+    void noteArray()
+    {
+        const auto attributes = m_in.attributes();
+        CellRange range;
+        if (attributes.value(QLatin1String("t")) == u"array" && parseRangeName(attributes.value(QLatin1String("ref")), range))
+            m_arrays.push_back(range);
     }
 
     bool expandFollower()
@@ -349,6 +379,8 @@ private:
     const ExportStyles &m_styles;
     std::map<int, std::map<int, TextCell>> m_pending;
     QMap<QString, SharedMaster> m_removedMasters;
+    std::vector<CellRange> m_arrays;
+    QString m_refusal;
     CellRange m_written;
     bool m_hasWritten = false;
     QString m_prefix;

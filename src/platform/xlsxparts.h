@@ -62,7 +62,8 @@ struct SheetEdit {
 // Writes `cells` into the worksheet XML as inline strings: a cell already
 // there is replaced in its row, new cells and rows are put in order, and the
 // sheet's dimension is widened. Other cells of a shared formula whose first
-// cell is overwritten get the formula written out in full.
+// cell is overwritten get the formula written out in full. A cell inside an
+// array formula's range, other than its first, is refused.
 Result<SheetEdit> writeCellsIntoSheet(const QByteArray &sheetXml, const TextCells &cells, const ExportStyles &styles);
 
 // `formula` as it reads when copied `rows` down and `columns` across:

@@ -93,6 +93,20 @@ TEST(XlsxSheetEdit, OverwrittenSharedFormulaMasterIsWrittenOutInItsOtherCells)
     EXPECT_EQ(removed, QStringList{QStringLiteral("D2")});
 }
 
+TEST(XlsxSheetEdit, PartOfAnArrayFormulaIsRefusedItsFirstCellIsNot)
+{
+    const QByteArray sheet = R"(<worksheet><sheetData><row r="1"><c r="A1"><f t="array" ref="A1:A2">B1:B2*2</f><v>2</v></c></row>)"
+                             R"(<row r="2"><c r="A2"><v>4</v></c></row></sheetData></worksheet>)";
+    TextCells second;
+    second[{1, 0}] = {QStringLiteral("x"), false};
+    const auto refused = writeCellsIntoSheet(sheet, second, styles());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), QStringLiteral("its cell A2 is part of the array formula in A1:A2, which cannot be changed in part"));
+    TextCells first;
+    first[{0, 0}] = {QStringLiteral("x"), false};
+    EXPECT_TRUE(writeCellsIntoSheet(sheet, first, styles()));
+}
+
 TEST(XlsxSheetEdit, XmlThatDoesNotParseIsAnError)
 {
     TextCells cells;
