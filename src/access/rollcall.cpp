@@ -112,6 +112,26 @@ Status RollCallSettings::write(const Settings &settings) const
 
 QString rollCallTimeText(const QDateTime &time) { return time.isValid() ? time.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(); }
 
+QStringList presenceHeaders()
+{
+    return {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"),  QStringLiteral("Surname"),
+            QStringLiteral("Division"),  QStringLiteral("Department"), QStringLiteral("In"),
+            QStringLiteral("Out"),       QStringLiteral("Status"),     QStringLiteral("At")};
+}
+
+QStringList presenceCells(const PresenceRow &row)
+{
+    return {row.staffNo,
+            row.forenames,
+            row.surname,
+            row.display1,
+            row.display2,
+            rollCallTimeText(row.in),
+            rollCallTimeText(row.out),
+            row.inside ? QStringLiteral("IN") : QStringLiteral("OUT"),
+            row.at};
+}
+
 const RollCallUnit *findRollCallUnit(const std::vector<RollCallUnit> &units, const QString &clockId, const QString &side)
 {
     for (const RollCallUnit &unit : units) {

@@ -104,6 +104,11 @@ QString rollCallTimeText(const QDateTime &time);
 // shows it: the reader's name (or its unit and side) and the time.
 std::map<QString, QString> lastSeenOn(const std::vector<RollCallClocking> &clockings, const QDate &day);
 
+// The "In/Out Report" grid, as the window shows and exports it: the column
+// captions and one row's cells.
+QStringList presenceHeaders();
+QStringList presenceCells(const PresenceRow &row);
+
 // Fills In, Out, At and the status of the card-holder rows from the
 // clockings (each with its type and location already looked up).
 void settlePresence(std::vector<PresenceRow> &presence, const std::vector<RollCallClocking> &clockings);

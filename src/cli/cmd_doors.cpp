@@ -8,6 +8,7 @@
 #include "access/rollcallprint.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "cli/workbookoutput.h"
 #include "printing/printeracquisition.h"
 
 namespace qorid::cli {
@@ -77,8 +78,10 @@ int rollCall(Session &session, Arguments &args)
 {
     const auto pdf = args.option(QStringLiteral("pdf"));
     const auto printer = args.option(QStringLiteral("printer"));
+    bool badWorkbook = false;
+    const auto workbook = takeWorkbookOutput(session, args, badWorkbook);
     const auto rest = args.finish();
-    if (!rest || !rest->isEmpty() || pdf.has_value() == printer.has_value())
+    if (!rest || !rest->isEmpty() || badWorkbook || int(pdf.has_value()) + int(printer.has_value()) + int(workbook.has_value()) != 1)
         return kExitUsage;
 
     const auto site = openSite(session);
@@ -97,7 +100,18 @@ int rollCall(Session &session, Arguments &args)
         session.err << note << '\n';
 
     const RollCallGeometry geometry = RollCallGeometry::read(context.settings());
-    if (pdf) {
+    if (workbook) {
+        // The grid the window's "Export to Excel" writes. Standard output
+        // keeps its one staff number a line; the range goes to stderr.
+        std::vector<QStringList> rows;
+        for (const PresenceRow &row : report->presence)
+            rows.push_back(presenceCells(row));
+        const auto range = writeReportToWorkbook(*workbook, presenceHeaders(), rows);
+        if (!range)
+            return session.fail(range.error());
+        session.err << *range << '\n';
+        session.err.flush();
+    } else if (pdf) {
         if (Status printed = printRollCallToPdf(report->rollCall, settings, geometry, *pdf); !printed)
             return session.fail(printed.error());
     } else {
@@ -117,7 +131,8 @@ void registerDoorCommands(CommandRegistry &registry)
 {
     registry.add(
         {{QStringLiteral("door"), QStringLiteral("emergency")}, QStringLiteral("(force-open | force-closed | normal | end) [--all]"), doorEmergency});
-    registry.add({{QStringLiteral("roll-call")}, QStringLiteral("(--pdf FILE | --printer NAME)"), rollCall});
+    registry.add(
+        {{QStringLiteral("roll-call")}, QStringLiteral("(--pdf FILE | --printer NAME | --xlsx FILE [--start CELL] [--sheet NAME])"), rollCall});
 }
 
 } // namespace qorid::cli

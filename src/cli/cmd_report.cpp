@@ -1,8 +1,9 @@
-// "report issued": the issued-cards report as an HTML file, for scripts that
-// mail or archive it.
+// "report issued": the issued-cards report as an HTML file or into a
+// workbook, for scripts that mail or archive it.
 
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "cli/workbookoutput.h"
 #include "printing/issuedreport.h"
 
 #include <tuple>
@@ -25,8 +26,10 @@ int reportIssued(Session &session, Arguments &args)
     const auto fromText = args.option(QStringLiteral("from"));
     const auto toText = args.option(QStringLiteral("to"));
     const auto html = args.option(QStringLiteral("html"));
+    bool badWorkbook = false;
+    const auto workbook = takeWorkbookOutput(session, args, badWorkbook);
     const auto rest = args.finish();
-    if (!rest || !rest->isEmpty() || !html || html->isEmpty())
+    if (!rest || !rest->isEmpty() || badWorkbook || html.has_value() == workbook.has_value() || (html && html->isEmpty()))
         return kExitUsage;
     std::optional<QDate> from;
     std::optional<QDate> to;
@@ -56,6 +59,14 @@ int reportIssued(Session &session, Arguments &args)
     rows.reserve(cards->size());
     for (const IssuedCard &card : *cards)
         rows.push_back(issuedCells(card));
+    if (workbook) {
+        const auto range = writeReportToWorkbook(*workbook, issuedReportHeaders(), rows);
+        if (!range)
+            return session.fail(range.error());
+        session.out << *range << '\n';
+        session.out.flush();
+        return kExitOk;
+    }
     if (Status written = writeHtmlFile(*html, htmlTable(QStringLiteral("Issued Report"), issuedReportHeaders(), rows)); !written)
         return session.fail(written.error());
     return kExitOk;
@@ -65,7 +76,9 @@ int reportIssued(Session &session, Arguments &args)
 
 void registerReportCommands(CommandRegistry &registry)
 {
-    registry.add({{QStringLiteral("report"), QStringLiteral("issued")}, QStringLiteral("[--from DATE] [--to DATE] --html FILE"), reportIssued});
+    registry.add({{QStringLiteral("report"), QStringLiteral("issued")},
+                  QStringLiteral("[--from DATE] [--to DATE] (--html FILE | --xlsx FILE [--start CELL] [--sheet NAME])"),
+                  reportIssued});
 }
 
 } // namespace qorid::cli

@@ -17,7 +17,8 @@ public:
     // A Yes/No question captioned "QorID"; true only for Yes.
     virtual bool ask(const QString &text) = 0;
     // The same question with No as the default button, for a step that
-    // cannot be undone: Return alone must not start it.
+    // cannot be undone or whose Yes loses something (rows removed, values
+    // overwritten): Return alone must not start it.
     virtual bool askDefaultNo(const QString &text) { return ask(text); }
     // An error no command caught: the application's standard error report.
     virtual void reportError(const QString &text) = 0;

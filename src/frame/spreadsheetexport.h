@@ -3,18 +3,21 @@
 // ("Save to Excel", "Export to Excel").
 //
 // Every cell is written with the number format "@", so "0042" stays the
-// text "0042". A workbook that exists is read first and written again with
-// the grid's cells placed over it: its other cells and sheets stay. The
-// export saves the workbook (there is no spreadsheet program kept open to
-// hold unsaved data).
+// text "0042". A workbook that exists is written in place: only the cells
+// of the grid change (everything else in the package stays byte for byte),
+// after a question when some of them already hold values. A new workbook
+// is written whole. The export saves the workbook (there is no spreadsheet
+// program kept open to hold unsaved data).
 
 #include "platform/inifile.h"
 #include "platform/result.h"
+#include "platform/xlsxparts.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -56,7 +59,29 @@ struct ExportOptions {
     // first data row lands at the start cell.
     bool showHeader = false;
     int startRow = 1;    // sheet row, from 1
-    int startColumn = 0; // index of the column entry ("A" = 0)
+    int startColumn = 0; // index of the column entry ("A" = 0), sheet column - 1
+    QString sheet;       // empty: the workbook's active sheet ("Sheet1" in a new one)
+};
+
+// "A" to "ZZ" as the column entry index 0 to 701; nullopt for anything else.
+std::optional<int> exportColumnIndex(const QString &letters);
+
+// Asked before cells that already hold values are overwritten; true goes on.
+using OverwriteQuestion = std::function<bool(int cellsWithValues, const QString &sheet)>;
+// "N cells of sheet S already hold values. Overwrite them?"
+QString overwriteQuestionText(int cellsWithValues, const QString &sheet);
+
+// What an export wrote; `written` is false when the question was answered No.
+struct ExportOutcome {
+    bool written = false;
+    QString sheet;
+    xlsx::CellRange range;
+
+    int rows() const { return range.lastRow - range.firstRow + 1; }
+    // "Budget!G3:N25" (a sheet name with spaces or signs in quotes).
+    QString reference() const;
+    // "Wrote R rows to sheet S, G1:M11 of FILE."
+    QString message(const QString &fileName) const;
 };
 
 // Where the export has got: rows done of the total, cells written in the
@@ -65,9 +90,11 @@ using ExportProgress = std::function<void(int rowsDone, int rowCount, int cellsI
 
 // Writes the grid into the workbook `options.fileName` (an .xlsx file),
 // creating it when missing. Refuses a file that is not a workbook, one that
-// an office program holds open, and cells beyond the sheet's edge; after a
-// refusal or failure the file is as it was.
-Status exportGridToWorkbook(const ExportGrid &grid, const ExportOptions &options, const ExportProgress &progress = {});
+// an office program holds open, a missing sheet and cells beyond the sheet's
+// edge; after a refusal or failure the file is as it was. Without a
+// question, cells that hold values are overwritten.
+Result<ExportOutcome> exportGridToWorkbook(const ExportGrid &grid, const ExportOptions &options, const OverwriteQuestion &ask = {},
+                                           const ExportProgress &progress = {});
 
 // The form's settings in an ini section: keys filename (or FileName),
 // header, row and col.

@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -324,26 +328,97 @@ Result<std::pair<std::vector<std::pair<QString, QString>>, int>> readSheetList(u
     return std::pair{sheets, active};
 }
 
+struct PackageStyles {
+    QStringList shared;
+    std::vector<CellStyle> styles;
+};
+
+PackageStyles readPackageStyles(unzFile zip)
+{
+    return {readSharedStrings(readEntry(zip, QStringLiteral("xl/sharedStrings.xml")).value_or(QByteArray())),
+            readStyles(readEntry(zip, QStringLiteral("xl/styles.xml")).value_or(QByteArray()))};
+}
+
+Result<WorkbookSheet> readPackageSheet(unzFile zip, const QString &name, const QString &part, const PackageStyles &styles)
+{
+    WorkbookSheet sheet;
+    sheet.name = name;
+    const auto data = readEntry(zip, part);
+    if (!data)
+        return makeError(QStringLiteral("its sheet \"%1\" cannot be read").arg(name));
+    if (Status read = readSheet(*data, styles.shared, styles.styles, sheet); !read)
+        return makeError(QStringLiteral("its sheet \"%1\" cannot be read: %2").arg(name, read.error()));
+    return sheet;
+}
+
 Result<Workbook> readPackage(unzFile zip)
 {
     const auto list = readSheetList(zip);
     if (!list)
         return makeError(list.error());
-    const QStringList shared = readSharedStrings(readEntry(zip, QStringLiteral("xl/sharedStrings.xml")).value_or(QByteArray()));
-    const std::vector<CellStyle> styles = readStyles(readEntry(zip, QStringLiteral("xl/styles.xml")).value_or(QByteArray()));
+    const PackageStyles styles = readPackageStyles(zip);
     Workbook book;
     for (const auto &[name, part] : list->first) {
-        WorkbookSheet sheet;
-        sheet.name = name;
-        const auto data = readEntry(zip, part);
-        if (!data)
-            return makeError(QStringLiteral("its sheet \"%1\" cannot be read").arg(name));
-        if (Status read = readSheet(*data, shared, styles, sheet); !read)
-            return makeError(QStringLiteral("its sheet \"%1\" cannot be read: %2").arg(name, read.error()));
-        book.sheets.push_back(std::move(sheet));
+        auto sheet = readPackageSheet(zip, name, part, styles);
+        if (!sheet)
+            return makeError(sheet.error());
+        book.sheets.push_back(std::move(sheet).value());
     }
     book.activeSheet = std::clamp(list->second, 0, int(book.sheets.size()) - 1);
     return book;
+}
+
+// The sheet called `name` (exactly, else letter case aside): its name as the
+// workbook writes it and its part.
+std::optional<std::pair<QString, QString>> findSheet(const std::vector<std::pair<QString, QString>> &sheets, const QString &name)
+{
+    for (const Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const auto &sheet : sheets) {
+            if (sheet.first.compare(name, sensitivity) == 0)
+                return sheet;
+        }
+    }
+    return std::nullopt;
+}
+
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+
+// Why `path` cannot be opened as a package, before minizip sees it: too
+// large, or an OLE compound file (an encrypted workbook, or the old .xls).
+Status checkPackageFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.size() > kWorkbookMaxFileSize)
+        return makeError(QStringLiteral("it is larger than %1 MiB").arg(kWorkbookMaxFileSize / (1024 * 1024)));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return makeError(file.errorString());
+    static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (!file.read(8).startsWith(compoundFile))
+        return Status::success();
+    // An encrypted workbook is a compound file holding "EncryptedPackage"
+    // (its directory names are UTF-16).
+    const QByteArray rest = file.readAll();
+    const QString encrypted = QStringLiteral("EncryptedPackage");
+    const QByteArray utf16(reinterpret_cast<const char *>(encrypted.utf16()), encrypted.size() * 2);
+    if (rest.contains(utf16))
+        return makeError(QStringLiteral("it is encrypted (protected by a password); remove the password in the spreadsheet program first"));
+    return makeError(QStringLiteral("it is in the old binary Excel format (.xls), not an .xlsx package"));
+}
+
+Result<unzFile> openPackage(const QString &path, ZipHandle &holder)
+{
+    if (Status checked = checkPackageFile(path); !checked)
+        return makeError(checked.error());
+    holder.reset(unzOpen64(QFile::encodeName(path).constData()));
+    if (!holder)
+        return makeError(QStringLiteral("it is not a zip package"));
+    return static_cast<unzFile>(holder.get());
+}
+
+Error notAWorkbook(const QString &path, const QString &why)
+{
+    return makeError(QStringLiteral("\"%1\" is not an .xlsx workbook: %2").arg(nativePath(path), why));
 }
 
 // ---------------------------------------------------------------------------
@@ -423,32 +498,253 @@ Status writeTo(const Workbook &workbook, const QString &path)
     return Status::success();
 }
 
-} // namespace
+// ---------------------------------------------------------------------------
+// Writing into an existing package
 
-Result<Workbook> readWorkbook(const QString &path)
+// The part that the workbook's relationship of type ".../`typeSuffix`"
+// points at ("xl/styles.xml"); empty when there is none.
+QString workbookRelationTarget(unzFile zip, QStringView typeSuffix)
 {
-    const auto notAWorkbook = [&](const QString &why) {
-        return makeError(QStringLiteral("\"%1\" is not an .xlsx workbook: %2").arg(QDir::toNativeSeparators(path), why));
-    };
-    ZipHandle zip(unzOpen64(QFile::encodeName(path).constData()));
-    if (!zip)
-        return notAWorkbook(QStringLiteral("it is not a zip package"));
-    auto book = readPackage(zip.get());
-    if (!book)
-        return notAWorkbook(book.error());
-    return book;
+    const auto rels = readEntry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"));
+    if (!rels)
+        return {};
+    QXmlStreamReader xml(*rels);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"Relationship")
+            continue;
+        const auto attrs = xml.attributes();
+        if (!attrs.value(QLatin1String("Type")).endsWith(typeSuffix))
+            continue;
+        const QString target = attrs.value(QLatin1String("Target")).toString();
+        return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+    }
+    return {};
 }
 
-Status writeWorkbook(const Workbook &workbook, const QString &path)
+// Zip64 extra records (id 1) are left out of a copied entry's extra field:
+// the zip writer adds its own when an entry needs one.
+QByteArray withoutZip64Record(const QByteArray &extra)
+{
+    QByteArray kept;
+    qsizetype i = 0;
+    while (i + 4 <= extra.size()) {
+        const int id = quint8(extra[i]) | (quint8(extra[i + 1]) << 8);
+        const int size = quint8(extra[i + 2]) | (quint8(extra[i + 3]) << 8);
+        if (i + 4 + size > extra.size())
+            break;
+        if (id != 1)
+            kept += extra.mid(i, 4 + size);
+        i += 4 + size;
+    }
+    return kept;
+}
+
+struct ZipWriterCloser {
+    void operator()(void *zip) const
+    {
+        if (zip)
+            zipClose(zip, nullptr);
+    }
+};
+using ZipWriterHandle = std::unique_ptr<void, ZipWriterCloser>;
+
+// What changes in the copy: parts given new bytes, parts left out; both
+// keyed by the part name in lower case.
+struct PackageChanges {
+    QHash<QString, QByteArray> replaced;
+    QSet<QString> dropped;
+};
+
+// One entry of the source, as it stands in its central directory.
+struct EntryHeader {
+    QByteArray name;
+    QByteArray extra;
+    QByteArray comment;
+    unz_file_info64 info{};
+};
+
+Result<EntryHeader> currentEntryHeader(unzFile in)
+{
+    EntryHeader header;
+    if (unzGetCurrentFileInfo64(in, &header.info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return makeError(QStringLiteral("its zip directory cannot be read"));
+    header.name.resize(qsizetype(header.info.size_filename));
+    header.extra.resize(qsizetype(header.info.size_file_extra));
+    header.comment.resize(qsizetype(header.info.size_file_comment));
+    if (unzGetCurrentFileInfo64(in, &header.info, header.name.data(), uLong(header.name.size()), header.extra.data(), uLong(header.extra.size()),
+                                header.comment.data(), uLong(header.comment.size()))
+        != UNZ_OK)
+        return makeError(QStringLiteral("its zip directory cannot be read"));
+    header.extra = withoutZip64Record(header.extra);
+    if (header.info.flag & 1)
+        return makeError(QStringLiteral("its part %1 is encrypted").arg(QString::fromUtf8(header.name)));
+    return header;
+}
+
+zip_fileinfo fileInfoOf(const EntryHeader &header)
+{
+    zip_fileinfo info{};
+    info.dosDate = header.info.dosDate;
+    info.internal_fa = header.info.internal_fa;
+    info.external_fa = header.info.external_fa;
+    return info;
+}
+
+// The UTF-8 name flag is the only one kept; the writer sets the rest.
+constexpr uLong kUtf8NameFlag = 0x800;
+
+Status writeNewEntry(zipFile out, const EntryHeader &header, const QByteArray &data)
+{
+    const zip_fileinfo info = fileInfoOf(header);
+    if (zipOpenNewFileInZip4_64(out, header.name.constData(), &info, nullptr, 0, header.extra.constData(), uInt(header.extra.size()),
+                                header.comment.isEmpty() ? nullptr : header.comment.constData(), Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, 8,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, header.info.version, header.info.flag & kUtf8NameFlag, 0)
+            != ZIP_OK
+        || zipWriteInFileInZip(out, data.constData(), unsigned(data.size())) != ZIP_OK || zipCloseFileInZip(out) != ZIP_OK)
+        return makeError(QStringLiteral("the part %1 cannot be written").arg(QString::fromUtf8(header.name)));
+    return Status::success();
+}
+
+// Copies the current entry of `in` compressed as it is: its bytes, CRC and
+// sizes do not change.
+Status copyRawEntry(unzFile in, zipFile out, const EntryHeader &header)
+{
+    const QString name = QString::fromUtf8(header.name);
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile2(in, &method, &level, 1) != UNZ_OK)
+        return makeError(QStringLiteral("its part %1 cannot be read").arg(name));
+    const int localSize = unzGetLocalExtrafield(in, nullptr, 0);
+    QByteArray local(qsizetype(std::max(localSize, 0)), '\0');
+    if (localSize > 0 && unzGetLocalExtrafield(in, local.data(), unsigned(local.size())) != localSize) {
+        unzCloseCurrentFile(in);
+        return makeError(QStringLiteral("its part %1 cannot be read").arg(name));
+    }
+    local = withoutZip64Record(local);
+    const zip_fileinfo info = fileInfoOf(header);
+    if (zipOpenNewFileInZip4_64(out, header.name.constData(), &info, local.constData(), uInt(local.size()), header.extra.constData(),
+                                uInt(header.extra.size()), header.comment.isEmpty() ? nullptr : header.comment.constData(), method, level, 1,
+                                -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, header.info.version, header.info.flag & kUtf8NameFlag, 0)
+        != ZIP_OK) {
+        unzCloseCurrentFile(in);
+        return makeError(QStringLiteral("the part %1 cannot be written").arg(name));
+    }
+    char buffer[65536];
+    int got = 0;
+    bool written = true;
+    while ((got = unzReadCurrentFile(in, buffer, sizeof buffer)) > 0)
+        written = written && zipWriteInFileInZip(out, buffer, unsigned(got)) == ZIP_OK;
+    const bool closedIn = unzCloseCurrentFile(in) == UNZ_OK;
+    const bool closedOut = zipCloseFileInZipRaw64(out, header.info.uncompressed_size, header.info.crc) == ZIP_OK;
+    if (got < 0 || !closedIn)
+        return makeError(QStringLiteral("its part %1 cannot be read").arg(name));
+    if (!written || !closedOut)
+        return makeError(QStringLiteral("the part %1 cannot be written").arg(name));
+    return Status::success();
+}
+
+// Writes the package `in` to `target` entry by entry in the same order,
+// with `changes` applied.
+Status copyPackage(unzFile in, const QString &target, const PackageChanges &changes)
+{
+    ZipWriterHandle out(zipOpen64(QFile::encodeName(target).constData(), APPEND_STATUS_CREATE));
+    if (!out)
+        return makeError(QStringLiteral("the new package cannot be created"));
+    for (int step = unzGoToFirstFile(in); step == UNZ_OK; step = unzGoToNextFile(in)) {
+        const auto header = currentEntryHeader(in);
+        if (!header)
+            return makeError(header.error());
+        const QString key = QString::fromUtf8(header->name).toLower();
+        if (changes.dropped.contains(key))
+            continue;
+        const auto replacement = changes.replaced.constFind(key);
+        const Status copied =
+            replacement != changes.replaced.constEnd() ? writeNewEntry(out.get(), *header, *replacement) : copyRawEntry(in, out.get(), *header);
+        if (!copied)
+            return copied;
+    }
+    unz_global_info64 global{};
+    QByteArray comment;
+    if (unzGetGlobalInfo64(in, &global) == UNZ_OK && global.size_comment > 0) {
+        comment.resize(qsizetype(global.size_comment) + 1);
+        const int got = unzGetGlobalComment(in, comment.data(), uLong(comment.size()));
+        comment.resize(std::max(got, 0));
+    }
+    if (zipClose(out.release(), comment.isEmpty() ? nullptr : comment.constData()) != ZIP_OK)
+        return makeError(QStringLiteral("the new package cannot be completed"));
+    return Status::success();
+}
+
+// The changes that put `cells` into the sheet `part`.
+Result<std::pair<PackageChanges, xlsx::CellRange>> planCellWrite(unzFile zip, const QString &part, const xlsx::TextCells &cells)
+{
+    PackageChanges changes;
+    const auto sheetXml = readEntry(zip, part);
+    if (!sheetXml)
+        return makeError(QStringLiteral("it has no part %1 for the sheet").arg(part));
+    const QString stylesPart = workbookRelationTarget(zip, u"/styles");
+    const auto stylesXml = stylesPart.isEmpty() ? std::nullopt : readEntry(zip, stylesPart);
+    if (!stylesXml)
+        return makeError(QStringLiteral("it has no styles part"));
+    const auto styles = xlsx::addExportStyles(*stylesXml);
+    if (!styles)
+        return makeError(QStringLiteral("its styles part cannot be read: %1").arg(styles.error()));
+    const auto sheet = xlsx::writeCellsIntoSheet(*sheetXml, cells, *styles);
+    if (!sheet)
+        return makeError(QStringLiteral("its sheet part %1 cannot be read: %2").arg(part, sheet.error()));
+    changes.replaced.insert(part.toLower(), sheet->xml);
+    if (styles->xml != *stylesXml)
+        changes.replaced.insert(stylesPart.toLower(), styles->xml);
+
+    // Formulas anywhere may read the cells written: their cached results
+    // are recalculated when the workbook is next opened.
+    const QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const auto workbookXml = readEntry(zip, workbookPart);
+    if (!workbookXml)
+        return makeError(QStringLiteral("it has no workbook part"));
+    const auto recalculated = xlsx::requestFullCalculation(*workbookXml);
+    if (!recalculated)
+        return makeError(QStringLiteral("its workbook part cannot be read: %1").arg(recalculated.error()));
+    if (*recalculated != *workbookXml)
+        changes.replaced.insert(workbookPart, *recalculated);
+
+    // The calculation chain lists formula cells; one that names a cell now
+    // holding text makes Excel report the file as damaged. Excel rebuilds a
+    // missing chain, so it goes with its relationship and content type.
+    const QString chainPart = workbookRelationTarget(zip, u"/calcChain");
+    if (!sheet->formulasRemoved.isEmpty() && !chainPart.isEmpty()) {
+        const QString relsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+        const QString typesPart = QStringLiteral("[Content_Types].xml");
+        const auto rels = readEntry(zip, relsPart);
+        const auto types = readEntry(zip, typesPart);
+        if (!rels || !types)
+            return makeError(QStringLiteral("its relationships or content types cannot be read"));
+        const auto newRels = xlsx::removeEntry(*rels, u"Relationship", u"Type", u"/calcChain");
+        const auto newTypes = xlsx::removeEntry(*types, u"Override", u"PartName", QString(u'/' + chainPart));
+        if (!newRels || !newTypes)
+            return makeError(QStringLiteral("its relationships or content types cannot be read"));
+        changes.replaced.insert(relsPart, *newRels);
+        changes.replaced.insert(typesPart.toLower(), *newTypes);
+        changes.dropped.insert(chainPart.toLower());
+    }
+    xlsx::CellRange range{cells.begin()->first.first, cells.begin()->first.second, cells.begin()->first.first, cells.begin()->first.second};
+    for (const auto &[place, cell] : cells)
+        range = range.united({place.first, place.second, place.first, place.second});
+    return std::pair{std::move(changes), range};
+}
+
+// Writes through `write` into a temporary file beside `path`, then renames
+// it over `path`: a failure leaves the old file as it was.
+Status replaceFile(const QString &path, const std::function<Status(const QString &)> &write)
 {
     const QFileInfo target(path);
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     if (!temporary.open())
-        return makeError(
-            QStringLiteral("Cannot write in the folder %1: %2").arg(QDir::toNativeSeparators(target.absolutePath()), temporary.errorString()));
+        return makeError(QStringLiteral("Cannot write in the folder %1: %2").arg(nativePath(target.absolutePath()), temporary.errorString()));
     temporary.close();
-    if (Status written = writeTo(workbook, temporary.fileName()); !written)
-        return makeError(QStringLiteral("Cannot write the workbook %1: %2").arg(QDir::toNativeSeparators(path), written.error()));
+    if (Status written = write(temporary.fileName()); !written)
+        return makeError(QStringLiteral("Cannot write the workbook %1: %2").arg(nativePath(path), written.error()));
     // The temporary file is private to its owner; the workbook keeps the
     // permissions it had, and a new one gets those of an ordinary document.
     const QFileDevice::Permissions permissions = target.exists()
@@ -457,9 +753,84 @@ Status writeWorkbook(const Workbook &workbook, const QString &path)
     QFile::setPermissions(temporary.fileName(), permissions);
     // rename() replaces the old file in one step; QFile::rename would refuse.
     if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        return makeError(QStringLiteral("Cannot replace the workbook %1").arg(QDir::toNativeSeparators(path)));
+        return makeError(QStringLiteral("Cannot replace the workbook %1").arg(nativePath(path)));
     temporary.setAutoRemove(false);
     return Status::success();
+}
+
+} // namespace
+
+Result<Workbook> readWorkbook(const QString &path)
+{
+    ZipHandle holder;
+    const auto zip = openPackage(path, holder);
+    if (!zip)
+        return notAWorkbook(path, zip.error());
+    auto book = readPackage(*zip);
+    if (!book)
+        return notAWorkbook(path, book.error());
+    return book;
+}
+
+Result<WorkbookOutline> readWorkbookOutline(const QString &path)
+{
+    ZipHandle holder;
+    const auto zip = openPackage(path, holder);
+    if (!zip)
+        return notAWorkbook(path, zip.error());
+    const auto list = readSheetList(*zip);
+    if (!list)
+        return notAWorkbook(path, list.error());
+    WorkbookOutline outline;
+    for (const auto &sheet : list->first)
+        outline.sheets << sheet.first;
+    outline.activeSheet = std::clamp(list->second, 0, int(outline.sheets.size()) - 1);
+    return outline;
+}
+
+Result<WorkbookSheet> readWorkbookSheet(const QString &path, const QString &sheetName)
+{
+    ZipHandle holder;
+    const auto zip = openPackage(path, holder);
+    if (!zip)
+        return notAWorkbook(path, zip.error());
+    const auto list = readSheetList(*zip);
+    if (!list)
+        return notAWorkbook(path, list.error());
+    const auto sheet = findSheet(list->first, sheetName);
+    if (!sheet)
+        return makeError(QStringLiteral("The workbook %1 has no sheet \"%2\"").arg(nativePath(path), sheetName));
+    auto read = readPackageSheet(*zip, sheet->first, sheet->second, readPackageStyles(*zip));
+    if (!read)
+        return notAWorkbook(path, read.error());
+    return read;
+}
+
+Result<xlsx::CellRange> writeTextCellsIntoWorkbook(const QString &path, const QString &sheetName, const xlsx::TextCells &cells)
+{
+    if (cells.empty())
+        return makeError(QStringLiteral("There is nothing to write into the workbook %1").arg(nativePath(path)));
+    ZipHandle holder;
+    const auto zip = openPackage(path, holder);
+    if (!zip)
+        return notAWorkbook(path, zip.error());
+    const auto list = readSheetList(*zip);
+    if (!list)
+        return notAWorkbook(path, list.error());
+    const auto sheet = findSheet(list->first, sheetName);
+    if (!sheet)
+        return makeError(QStringLiteral("The workbook %1 has no sheet \"%2\"").arg(nativePath(path), sheetName));
+    auto plan = planCellWrite(*zip, sheet->second, cells);
+    if (!plan)
+        return notAWorkbook(path, plan.error());
+    if (Status replaced = replaceFile(path, [&](const QString &temporary) { return copyPackage(*zip, temporary, plan->first); }); !replaced)
+        return makeError(replaced.error());
+    return plan->second;
+}
+
+Status writeWorkbook(const Workbook &workbook, const QString &path)
+{
+    return replaceFile(path, [&](const QString &temporary) { return writeTo(workbook, temporary); });
 }
 
 bool workbookIsOpenElsewhere(const QString &path)

@@ -1,15 +1,21 @@
 #pragma once
-// .xlsx workbooks: read the cells of an existing workbook and write a whole
-// workbook again.
+// .xlsx workbooks: read the cells of an existing workbook, write text cells
+// into it in place, and write a new workbook.
 //
-// libxlsxwriter writes but cannot read, so reading goes through minizip (the
-// zip library libxlsxwriter itself uses) and QXmlStreamReader. What is kept
-// of a workbook that is read: its sheets in order and the active one, each
-// cell's value (text, number, true/false, formula with its last value), its
-// number format and bold font, and the column widths. Charts, pictures and
-// other decoration are not carried over.
+// libxlsxwriter writes new workbooks but cannot read, so reading goes
+// through minizip (the zip library libxlsxwriter itself uses) and
+// QXmlStreamReader. What is read of a workbook: its sheets in order and the
+// active one, each cell's value (text, number, true/false, formula with its
+// last value), its number format and bold font, and the column widths.
+//
+// Writing into an existing workbook never goes through that model: every
+// part of the package is copied as it is (compressed bytes included) except
+// the sheet written, the styles (two cell formats added once) and the
+// workbook part (asked to recalculate on opening); charts, comments, merged
+// cells, validations, conditional formats and names stay as they were.
 
 #include "platform/result.h"
+#include "platform/xlsxparts.h"
 
 #include <QString>
 
@@ -59,6 +65,25 @@ inline constexpr int kWorkbookMaxColumns = 16384;
 
 // Reads `path`; a file that is not an .xlsx workbook gives an error naming it.
 Result<Workbook> readWorkbook(const QString &path);
+
+// The sheet names in workbook order and the active sheet's index.
+struct WorkbookOutline {
+    QStringList sheets;
+    int activeSheet = 0;
+};
+Result<WorkbookOutline> readWorkbookOutline(const QString &path);
+// One sheet of `path`, found by its name (letter case aside).
+Result<WorkbookSheet> readWorkbookSheet(const QString &path, const QString &sheetName);
+
+// The largest package the program opens: a bigger file is refused.
+inline constexpr qint64 kWorkbookMaxFileSize = 100ll * 1024 * 1024;
+
+// Writes `cells` as text into the sheet `sheetName` of the existing workbook
+// `path`, in place: cells already there are replaced, a formula overwritten
+// goes with its entry in the calculation chain, and everything else in the
+// package stays byte for byte. Through a temporary file and a rename; after
+// a failure the file is as it was. Gives the range the cells cover.
+Result<xlsx::CellRange> writeTextCellsIntoWorkbook(const QString &path, const QString &sheetName, const xlsx::TextCells &cells);
 
 // Writes `workbook` to `path` through a temporary file in the same folder
 // and a rename, so a failure leaves an existing file as it was.

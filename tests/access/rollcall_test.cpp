@@ -7,6 +7,7 @@
 #include "access/rollcall.h"
 #include "access/rollcallprint.h"
 #include "access/ui/rollcallwindow.h"
+#include "platform/xlsxworkbook.h"
 #include "support/cliharness.h"
 
 #include <QDir>
@@ -504,7 +505,28 @@ TEST_P(RollCallTest, QoridctlRollCallListsExactlyThePeopleOnSite)
         EXPECT_FALSE(text.contains(QStringLiteral("Ann Left")));
     }
 
+    // Into a workbook: the In/Out grid the window exports; stdout keeps the
+    // people on site, the range goes to stderr.
+    const QString workbook = out.filePath(QStringLiteral("rollcall.xlsx"));
+    const CliRun exported = runQoridctl(login
+                                        + QStringList{QStringLiteral("roll-call"), QStringLiteral("--xlsx"), workbook, QStringLiteral("--start"),
+                                                      QStringLiteral("B2"), QStringLiteral("--sheet"), QStringLiteral("Muster")});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_EQ(exported.outLines(), QStringList{QStringLiteral("0001")});
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("Muster!B2:J"))) << exported.err.toStdString();
+    const auto muster = readWorkbookSheet(workbook, QStringLiteral("Muster"));
+    ASSERT_TRUE(muster) << qPrintable(muster.error());
+    EXPECT_EQ(muster->cell(1, 1)->text, QStringLiteral("Emp. Num."));
+    EXPECT_EQ(muster->cell(1, 9)->text, QStringLiteral("At"));
+    QStringList staff;
+    for (int row = 2; muster->cell(row, 1); ++row)
+        staff << muster->cell(row, 1)->text + u' ' + muster->cell(row, 8)->text;
+    EXPECT_TRUE(staff.contains(QStringLiteral("0001 IN"))) << staff.join(u',').toStdString();
+    EXPECT_TRUE(staff.contains(QStringLiteral("0002 OUT"))) << staff.join(u',').toStdString();
+
     EXPECT_EQ(runQoridctl(login + QStringList{QStringLiteral("roll-call")}).exitCode, 2);
+    EXPECT_EQ(
+        runQoridctl(login + QStringList{QStringLiteral("roll-call"), QStringLiteral("--pdf"), pdf, QStringLiteral("--xlsx"), workbook}).exitCode, 2);
     const CliRun missing =
         runQoridctl(login + QStringList{QStringLiteral("roll-call"), QStringLiteral("--printer"), QStringLiteral("No Such Printer")});
     EXPECT_EQ(missing.exitCode, 1);

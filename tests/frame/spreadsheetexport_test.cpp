@@ -1,10 +1,13 @@
 // The spreadsheet export: where grid cells land, that they arrive as text,
-// that an existing workbook keeps its other cells and sheets, and what is
-// refused without touching the file.
+// that an existing workbook keeps its other cells and sheets, the question
+// before values are overwritten, the sheet chosen, and what is refused
+// without touching the file.
 
 #include "frame/spreadsheetexport.h"
 #include "platform/xlsxworkbook.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -69,6 +72,20 @@ void writeForeignWorkbook(const QString &path)
 class SpreadsheetExportTest : public ::testing::Test {
 protected:
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // A copy of the workbook LibreOffice wrote (sheets "Budget", active, and
+    // "Notes"; Budget holds A1:E4 and A6).
+    QString budgetCopy() const
+    {
+        const QString copy = path("budget.xlsx");
+        QFile::copy(qEnvironmentVariable("QORID_FIXTURES_DIR") + QStringLiteral("/../xlsx/budget.xlsx"), copy);
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return copy;
+    }
+    static QByteArray checksum(const QString &file)
+    {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    }
     QTemporaryDir dir;
 };
 
@@ -88,7 +105,7 @@ TEST(SpreadsheetColumns, ListRunsFromAToZzWithEntryIAsSheetColumnIPlusOne)
 TEST_F(SpreadsheetExportTest, CellZeroFortyTwoArrivesAsTextInC5AndTheCellBelowInC6)
 {
     const QString file = path("report.xlsx");
-    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, false, 5, 2}).ok());
+    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, false, 5, 2, QString()}).ok());
     const auto book = readWorkbook(file);
     ASSERT_TRUE(book) << qPrintable(book.error());
     const WorkbookCell *c5 = cellAt(*book, "C5");
@@ -104,7 +121,7 @@ TEST_F(SpreadsheetExportTest, CellZeroFortyTwoArrivesAsTextInC5AndTheCellBelowIn
 TEST_F(SpreadsheetExportTest, ShowHeaderPutsTheCaptionsAtTheStartCell)
 {
     const QString file = path("header.xlsx");
-    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, true, 5, 2}).ok());
+    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, true, 5, 2, QString()}).ok());
     const auto book = readWorkbook(file);
     ASSERT_TRUE(book);
     EXPECT_EQ(cellAt(*book, "C5")->text, QStringLiteral("Emp. Num."));
@@ -114,7 +131,7 @@ TEST_F(SpreadsheetExportTest, ShowHeaderPutsTheCaptionsAtTheStartCell)
 TEST_F(SpreadsheetExportTest, ColumnAaIsSheetColumnTwentySeven)
 {
     const QString file = path("aa.xlsx");
-    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, false, 1, 26}).ok());
+    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, false, 1, 26, QString()}).ok());
     const auto book = readWorkbook(file);
     ASSERT_TRUE(book);
     ASSERT_NE(book->sheets[0].cell(0, 26), nullptr);
@@ -128,7 +145,7 @@ TEST_F(SpreadsheetExportTest, HiddenColumnShiftsLaterColumnsLeftInEveryRow)
                               {QStringLiteral("4"), QStringLiteral("hidden"), QStringLiteral("6")}});
     grid.hiddenColumns.insert(1);
     const QString file = path("hidden.xlsx");
-    ASSERT_TRUE(exportGridToWorkbook(grid, {file, false, 1, 0}).ok());
+    ASSERT_TRUE(exportGridToWorkbook(grid, {file, false, 1, 0, QString()}).ok());
     const auto book = readWorkbook(file);
     ASSERT_TRUE(book);
     EXPECT_EQ(cellAt(*book, "B1")->text, QStringLiteral("3"));
@@ -144,7 +161,7 @@ TEST_F(SpreadsheetExportTest, ExistingWorkbookKeepsItsOtherCellsSheetsAndFormats
     ExportGrid grid =
         gridOf({{QStringLiteral("h1"), QStringLiteral("h2")}, {QStringLiteral("0042"), QStringLiteral("x")}, {QStringLiteral("0043"), QString()}});
     grid.rows[1][1].bold = true;
-    ASSERT_TRUE(exportGridToWorkbook(grid, {file, false, 5, 2}).ok());
+    ASSERT_TRUE(exportGridToWorkbook(grid, {file, false, 5, 2, QString()}).ok());
     const auto book = readWorkbook(file);
     ASSERT_TRUE(book) << qPrintable(book.error());
     ASSERT_EQ(book->sheets.size(), 2u);
@@ -172,7 +189,7 @@ TEST_F(SpreadsheetExportTest, RefusalsLeaveTheFileAsItWas)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("not a workbook");
     }
-    const Status notWorkbook = exportGridToWorkbook(sampleGrid(), {text, false, 1, 0});
+    const auto notWorkbook = exportGridToWorkbook(sampleGrid(), {text, false, 1, 0, QString()});
     EXPECT_FALSE(notWorkbook.ok());
     EXPECT_TRUE(notWorkbook.error().contains(QStringLiteral("is not an .xlsx workbook")));
     QFile check(text);
@@ -184,13 +201,90 @@ TEST_F(SpreadsheetExportTest, RefusalsLeaveTheFileAsItWas)
     QFile lock(path(".~lock.open.xlsx#"));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.close();
-    const Status locked = exportGridToWorkbook(sampleGrid(), {open, false, 1, 0});
+    const auto locked = exportGridToWorkbook(sampleGrid(), {open, false, 1, 0, QString()});
     EXPECT_FALSE(locked.ok());
     EXPECT_TRUE(locked.error().contains(QStringLiteral("open in another program")));
 
-    const Status oldFormat = exportGridToWorkbook(sampleGrid(), {path("old.xls"), false, 1, 0});
+    const auto oldFormat = exportGridToWorkbook(sampleGrid(), {path("old.xls"), false, 1, 0, QString()});
     EXPECT_FALSE(oldFormat.ok());
+    EXPECT_TRUE(oldFormat.error().contains(QDir::toNativeSeparators(path("old.xls")) + QStringLiteral(" is in the old binary Excel format (.xls)")));
     EXPECT_FALSE(QFile::exists(path("old.xls")));
+
+    // The start cell and the grid stay within XFD1048576.
+    for (const ExportOptions &beyond :
+         {ExportOptions{path("edge.xlsx"), false, 1, 16384, QString()}, ExportOptions{path("edge.xlsx"), false, 1048576, 0, QString()}}) {
+        const auto refused = exportGridToWorkbook(sampleGrid(), beyond);
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(refused.error().contains(QStringLiteral("XFD1048576"))) << refused.error().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(path("edge.xlsx")));
+    EXPECT_TRUE(exportGridToWorkbook(gridOf({{QStringLiteral("h")}, {QStringLiteral("x")}}), {path("edge.xlsx"), false, 1048576, 16383, QString()}));
+}
+
+TEST_F(SpreadsheetExportTest, ValuesInTheWayAreOverwrittenOnlyAfterYes)
+{
+    const QString file = budgetCopy();
+    const QByteArray before = checksum(file);
+    // From D3 with the header: D3, E3, D4 and E4 hold values, D5 and E5 do not.
+    std::vector<std::pair<int, QString>> asked;
+    const auto no = exportGridToWorkbook(sampleGrid(), {file, true, 3, 3, QString()}, [&](int count, const QString &sheet) {
+        asked.emplace_back(count, sheet);
+        return false;
+    });
+    ASSERT_TRUE(no) << qPrintable(no.error());
+    EXPECT_FALSE(no->written);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(overwriteQuestionText(asked[0].first, asked[0].second), QStringLiteral("4 cells of sheet Budget already hold values. Overwrite them?"));
+    EXPECT_EQ(checksum(file), before);
+
+    const auto yes = exportGridToWorkbook(sampleGrid(), {file, true, 3, 3, QString()}, [](int, const QString &) { return true; });
+    ASSERT_TRUE(yes) << qPrintable(yes.error());
+    EXPECT_TRUE(yes->written);
+    EXPECT_EQ(yes->message(file), QStringLiteral("Wrote 3 rows to sheet Budget, D3:E5 of %1.").arg(QDir::toNativeSeparators(file)));
+    EXPECT_EQ(yes->reference(), QStringLiteral("Budget!D3:E5"));
+    const auto budget = readWorkbookSheet(file, QStringLiteral("Budget"));
+    ASSERT_TRUE(budget);
+    EXPECT_EQ(budget->cell(2, 3)->text, QStringLiteral("Emp. Num."));
+    EXPECT_EQ(budget->cell(3, 4)->text, QStringLiteral("Smith"));
+    EXPECT_DOUBLE_EQ(budget->cell(1, 3)->number, 260);
+
+    // Cells that are all empty need no question.
+    asked.clear();
+    ASSERT_TRUE(exportGridToWorkbook(sampleGrid(), {file, true, 20, 0, QString()}, [&](int count, const QString &sheet) {
+        asked.emplace_back(count, sheet);
+        return false;
+    }));
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(SpreadsheetExportTest, TheChosenSheetIsWrittenAndAMissingOneRefused)
+{
+    const QString file = budgetCopy();
+    const auto notes = exportGridToWorkbook(sampleGrid(), {file, false, 2, 0, QStringLiteral("Notes")});
+    ASSERT_TRUE(notes) << qPrintable(notes.error());
+    EXPECT_EQ(notes->reference(), QStringLiteral("Notes!A2:B3"));
+    EXPECT_EQ(readWorkbookSheet(file, QStringLiteral("Notes"))->cell(1, 0)->text, QStringLiteral("0042"));
+    EXPECT_EQ(readWorkbookSheet(file, QStringLiteral("Budget"))->cell(1, 0)->text, QStringLiteral("Badges"));
+
+    const QByteArray before = checksum(file);
+    const auto missing = exportGridToWorkbook(sampleGrid(), {file, false, 2, 0, QStringLiteral("Summary")});
+    EXPECT_FALSE(missing);
+    EXPECT_TRUE(missing.error().contains(QStringLiteral("has no sheet \"Summary\""))) << missing.error().toStdString();
+    EXPECT_EQ(checksum(file), before);
+
+    // A new workbook gets the sheet named, or Sheet1.
+    const auto fresh = exportGridToWorkbook(sampleGrid(), {path("new.xlsx"), false, 1, 0, QStringLiteral("Staff List")});
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->reference(), QStringLiteral("'Staff List'!A1:B2"));
+    EXPECT_EQ(readWorkbookOutline(path("new.xlsx"))->sheets, QStringList{QStringLiteral("Staff List")});
+}
+
+TEST(SpreadsheetColumns, TypedColumnIsCheckedFromAToZz)
+{
+    for (const auto &[typed, index] : {std::pair{"A", 0}, std::pair{"z", 25}, std::pair{"aa", 26}, std::pair{" ZZ ", 701}})
+        EXPECT_EQ(exportColumnIndex(QString::fromLatin1(typed)), std::optional<int>(index)) << typed;
+    for (const char *bad : {"", "AAA", "1", "A1", "Ä"})
+        EXPECT_EQ(exportColumnIndex(QString::fromUtf8(bad)), std::nullopt) << bad;
 }
 
 TEST_F(SpreadsheetExportTest, SettingsRowBelowOneReadsAsOne)

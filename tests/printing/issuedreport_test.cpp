@@ -5,12 +5,15 @@
 #include "printing/issuedreport.h"
 #include "printing/ui/issuedreportwindow.h"
 
+#include "platform/xlsxworkbook.h"
 #include "support/cliharness.h"
 #include "support/loggedinsite.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -366,6 +369,60 @@ TEST_F(ReportIssuedCli, RefusesBadDatesAndReportsAFileItCannotWrite)
         EXPECT_FALSE(refused.err.isEmpty());
     }
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ReportIssuedCli, WritesTheGridIntoAnExistingWorkbookInPlaceAndIntoANewOne)
+{
+    const QString budget = dir.filePath(QStringLiteral("budget.xlsx"));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("QORID_FIXTURES_DIR") + QStringLiteral("/../xlsx/budget.xlsx"), budget));
+    QFile::setPermissions(budget, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const CliRun into = run({"report", "issued", "--xlsx", budget, "--start", "G3"});
+    ASSERT_EQ(into.exitCode, 0) << into.err.toStdString();
+    // The header row and four cards, eight columns from G.
+    EXPECT_EQ(into.outLines(), QStringList{QStringLiteral("Budget!G3:N7")});
+    const auto sheet = readWorkbookSheet(budget, QStringLiteral("Budget"));
+    ASSERT_TRUE(sheet) << qPrintable(sheet.error());
+    EXPECT_EQ(sheet->cell(2, 6)->text, QStringLiteral("Emp. No."));
+    EXPECT_EQ(sheet->cell(2, 13)->text, QStringLiteral("Type"));
+    QSet<QString> staff;
+    for (int row = 3; row <= 6; ++row) {
+        EXPECT_EQ(sheet->cell(row, 6)->numberFormat, QStringLiteral("@"));
+        staff << sheet->cell(row, 6)->text;
+    }
+    EXPECT_EQ(staff, (QSet<QString>{QStringLiteral("W1"), QStringLiteral("W2"), QStringLiteral("W3"), QStringLiteral("W4")}));
+    EXPECT_EQ(sheet->cell(1, 3)->kind, WorkbookCell::Kind::Formula);
+    EXPECT_DOUBLE_EQ(sheet->cell(1, 3)->number, 260);
+
+    const QString fresh = dir.filePath(QStringLiteral("new.xlsx"));
+    const CliRun created = run({"report", "issued", "--from", "2026-05-15", "--to", "2026-06-02", "--xlsx", fresh, "--sheet", "Cards"});
+    ASSERT_EQ(created.exitCode, 0) << created.err.toStdString();
+    EXPECT_EQ(created.outLines(), QStringList{QStringLiteral("Cards!A1:H3")});
+    EXPECT_EQ(readWorkbookSheet(fresh, QStringLiteral("Cards"))->cell(0, 0)->text, QStringLiteral("Emp. No."));
+
+    // Refused: the file on disk stays as it was.
+    QFile file(budget);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    file.close();
+    const struct {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {{"report", "issued", "--xlsx", budget, "--start", "XFE1"}, 2},
+        {{"report", "issued", "--xlsx", budget, "--start", "A1048577"}, 2},
+        {{"report", "issued", "--html", dir.filePath(QStringLiteral("x.html")), "--start", "A1"}, 2},
+        {{"report", "issued", "--html", dir.filePath(QStringLiteral("x.html")), "--xlsx", budget}, 2},
+        {{"report", "issued", "--xlsx", budget, "--sheet", "Summary"}, 1},
+        {{"report", "issued", "--xlsx", budget, "--start", "XFD1048575"}, 1},
+    };
+    for (const auto &c : cases) {
+        const CliRun refused = run(c.arguments);
+        EXPECT_EQ(refused.exitCode, c.exitCode) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(refused.err.isEmpty());
+        EXPECT_TRUE(refused.out.isEmpty());
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256), before);
 }
 
 } // namespace

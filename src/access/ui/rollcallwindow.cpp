@@ -226,10 +226,7 @@ QWidget *RollCallWindow::buildInOutTab()
     auto *page = new QWidget(this);
     page->setObjectName(QStringLiteral("tbsInOut"));
     auto *layout = new QVBoxLayout(page);
-    m_inOutGrid =
-        makeGrid(page, QStringLiteral("grdemp"),
-                 {QStringLiteral("Emp. Num."), QStringLiteral("Forenames"), QStringLiteral("Surname"), QStringLiteral("Division"),
-                  QStringLiteral("Department"), QStringLiteral("In"), QStringLiteral("Out"), QStringLiteral("Status"), QStringLiteral("At")});
+    m_inOutGrid = makeGrid(page, QStringLiteral("grdemp"), presenceHeaders());
     layout->addWidget(m_inOutGrid);
     auto *exportButton = makeButton(page, QStringLiteral("cmdExport"), QStringLiteral("Export to Excel"));
     connect(exportButton, &QPushButton::clicked, this, [this] { exportGridToSpreadsheet(m_context, *m_inOutGrid, this); });
@@ -401,12 +398,8 @@ void RollCallWindow::refresh()
 void RollCallWindow::showReport()
 {
     m_inOutGrid->setRowCount(int(m_report.presence.size()));
-    for (int row = 0; row < int(m_report.presence.size()); ++row) {
-        const PresenceRow &p = m_report.presence[size_t(row)];
-        fillRow(m_inOutGrid, row,
-                {p.staffNo, p.forenames, p.surname, p.display1, p.display2, rollCallTimeText(p.in), rollCallTimeText(p.out),
-                 p.inside ? QStringLiteral("IN") : QStringLiteral("OUT"), p.at});
-    }
+    for (int row = 0; row < int(m_report.presence.size()); ++row)
+        fillRow(m_inOutGrid, row, presenceCells(m_report.presence[size_t(row)]));
     m_clockingGrid->setRowCount(int(m_report.clockings.size()));
     for (int row = 0; row < int(m_report.clockings.size()); ++row) {
         const RollCallClocking &c = m_report.clockings[size_t(row)];

@@ -2,6 +2,7 @@
 
 #include "frame/appcontext.h"
 #include "frame/ui/waitcursor.h"
+#include "platform/xlsxworkbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,17 +24,23 @@ namespace qorid {
 
 SpreadsheetExportDialog::SpreadsheetExportDialog(ExportGrid grid, Notifier &notifier, QWidget *parent)
     : QDialog(parent), m_grid(std::move(grid)), m_notifier(notifier), m_file(new QLineEdit(this)),
-      m_header(new QCheckBox(QStringLiteral("Show Header"), this)), m_column(new QComboBox(this)), m_row(new QSpinBox(this)),
-      m_columns(new QProgressBar(this)), m_rows(new QProgressBar(this))
+      m_header(new QCheckBox(QStringLiteral("Show Header"), this)), m_column(new QLineEdit(this)), m_sheet(new QComboBox(this)),
+      m_row(new QSpinBox(this)), m_columns(new QProgressBar(this)), m_rows(new QProgressBar(this))
 {
     setObjectName(QStringLiteral("frmExcel"));
     setWindowTitle(QStringLiteral("Excel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_file->setObjectName(QStringLiteral("edtFile"));
     m_header->setObjectName(QStringLiteral("cbxHeader"));
-    m_column->setObjectName(QStringLiteral("cboCol"));
-    m_column->addItems(exportColumnNames());
-    m_column->setCurrentIndex(0);
+    // The start column is typed ("A" to "ZZ") rather than picked from a
+    // list of 702 entries; Write checks it.
+    m_column->setObjectName(QStringLiteral("edtCol"));
+    m_column->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{1,2}")), m_column));
+    m_column->setMaxLength(2);
+    m_column->setText(QStringLiteral("A"));
+    m_column->setMaximumWidth(60);
+    m_sheet->setObjectName(QStringLiteral("cboSheet"));
+    connect(m_file, &QLineEdit::editingFinished, this, &SpreadsheetExportDialog::refreshSheets);
     m_row->setObjectName(QStringLiteral("sprow"));
     m_row->setRange(1, 64000);
     m_row->setValue(1);
@@ -51,6 +59,7 @@ SpreadsheetExportDialog::SpreadsheetExportDialog(ExportGrid grid, Notifier &noti
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Filename"), fileRow);
+    form->addRow(QStringLiteral("Sheet"), m_sheet);
     form->addRow(QString(), m_header);
     form->addRow(QStringLiteral("Start From"), startRow);
     form->addRow(QStringLiteral("Columns"), m_columns);
@@ -79,12 +88,31 @@ void SpreadsheetExportDialog::setOptions(const ExportOptions &options)
     m_file->setText(options.fileName);
     m_header->setChecked(options.showHeader);
     m_row->setValue(options.startRow);
-    m_column->setCurrentIndex(std::clamp(options.startColumn, 0, m_column->count() - 1));
+    m_column->setText(exportColumnNames().at(std::clamp(options.startColumn, 0, 701)));
+    refreshSheets();
+    if (!options.sheet.isEmpty() && m_sheet->findText(options.sheet) >= 0)
+        m_sheet->setCurrentIndex(m_sheet->findText(options.sheet));
 }
 
 ExportOptions SpreadsheetExportDialog::options() const
 {
-    return {m_file->text().trimmed(), m_header->isChecked(), m_row->value(), m_column->currentIndex()};
+    return {m_file->text().trimmed(), m_header->isChecked(), m_row->value(), exportColumnIndex(m_column->text()).value_or(0), m_sheet->currentText()};
+}
+
+void SpreadsheetExportDialog::refreshSheets()
+{
+    const QString chosen = m_sheet->currentText();
+    m_sheet->clear();
+    const QString fileName = m_file->text().trimmed();
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    // A file that cannot be read shows no sheets; Write says why.
+    const auto outline = readWorkbookOutline(fileName);
+    if (!outline)
+        return;
+    m_sheet->addItems(outline->sheets);
+    const int kept = chosen.isEmpty() ? -1 : int(outline->sheets.indexOf(chosen));
+    m_sheet->setCurrentIndex(kept >= 0 ? kept : outline->activeSheet);
 }
 
 void SpreadsheetExportDialog::chooseFile()
@@ -94,15 +122,21 @@ void SpreadsheetExportDialog::chooseFile()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("xlsx"));
     dialog.setNameFilters({QStringLiteral("Excel files (*.xlsx)"), QStringLiteral("All files (*)")});
-    // The workbook is only read and then written again, so no question about
-    // replacing it: its cells stay.
+    // An existing workbook is written in place, so no question about
+    // replacing it: Write asks before overwriting cells that hold values.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         m_file->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+        refreshSheets();
+    }
 }
 
 void SpreadsheetExportDialog::write()
 {
+    if (!exportColumnIndex(m_column->text())) {
+        m_notifier.inform(QStringLiteral("The start column \"%1\" is not a column from A to ZZ").arg(m_column->text()));
+        return;
+    }
     m_rows->setValue(0);
     m_columns->setValue(0);
     const ExportProgress progress = [this](int rowsDone, int rowCount, int cellsInRow, int columnCount) {
@@ -111,15 +145,26 @@ void SpreadsheetExportDialog::write()
         m_columns->setRange(0, std::max(columnCount, 1));
         m_columns->setValue(cellsInRow);
     };
-    Status written;
+    const OverwriteQuestion ask = [this](int cellsWithValues, const QString &sheet) {
+        return m_notifier.askDefaultNo(overwriteQuestionText(cellsWithValues, sheet));
+    };
+    const ExportOptions chosen = options();
+    std::optional<Result<ExportOutcome>> outcome;
     {
         WaitCursor wait;
-        written = exportGridToWorkbook(m_grid, options(), progress);
+        outcome = exportGridToWorkbook(m_grid, chosen, ask, progress);
     }
-    if (!written) {
-        m_notifier.inform(written.error());
+    if (!*outcome) {
+        m_notifier.inform(outcome->error());
         return;
     }
+    if (!(*outcome)->written) {
+        // Answered No: nothing was written, the form stays for another start.
+        m_rows->setValue(0);
+        m_columns->setValue(0);
+        return;
+    }
+    m_notifier.inform((*outcome)->message(chosen.fileName));
     accept();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The export form "Excel" (frmExcel): the workbook, the start cell, the
-// header choice and two progress bars; "Write" copies the grid into the
+// The export form "Excel" (frmExcel): the workbook and its sheet, the start
+// cell, the header choice and two progress bars; "Write" copies the grid into the
 // workbook through the export logic.
 
 #include "frame/spreadsheetexport.h"
@@ -33,9 +33,13 @@ public:
     // stays open with the error shown when it is not.
     void write();
     void chooseFile();
+    // Fills the sheet list from the workbook named, the active sheet chosen;
+    // empty for a workbook still to be made.
+    void refreshSheets();
 
     QLineEdit *fileEdit() const { return m_file; }
-    QComboBox *columnBox() const { return m_column; }
+    QLineEdit *columnBox() const { return m_column; }
+    QComboBox *sheetBox() const { return m_sheet; }
     QSpinBox *rowBox() const { return m_row; }
     QCheckBox *headerBox() const { return m_header; }
 
@@ -44,7 +48,8 @@ private:
     Notifier &m_notifier;
     QLineEdit *m_file;
     QCheckBox *m_header;
-    QComboBox *m_column;
+    QLineEdit *m_column;
+    QComboBox *m_sheet;
     QSpinBox *m_row;
     QProgressBar *m_columns;
     QProgressBar *m_rows;
