@@ -92,6 +92,10 @@ public:
                 break;
             }
             printOne(i);
+            // Without issue numbers no later card can print either: the rest
+            // stay to be resumed once the cause is gone.
+            if (m_numbersUnavailable)
+                break;
         }
         // Cards already placed on a sheet go out with it, cancelled or not.
         if (m_sheetOpen)
@@ -230,13 +234,15 @@ private:
     }
 
     // The composed card takes its issue number and shows it; false (the
-    // card failed) when no number can be had: a card is not printed with a
-    // number that is not its own.
+    // card failed, and the batch stops) when no number can be had: a card
+    // is not printed with a number that is not its own.
     bool numberCard(std::size_t index, BatchCardResult &result)
     {
         const auto taken = takeIssueNumber(m_context.settings(), m_canvas.idName);
-        if (!taken)
+        if (!taken) {
+            m_numbersUnavailable = true;
             return settle(result, CardOutcome::Failed, taken.error());
+        }
         m_issueNumbers[index] = *taken;
         showIssueNumber(m_canvas.card, QString::number(*taken));
         return true;
@@ -422,6 +428,7 @@ private:
     std::vector<std::size_t> m_onSheet;
     // The issue number each card took when it was composed.
     std::vector<std::optional<int>> m_issueNumbers;
+    bool m_numbersUnavailable = false;
 };
 
 class CardHolderRecords final : public BatchRecords {

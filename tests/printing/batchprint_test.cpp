@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -688,6 +689,21 @@ TEST_F(IssueNumberedBatchTest, CardsOnTheirOwnSheetsCarryTheirOwnNumbersAndARefu
         EXPECT_EQ(numbers, expected) << c.page.has_value();
         EXPECT_EQ(lastIssueNumber(), expected.back());
     }
+}
+
+TEST_F(IssueNumberedBatchTest, WithoutAnIssueNumberTheCardFailsAndTheBatchStopsToBeResumed)
+{
+    ASSERT_TRUE(settings()
+                    .globalFile(kIssueSettingsFile)
+                    .writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), std::numeric_limits<int>::max())
+                    .ok());
+    RecordingBatchOutput output;
+    const BatchReport report = run(request(3), output);
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Failed, P::NotReached, P::NotReached}));
+    EXPECT_TRUE(report.cards[0].reason.contains(QStringLiteral("used up"))) << report.cards[0].reason.toStdString();
+    EXPECT_TRUE(output.sheets.empty());
+    EXPECT_EQ(allIssueRecords(), 0);
+    EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(1), staff(2), staff(3)}));
 }
 
 TEST_F(BatchPrintTest, PagesTheCardDoesNotFitOrWithoutLabelsAcrossOrDown)
