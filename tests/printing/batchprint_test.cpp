@@ -703,7 +703,9 @@ TEST_F(IssueNumberedBatchTest, WithoutAnIssueNumberTheCardFailsAndTheBatchStopsT
     EXPECT_TRUE(report.cards[0].reason.contains(QStringLiteral("used up"))) << report.cards[0].reason.toStdString();
     EXPECT_TRUE(output.sheets.empty());
     EXPECT_EQ(allIssueRecords(), 0);
-    EXPECT_EQ(staffNumbers(pendingBatch(settings())->remainingCards()), (QStringList{staff(1), staff(2), staff(3)}));
+    const auto journal = claimJournal(settings(), report.journal);
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(staffNumbers(journal->batch().remainingCards()), (QStringList{staff(1), staff(2), staff(3)}));
 }
 
 TEST_F(BatchPrintTest, PagesTheCardDoesNotFitOrWithoutLabelsAcrossOrDown)
