@@ -2,6 +2,7 @@
 
 #include "frame/cardholderindexes.h"
 #include "frame/classificationdefault.h"
+#include "frame/controllerindexes.h"
 #include "platform/pathutil.h"
 
 #include <QDir>
@@ -222,6 +223,13 @@ Status SiteDatabases::upgradeSchema()
     if (Status created = createMissingControllerTables(); !created)
         return created;
     addMissingColumnsIgnoringErrors();
+    // The indexes of the per-card compilation, as extra indexes only;
+    // recorded, not fatal.
+    if (connection(ConnectionId::GlobalProd).isOpen()) {
+        const IndexCreation indexes = createControllerIndexes(connection(ConnectionId::GlobalProd));
+        m_upgradeLog.executed << indexes.executed;
+        m_upgradeLog.failed << indexes.failed;
+    }
     return Status::success();
 }
 

@@ -1,6 +1,7 @@
 #include "frame/site/sitecreator.h"
 
 #include "frame/cardholderindexes.h"
+#include "frame/controllerindexes.h"
 #include "frame/settings.h"
 #include "frame/site/catalogue.h"
 #include "frame/site/demodata.h"
@@ -210,7 +211,8 @@ private:
 
     Status createIndexes()
     {
-        const IndexCreation creation = createCardHolderIndexes(databaseFor(SiteDatabase::CardHolder));
+        IndexCreation creation = createCardHolderIndexes(databaseFor(SiteDatabase::CardHolder));
+        creation.failed << createControllerIndexes(databaseFor(SiteDatabase::Controller)).failed;
         if (!creation.failed.isEmpty())
             return makeError(QStringLiteral("Cannot create the index: ") + creation.failed.first());
         return Status::success();
