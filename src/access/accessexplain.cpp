@@ -145,7 +145,8 @@ Result<std::vector<CardAccess>> AccessExplainer::explainCards(const SqlQuery &se
         return makeError(grids.error());
     const QHash<QString, TemplateGridRows> templates = rowsByTemplate(*grids);
     for (CardAccess &card : cards) {
-        auto explained = explainOne(templates.value(nameKey(card.templateName)), std::move(card));
+        const TemplateGridRows rows = templates.value(nameKey(card.templateName));
+        auto explained = explainOne(rows, std::move(card));
         if (!explained)
             return makeError(explained.error());
         card = std::move(explained).value();

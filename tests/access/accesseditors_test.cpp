@@ -715,8 +715,9 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
                            QStringLiteral("00001001\t30\t6\tMONDAY\t06:00\t14:30")}));
     EXPECT_TRUE(explained.err.isEmpty());
 
-    // Changed since: the view and the command say an update is needed.
-    chooseInCell(window.currentGrid(), 0, 5, QStringLiteral("No Access"));
+    // Changed since by another program (this window compiles its own
+    // changes at once): the view and the command say an update is needed.
+    site->execute(site->prod(), QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = 'No Access' where EMP_NUM = '00001001'"));
     ModalScript stale({[](QWidget *modal) {
         auto *dialog = qobject_cast<CardAccessDialog *>(modal);
         ASSERT_NE(dialog, nullptr);
