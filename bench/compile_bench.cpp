@@ -294,6 +294,17 @@ void measureOneCard(const Backend &backend, const Database &globalProd, const Sy
     }
     printTimes(backend.name, QStringLiteral("one card's change, compiled alone"), times,
                QStringLiteral("(%1 rows written a card)").arg(rows / std::max<qint64>(1, qint64(times.size()))));
+    // Of which: reading the access configuration, as every compilation does.
+    std::vector<double> reading;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto grids = readAccessGrids(globalProd, progress);
+        reading.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!grids)
+            return;
+    }
+    printTimes(backend.name, QStringLiteral("  of which reading the configuration"), reading);
 }
 
 // A template used by 1 % of the cards (a copy of the first, given to every
