@@ -553,6 +553,10 @@ CompileOutcome AccessCompiler::runOnCards(const AccessGrids &grids, const QStrin
     // every card's rows (writeCardsInDatabase) is for the whole run.
     WriterOptions options = m_options.writerOptions;
     options.rowsInDatabase = false;
+    // Preparing a statement of many rows costs the server more than a few
+    // cards' rows sent one by one save.
+    if (cardNumbers.size() < kCardsWorthCounting)
+        options.batchRows = 1;
     const auto writer = createCompiledTablesWriter(**writing, m_options.writer, options);
     if (Status written = writeSomeCards(*writer, index, cardNumbers, progress, outcome.counts); !written) {
         writer->rollback();
