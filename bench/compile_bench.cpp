@@ -10,11 +10,14 @@
 //   compile_bench [--cards N] [--templates T] [--entries U] [--rule-lines R]
 //                 [--backends sqlite,firebird-embedded,firebird-server]
 //                 [--batch-rows B] [--no-portable] [--no-partial]
+//                 [--without-card-indexes]
 //
 // Then, unless --no-partial: one transaction's commit (the floor of any
 // durable change), one card's change compiled alone (median and maximum of
 // 100 changes), and a template used by 1 % of the cards changed and its
 // cards compiled alone, beside the whole compilation.
+// --without-card-indexes drops the indexes that find a card's compiled rows
+// first, to show what they cost the whole compilation.
 //
 // The Firebird server is used when QORID_TEST_FB_SERVER names its host (user
 // and password from ISC_USER and ISC_PASSWORD).
@@ -22,6 +25,7 @@
 #include "access/accesscompiler.h"
 #include "access/syntheticsite.h"
 #include "frame/appcontext.h"
+#include "frame/controllerindexes.h"
 #include "frame/site/sitecreator.h"
 #include "platform/db/firebirdadmin.h"
 #include "stderrnotifier.h"
@@ -373,6 +377,7 @@ struct Run {
 };
 
 int g_batchRows = WriterOptions().batchRows;
+bool g_withoutCardIndexes = false;
 
 Run compileOnce(const Database &globalProd, WriterKind writer, bool rowsInDatabase = true)
 {
@@ -430,6 +435,15 @@ bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool 
             return false;
         }
         const Database &globalProd = context.global().connection(ConnectionId::GlobalProd);
+        if (g_withoutCardIndexes) {
+            // For comparison: the whole compilation without the indexes a
+            // compilation of some cards needs.
+            QStringList drops;
+            for (const IndexStatement &index : controllerIndexStatements(globalProd.kind()))
+                drops << QStringLiteral("drop index %1").arg(index.name);
+            if (Status dropped = globalProd.executeSchemaChanges(drops); !dropped)
+                out << backend.name << ": " << dropped.error() << Qt::endl;
+        }
 
         QElapsedTimer timer;
         timer.start();
@@ -519,6 +533,7 @@ int main(int argc, char **argv)
     g_batchRows = intOption(args, QStringLiteral("--batch-rows"), g_batchRows);
     const bool withPortable = !args.contains(QStringLiteral("--no-portable"));
     const bool withPartial = !args.contains(QStringLiteral("--no-partial"));
+    g_withoutCardIndexes = args.contains(QStringLiteral("--without-card-indexes"));
     const qsizetype backendsAt = args.indexOf(QStringLiteral("--backends"));
     const QStringList wanted = backendsAt >= 0 && backendsAt + 1 < args.size()
         ? args.at(backendsAt + 1).split(QLatin1Char(','))
