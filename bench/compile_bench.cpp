@@ -9,7 +9,15 @@
 //
 //   compile_bench [--cards N] [--templates T] [--entries U] [--rule-lines R]
 //                 [--backends sqlite,firebird-embedded,firebird-server]
-//                 [--batch-rows B] [--no-portable]
+//                 [--batch-rows B] [--no-portable] [--no-partial]
+//                 [--without-card-indexes]
+//
+// Then, unless --no-partial: one transaction's commit (the floor of any
+// durable change), one card's change compiled alone (median and maximum of
+// 100 changes), and a template used by 1 % of the cards changed and its
+// cards compiled alone, beside the whole compilation.
+// --without-card-indexes drops the indexes that find a card's compiled rows
+// first, to show what they cost the whole compilation.
 //
 // The Firebird server is used when QORID_TEST_FB_SERVER names its host (user
 // and password from ISC_USER and ISC_PASSWORD).
@@ -17,6 +25,7 @@
 #include "access/accesscompiler.h"
 #include "access/syntheticsite.h"
 #include "frame/appcontext.h"
+#include "frame/controllerindexes.h"
 #include "frame/site/sitecreator.h"
 #include "platform/db/firebirdadmin.h"
 #include "stderrnotifier.h"
@@ -31,6 +40,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -209,6 +219,156 @@ void measureFirebirdLimit(const Backend &backend, const Database &database, qint
         out << backend.name << ": " << dropped.error() << Qt::endl;
 }
 
+// --- one card, one template ---------------------------------------------------
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printTimes(const QString &backend, const QString &what, const std::vector<double> &milliseconds, const QString &note = {})
+{
+    out << QStringLiteral("%1 %2 median %3 ms, max %4 ms over %5 %6")
+               .arg(backend, -18)
+               .arg(what, -40)
+               .arg(median(milliseconds), 0, 'f', 1)
+               .arg(milliseconds.empty() ? 0.0 : *std::max_element(milliseconds.begin(), milliseconds.end()), 0, 'f', 1)
+               .arg(milliseconds.size())
+               .arg(note)
+        << Qt::endl;
+}
+
+QString syntheticCard(qint64 n) { return QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0')); }
+QString syntheticTemplate(int n) { return QStringLiteral("Template %1").arg(n, 3, 10, QLatin1Char('0')); }
+
+// The floor of any change that must be durable: one transaction changing
+// one row, committed, on a connection of its own.
+void measureCommit(const Backend &backend, const Database &globalProd)
+{
+    Database writing(QStringLiteral("bench-commit"));
+    if (Status opened = writing.open(globalProd.spec()); !opened) {
+        out << backend.name << ": " << opened.error() << Qt::endl;
+        return;
+    }
+    std::vector<double> times;
+    for (int i = 0; i < 100; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const Status done = writing.inTransaction([&] {
+            return writing.execute(SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set IN_OUT = 0 where EMP_NUM = ?"), {syntheticCard(1 + i)}));
+        });
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!done) {
+            out << backend.name << ": " << done.error() << Qt::endl;
+            return;
+        }
+    }
+    printTimes(backend.name, QStringLiteral("one transaction's commit (the floor)"), times);
+}
+
+// 100 cards given another template, each compiled alone as the Employee
+// Access window does when the row is left (the template's save not timed).
+void measureOneCard(const Backend &backend, const Database &globalProd, const SyntheticSiteShape &shape)
+{
+    AccessCompiler compiler(globalProd);
+    SilentProgress progress;
+    std::vector<double> times;
+    qint64 rows = 0;
+    for (int i = 0; i < 100; ++i) {
+        const QString card = syntheticCard(1 + (qint64(i) * 7919) % shape.cards);
+        const QString chosen = syntheticTemplate(1 + (i * 13) % std::max(1, shape.templates));
+        if (Status saved =
+                globalProd.execute(SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = ? where EMP_NUM = ?"), {chosen, card}));
+            !saved) {
+            out << backend.name << ": " << saved.error() << Qt::endl;
+            return;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        const CompileOutcome outcome = compiler.compileCards({card}, progress);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!outcome.done()) {
+            out << backend.name << ": " << outcome.error << Qt::endl;
+            return;
+        }
+        rows += outcome.counts.clkEmpRows + outcome.counts.accCtlRows;
+    }
+    printTimes(backend.name, QStringLiteral("one card's change, compiled alone"), times,
+               QStringLiteral("(%1 rows written a card)").arg(rows / std::max<qint64>(1, qint64(times.size()))));
+    // Of which: reading the access configuration, as every compilation does.
+    std::vector<double> reading;
+    for (int i = 0; i < 20; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const auto grids = readAccessGrids(globalProd, progress);
+        reading.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!grids)
+            return;
+    }
+    printTimes(backend.name, QStringLiteral("  of which reading the configuration"), reading);
+}
+
+// A template used by 1 % of the cards (a copy of the first, given to every
+// hundredth card) changed, and its cards compiled as the console does when
+// the template editor closes; beside it, the whole compilation.
+void measureOnePercentTemplate(const Backend &backend, const Database &globalProd, const SyntheticSiteShape &shape, double wholeSeconds)
+{
+    const QString name = QStringLiteral("Bench One Percent");
+    const Status prepared = globalProd.inTransaction([&]() -> Status {
+        if (Status copied = globalProd.execute(
+                SqlQuery(QStringLiteral("insert into AccGroup (aGroupName, aType, aTypename, iRuleid, iacctype, aaccName, ldefault, iportnum) "
+                                        "select ?, aType, aTypename, iRuleid, iacctype, aaccName, ldefault, iportnum from AccGroup "
+                                        "where aGroupName = ?"),
+                         {name, syntheticTemplate(1)}));
+            !copied)
+            return copied;
+        for (qint64 card = 1; card <= shape.cards; card += 100) {
+            if (Status given = globalProd.execute(
+                    SqlQuery(QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = ? where EMP_NUM = ?"), {name, syntheticCard(card)}));
+                !given)
+                return given;
+        }
+        return Status::success();
+    });
+    if (!prepared) {
+        out << backend.name << ": " << prepared.error() << Qt::endl;
+        return;
+    }
+    AccessCompiler compiler(globalProd);
+    SilentProgress progress;
+    if (const CompileOutcome settled = compiler.compile(progress); !settled.done()) {
+        out << backend.name << ": " << settled.error << Qt::endl;
+        return;
+    }
+    const auto before = readAccessSnapshot(globalProd, progress);
+    if (!before) {
+        out << backend.name << ": " << before.error() << Qt::endl;
+        return;
+    }
+    if (Status changed =
+            globalProd.execute(SqlQuery(QStringLiteral("update AccGroup set iacctype = 2, aaccName = 'Time & Access' where aGroupName = ?"), {name}));
+        !changed) {
+        out << backend.name << ": " << changed.error() << Qt::endl;
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const CompileOutcome outcome = compiler.compileChangedConfiguration(*before, progress);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (!outcome.done()) {
+        out << backend.name << ": " << outcome.error << Qt::endl;
+        return;
+    }
+    printRow(backend.name, QStringLiteral("template of 1 % of the cards changed"), outcome.counts.clkEmpRows + outcome.counts.accCtlRows, seconds,
+             QStringLiteral("%1 cards %2, %3 % of the whole compilation")
+                 .arg(outcome.counts.cards)
+                 .arg(outcome.scope == CompileScope::SomeCards ? QStringLiteral("alone") : QStringLiteral("(whole run)"))
+                 .arg(wholeSeconds > 0 ? 100.0 * seconds / wholeSeconds : 0.0, 0, 'f', 1));
+}
+
 // --- one back end ------------------------------------------------------------
 
 struct Run {
@@ -217,6 +377,7 @@ struct Run {
 };
 
 int g_batchRows = WriterOptions().batchRows;
+bool g_withoutCardIndexes = false;
 
 Run compileOnce(const Database &globalProd, WriterKind writer, bool rowsInDatabase = true)
 {
@@ -234,7 +395,7 @@ Run compileOnce(const Database &globalProd, WriterKind writer, bool rowsInDataba
     return run;
 }
 
-bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool withPortable)
+bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool withPortable, bool withPartial)
 {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/qorid-bench-XXXXXX"));
     SiteOptions site;
@@ -274,6 +435,15 @@ bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool 
             return false;
         }
         const Database &globalProd = context.global().connection(ConnectionId::GlobalProd);
+        if (g_withoutCardIndexes) {
+            // For comparison: the whole compilation without the indexes a
+            // compilation of some cards needs.
+            QStringList drops;
+            for (const IndexStatement &index : controllerIndexStatements(globalProd.kind()))
+                drops << QStringLiteral("drop index %1").arg(index.name);
+            if (Status dropped = globalProd.executeSchemaChanges(drops); !dropped)
+                out << backend.name << ": " << dropped.error() << Qt::endl;
+        }
 
         QElapsedTimer timer;
         timer.start();
@@ -327,6 +497,11 @@ bool benchBackend(const Backend &backend, const SyntheticSiteShape &shape, bool 
             measureSqliteLimit(globalProd, lastRows, last.seconds);
         else
             measureFirebirdLimit(backend, globalProd, lastRows, last.seconds);
+        if (withPartial) {
+            measureCommit(backend, globalProd);
+            measureOneCard(backend, globalProd, shape);
+            measureOnePercentTemplate(backend, globalProd, shape, last.seconds);
+        }
     }
     if (!backend.server.isEmpty()) {
         for (const QString &path : *created) {
@@ -357,6 +532,8 @@ int main(int argc, char **argv)
     shape.ruleLines = intOption(args, QStringLiteral("--rule-lines"), shape.ruleLines);
     g_batchRows = intOption(args, QStringLiteral("--batch-rows"), g_batchRows);
     const bool withPortable = !args.contains(QStringLiteral("--no-portable"));
+    const bool withPartial = !args.contains(QStringLiteral("--no-partial"));
+    g_withoutCardIndexes = args.contains(QStringLiteral("--without-card-indexes"));
     const qsizetype backendsAt = args.indexOf(QStringLiteral("--backends"));
     const QStringList wanted = backendsAt >= 0 && backendsAt + 1 < args.size()
         ? args.at(backendsAt + 1).split(QLatin1Char(','))
@@ -365,16 +542,16 @@ int main(int argc, char **argv)
     bool ok = true;
     for (const QString &name : wanted) {
         if (name == QLatin1String("sqlite")) {
-            ok = benchBackend({name, BackendKind::Standard, {}}, shape, withPortable) && ok;
+            ok = benchBackend({name, BackendKind::Standard, {}}, shape, withPortable, withPartial) && ok;
         } else if (name == QLatin1String("firebird-embedded")) {
-            ok = benchBackend({name, BackendKind::InterBase, {}}, shape, withPortable) && ok;
+            ok = benchBackend({name, BackendKind::InterBase, {}}, shape, withPortable, withPartial) && ok;
         } else if (name == QLatin1String("firebird-server")) {
             const QString server = qEnvironmentVariable("QORID_TEST_FB_SERVER");
             if (server.isEmpty()) {
                 out << QStringLiteral("%1 skipped: QORID_TEST_FB_SERVER names no server").arg(name, -18) << Qt::endl;
                 continue;
             }
-            ok = benchBackend({name, BackendKind::InterBase, server}, shape, withPortable) && ok;
+            ok = benchBackend({name, BackendKind::InterBase, server}, shape, withPortable, withPartial) && ok;
         } else {
             out << "unknown back end " << name << Qt::endl;
             return 2;

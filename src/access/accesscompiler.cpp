@@ -241,17 +241,17 @@ class TemplateIndex {
 public:
     explicit TemplateIndex(const AccessGrids &grids)
     {
-        for (const UnitRightRow &row : grids.grdGrpAcc) {
-            if (!writesUnitRight(row) || row.templateName.isEmpty())
-                continue; // a card without a template gets no rows
-            m_unitRights.push_back(prepareUnitRight(row));
-            m_templates[nameKey(row.templateName)].unitRights.push_back(m_unitRights.size() - 1);
-        }
-        for (const TimedEntryRow &row : grids.grdGrpRule) {
-            if (!writesTimeWindow(row) || row.templateName.isEmpty())
-                continue;
-            m_timeWindows.push_back(prepareTimeWindow(row));
-            m_templates[nameKey(row.templateName)].timeWindows.push_back(m_timeWindows.size() - 1);
+        const QHash<QString, TemplateGridRows> templates = rowsByTemplate(grids);
+        for (auto it = templates.cbegin(); it != templates.cend(); ++it) {
+            Rows &rows = m_templates[it.key()];
+            for (const UnitRightRow &row : it->unitRights) {
+                m_unitRights.push_back(prepareUnitRight(row));
+                rows.unitRights.push_back(m_unitRights.size() - 1);
+            }
+            for (const TimedEntryRow &row : it->timeWindows) {
+                m_timeWindows.push_back(prepareTimeWindow(row));
+                rows.timeWindows.push_back(m_timeWindows.size() - 1);
+            }
         }
     }
 
@@ -368,7 +368,79 @@ Status writeTables(CompiledTablesWriter &writer, const TemplateIndex &index, Pro
     return writer.commit();
 }
 
+// Only the rows of the cards numbered `cardNumbers`, replaced in one
+// transaction; the IKEY values follow the highest of both tables.
+Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndex &index, const QStringList &cardNumbers, ProgressSink &progress,
+                      CompileCounts &counts)
+{
+    if (Status begun = writer.begin(); !begun)
+        return begun;
+    const auto highest = writer.highestIkey();
+    if (!highest)
+        return makeError(highest.error());
+    if (Status deleted = writer.deleteCards(cardNumbers); !deleted)
+        return deleted;
+    progress.setLabel(QStringLiteral("Updating Time Units"));
+    progress.restart(qint64(cardNumbers.size()));
+    qint64 ikey = *highest;
+    const Status written = writer.forEachCardNumbered(cardNumbers, [&](const CardRow &card) {
+        progress.step();
+        ++counts.cards;
+        return writeCard(writer, index, card, ikey, counts);
+    });
+    if (!written)
+        return written;
+    return writer.commit();
+}
+
+// Each number once, in the order first given.
+QStringList distinctNumbers(const QStringList &cardNumbers)
+{
+    QStringList distinct;
+    QSet<QString> seen;
+    for (const QString &number : cardNumbers) {
+        if (!seen.contains(number)) {
+            seen.insert(number);
+            distinct << number;
+        }
+    }
+    return distinct;
+}
+
+// Below this many cards a partial run does not count the cards first.
+constexpr qsizetype kCardsWorthCounting = 64;
+
 } // namespace
+
+QHash<QString, TemplateGridRows> rowsByTemplate(const AccessGrids &grids)
+{
+    QHash<QString, TemplateGridRows> rows;
+    for (const UnitRightRow &row : grids.grdGrpAcc) {
+        if (writesUnitRight(row) && !row.templateName.isEmpty())
+            rows[nameKey(row.templateName)].unitRights.push_back(row);
+    }
+    for (const TimedEntryRow &row : grids.grdGrpRule) {
+        if (writesTimeWindow(row) && !row.templateName.isEmpty())
+            rows[nameKey(row.templateName)].timeWindows.push_back(row);
+    }
+    return rows;
+}
+
+QSet<QString> changedTemplates(const AccessGrids &before, const AccessGrids &after)
+{
+    const QHash<QString, TemplateGridRows> old = rowsByTemplate(before);
+    const QHash<QString, TemplateGridRows> now = rowsByTemplate(after);
+    QSet<QString> changed;
+    for (auto it = old.cbegin(); it != old.cend(); ++it) {
+        if (now.value(it.key()) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (!old.contains(it.key()))
+            changed.insert(it.key());
+    }
+    return changed;
+}
 
 QString compilationText(const QVariant &value)
 {
@@ -417,14 +489,34 @@ bool writesTimeWindow(const TimedEntryRow &row) { return !row.unit.isEmpty() && 
 
 AccessCompiler::AccessCompiler(const Database &globalProd, CompileOptions options) : m_globalProd(globalProd), m_options(std::move(options)) {}
 
-CompileOutcome AccessCompiler::compile(ProgressSink &progress)
+CompileOutcome AccessCompiler::guarded(const std::function<CompileOutcome()> &work)
 {
     if (m_running)
         return {CompileStatus::Ignored, {}, {}};
     m_running = true;
-    CompileOutcome outcome = run(progress);
+    CompileOutcome outcome = work();
     m_running = false;
     return outcome;
+}
+
+CompileOutcome AccessCompiler::compile(ProgressSink &progress)
+{
+    return guarded([&] { return run(progress); });
+}
+
+Result<const Database *> AccessCompiler::writingConnection()
+{
+    // The tables are written on a connection of their own. The transaction
+    // stays open while the progress window lets events through, and a
+    // statement another window runs meanwhile on Global-Prod (a door
+    // override, say) must neither commit nor roll back with the compilation.
+    if (!m_writing || !m_writing->isOpen()) {
+        auto writing = std::make_unique<Database>(m_globalProd.name());
+        if (Status opened = writing->open(m_globalProd.spec()); !opened)
+            return makeError(opened.error());
+        m_writing = std::move(writing);
+    }
+    return m_writing.get();
 }
 
 CompileOutcome AccessCompiler::run(ProgressSink &progress)
@@ -434,20 +526,135 @@ CompileOutcome AccessCompiler::run(ProgressSink &progress)
         return {CompileStatus::ReadFailed, {}, grids.error()};
     const TemplateIndex index(*grids);
 
-    // The tables are written on a connection of their own. The transaction
-    // stays open while the progress window lets events through, and a
-    // statement another window runs meanwhile on Global-Prod (a door
-    // override, say) must neither commit nor roll back with the compilation.
-    Database writing(m_globalProd.name());
-    if (Status opened = writing.open(m_globalProd.spec()); !opened)
-        return {CompileStatus::WriteFailed, {}, opened.error()};
+    const auto writing = writingConnection();
+    if (!writing)
+        return {CompileStatus::WriteFailed, {}, writing.error()};
     CompileOutcome outcome;
-    const auto writer = createCompiledTablesWriter(writing, m_options.writer, m_options.writerOptions);
+    const auto writer = createCompiledTablesWriter(**writing, m_options.writer, m_options.writerOptions);
     if (Status written = writeTables(*writer, index, progress, outcome.counts); !written) {
         writer->rollback();
+        m_writing.reset();
         return {CompileStatus::WriteFailed, {}, written.error()};
     }
     return outcome;
+}
+
+CompileOutcome AccessCompiler::runOnCards(const AccessGrids &grids, const QStringList &cardNumbers, ProgressSink &progress)
+{
+    CompileOutcome outcome;
+    outcome.scope = CompileScope::SomeCards;
+    if (cardNumbers.isEmpty())
+        return outcome;
+    const TemplateIndex index(grids);
+    const auto writing = writingConnection();
+    if (!writing)
+        return {CompileStatus::WriteFailed, {}, writing.error(), CompileScope::SomeCards};
+    // A few cards' rows are written one by one: the server's own writing of
+    // every card's rows (writeCardsInDatabase) is for the whole run.
+    WriterOptions options = m_options.writerOptions;
+    options.rowsInDatabase = false;
+    // Preparing a statement of many rows costs the server more than a few
+    // cards' rows sent one by one save.
+    if (cardNumbers.size() < kCardsWorthCounting)
+        options.batchRows = 1;
+    const auto writer = createCompiledTablesWriter(**writing, m_options.writer, options);
+    if (Status written = writeSomeCards(*writer, index, cardNumbers, progress, outcome.counts); !written) {
+        writer->rollback();
+        m_writing.reset();
+        return {CompileStatus::WriteFailed, {}, written.error(), CompileScope::SomeCards};
+    }
+    return outcome;
+}
+
+CompileOutcome AccessCompiler::compileCards(const QStringList &cardNumbers, ProgressSink &progress)
+{
+    return guarded([&]() -> CompileOutcome {
+        const QStringList numbers = distinctNumbers(cardNumbers);
+        if (numbers.size() >= kCardsWorthCounting) {
+            const auto all = m_globalProd.scalar(SqlQuery(QStringLiteral("select count(*) from CONTROLLER_EMP_INFO")));
+            if (!all)
+                return {CompileStatus::ReadFailed, {}, all.error()};
+            if (2 * qint64(numbers.size()) >= all->toLongLong())
+                return run(progress);
+        }
+        const auto grids = readAccessGrids(m_globalProd, progress);
+        if (!grids)
+            return {CompileStatus::ReadFailed, {}, grids.error(), CompileScope::SomeCards};
+        return runOnCards(*grids, numbers, progress);
+    });
+}
+
+Result<QStringList> AccessCompiler::cardNumbersOf(const QString &staffNo) const
+{
+    auto q = m_globalProd.query(SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = ? order by EMP_NUM"), {staffNo}));
+    if (!q)
+        return makeError(q.error());
+    QStringList numbers;
+    while (q->next())
+        numbers << compilationText(q->value(0));
+    return numbers;
+}
+
+CompileOutcome AccessCompiler::compileChangedConfiguration(const AccessSnapshot &before, ProgressSink &progress)
+{
+    return guarded([&]() -> CompileOutcome {
+        const auto after = readAccessSnapshot(m_globalProd, progress);
+        if (!after)
+            return {CompileStatus::ReadFailed, {}, after.error()};
+        const QSet<QString> changed = changedTemplates(before.grids, after->grids);
+
+        // The cards concerned, and what each way costs: the partial run
+        // deletes the old rows of those cards and writes their new ones; the
+        // whole run writes every card's rows.
+        const QHash<QString, TemplateGridRows> oldRows = rowsByTemplate(before.grids);
+        const QHash<QString, TemplateGridRows> newRows = rowsByTemplate(after->grids);
+        QStringList numbers;
+        qint64 partialRows = 0;
+        qint64 wholeRows = 0;
+        for (auto card = after->cardTemplates.cbegin(); card != after->cardTemplates.cend(); ++card) {
+            const auto was = before.cardTemplates.constFind(card.key());
+            const QString oldKey = was == before.cardTemplates.cend() ? QString() : *was;
+            const qint64 rowsNow = newRows.value(*card).rowsPerCard();
+            wholeRows += rowsNow;
+            if (changed.contains(*card) || changed.contains(oldKey) || oldKey != *card) {
+                numbers << card.key();
+                partialRows += oldRows.value(oldKey).rowsPerCard() + rowsNow;
+            }
+        }
+        // Cards gone meanwhile lose their rows.
+        for (auto card = before.cardTemplates.cbegin(); card != before.cardTemplates.cend(); ++card) {
+            if (!after->cardTemplates.contains(card.key())) {
+                numbers << card.key();
+                partialRows += oldRows.value(*card).rowsPerCard();
+            }
+        }
+        if (numbers.isEmpty())
+            return {CompileStatus::Done, {}, {}, CompileScope::SomeCards};
+        if (partialRows >= wholeRows)
+            return run(progress);
+        return runOnCards(after->grids, numbers, progress);
+    });
+}
+
+Result<AccessSnapshot> readAccessSnapshot(const Database &globalProd, ProgressSink &progress)
+{
+    auto grids = readAccessGrids(globalProd, progress);
+    if (!grids)
+        return makeError(grids.error());
+    AccessSnapshot snapshot{std::move(grids).value(), {}};
+    auto cards = globalProd.query(SqlQuery(QStringLiteral("select emp_num, aAccGroup from CONTROLLER_EMP_INFO")));
+    if (!cards)
+        return makeError(cards.error());
+    while (cards->next())
+        snapshot.cardTemplates.insert(compilationText(cards->value(0)), nameKey(compilationText(cards->value(1))));
+    return snapshot;
+}
+
+QString cardsNotCompiledMessage(const QString &error)
+{
+    return QStringLiteral("The change is saved, but the door controllers' access tables could not be updated at once: %1\n"
+                          "They are brought up to date by the next Update of the access console.")
+        .arg(error);
 }
 
 void AccessCompiler::report(const CompileOutcome &outcome, Notifier &notifier)

@@ -17,8 +17,13 @@
 #include "platform/db/database.h"
 #include "platform/result.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace qorid {
@@ -40,6 +45,8 @@ struct TimedEntryRow {
     QString start;
     QString end;
     QString pinRequired;
+
+    bool operator==(const TimedEntryRow &) const = default;
 };
 
 // A row of grdGrpAcc: one distinct unit right of a template.
@@ -79,6 +86,31 @@ QString compilationText(const QVariant &value);
 // A start or end as written: the date and time to the minute.
 Result<QDateTime> compilationDateTime(const QString &text);
 
+// The grid rows that give a card naming the template its rows, in grid
+// order, by the upper-cased template name (a card without a template gets
+// none): what the compilation writes for each card, what the explanation
+// shows, and what a change of the configuration is seen by.
+struct TemplateGridRows {
+    std::vector<UnitRightRow> unitRights;
+    std::vector<TimedEntryRow> timeWindows;
+
+    qint64 rowsPerCard() const { return qint64(unitRights.size() + timeWindows.size()); }
+    bool operator==(const TemplateGridRows &) const = default;
+};
+QHash<QString, TemplateGridRows> rowsByTemplate(const AccessGrids &grids);
+
+// The templates (upper-cased names) whose rows differ between two readings
+// of the configuration.
+QSet<QString> changedTemplates(const AccessGrids &before, const AccessGrids &after);
+
+// The configuration as the compilation sees it at one moment: the grids and
+// each card's template (card number to upper-cased template name).
+struct AccessSnapshot {
+    AccessGrids grids;
+    QHash<QString, QString> cardTemplates;
+};
+Result<AccessSnapshot> readAccessSnapshot(const Database &globalProd, ProgressSink &progress);
+
 struct CompileCounts {
     qint64 cards = 0;
     qint64 clkEmpRows = 0;
@@ -92,10 +124,16 @@ enum class CompileStatus {
     WriteFailed, // writing failed and was rolled back; both tables are as before
 };
 
+enum class CompileScope {
+    AllCards,  // both tables rebuilt
+    SomeCards, // only the rows of the cards concerned replaced
+};
+
 struct CompileOutcome {
     CompileStatus status = CompileStatus::Done;
     CompileCounts counts;
     QString error;
+    CompileScope scope = CompileScope::AllCards;
 
     bool done() const { return status == CompileStatus::Done; }
 };
@@ -104,6 +142,10 @@ struct CompileOptions {
     WriterKind writer = WriterKind::Native;
     WriterOptions writerOptions;
 };
+
+// What the operator is told when a saved change of some cards could not be
+// compiled at once.
+QString cardsNotCompiledMessage(const QString &error);
 
 class AccessCompiler {
 public:
@@ -114,6 +156,33 @@ public:
     CompileOutcome compile(ProgressSink &progress);
     bool isRunning() const { return m_running; }
 
+    // Recompiles the cards numbered `cardNumbers` alone, in one transaction:
+    // their rows of CLKEMP and ACCCTL are deleted and the rows the whole
+    // compilation gives them written, computed by the same code from the
+    // same configuration. A number that no card has any longer only loses
+    // its rows. Where the cards are half or more of all cards, the whole
+    // compilation runs instead.
+    //
+    // IKEY: the rows written take the IKEY values that follow the highest
+    // IKEY of both tables (read while the transaction holds the tables), in
+    // the order the whole compilation writes them: each card's unit rights,
+    // then its time windows. IKEY values thus stay unique across both tables
+    // and rise with every change, but are no longer the unbroken run 2, 3,
+    // ... of a whole compilation; the rows are otherwise the same. The next
+    // whole compilation numbers every row afresh.
+    CompileOutcome compileCards(const QStringList &cardNumbers, ProgressSink &progress);
+
+    // The card numbers of a card-holder's cards (staff number as stored).
+    Result<QStringList> cardNumbersOf(const QString &staffNo) const;
+
+    // After a change of templates, time rules or unit groups: the cards that
+    // named, before or now, a template whose rows differ from `before` (read
+    // before the change), and the cards whose template changed meanwhile,
+    // are recompiled alone when that deletes and writes fewer rows than the
+    // whole compilation writes; else the whole compilation runs. Nothing
+    // changed, nothing is written.
+    CompileOutcome compileChangedConfiguration(const AccessSnapshot &before, ProgressSink &progress);
+
     // Tells the operator about a failed run as the program does: a rolled
     // back write in an information box with the error's own text, a failed
     // read as an error no command caught.
@@ -121,9 +190,15 @@ public:
 
 private:
     CompileOutcome run(ProgressSink &progress);
+    CompileOutcome runOnCards(const AccessGrids &grids, const QStringList &cardNumbers, ProgressSink &progress);
+    CompileOutcome guarded(const std::function<CompileOutcome()> &work);
+    // The connection the tables are written on, opened at the first run
+    // and kept; dropped after a failed write, which may have lost it.
+    Result<const Database *> writingConnection();
 
     const Database &m_globalProd;
     CompileOptions m_options;
+    std::unique_ptr<Database> m_writing;
     bool m_running = false;
 };
 

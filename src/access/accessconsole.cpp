@@ -1,5 +1,6 @@
 #include "access/accessconsole.h"
 
+#include "access/accesscompiler.h"
 #include "access/accesssave.h"
 #include "access/standingqueries.h"
 #include "frame/appcontext.h"
@@ -83,6 +84,7 @@ Result<int> clearLeaversTemplates(AppContext &context, const QDate &today)
             staffNumbers << leavers->value(0).toString();
     }
     std::vector<RowChange> changes;
+    QStringList emptiedCards;
     for (const QString &staffNo : staffNumbers) {
         auto card = prod.query(SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where STAFFNO = ? order by EMP_NUM"), {staffNo}));
         if (!card)
@@ -90,14 +92,21 @@ Result<int> clearLeaversTemplates(AppContext &context, const QDate &today)
         if (!card->next())
             continue;
         const QSqlRecord row = card->record();
-        if (!row.value(QStringLiteral("AACCGROUP")).toString().isEmpty())
+        if (!row.value(QStringLiteral("AACCGROUP")).toString().isEmpty()) {
             changes.push_back(modifyRow(cardsQuery(), row, {{QStringLiteral("AACCGROUP"), QString()}}));
+            emptiedCards << row.value(QStringLiteral("EMP_NUM")).toString();
+        }
     }
     if (changes.empty())
         return 0;
     const int count = int(changes.size());
     if (Status saved = saveAccessChanges(context, cardsQuery(), std::move(changes)); !saved)
         return makeError(saved.error());
+    // The leavers' cards lose their rights at once, not only at the Update.
+    AccessCompiler compiler(prod);
+    SilentProgress progress;
+    if (const CompileOutcome outcome = compiler.compileCards(emptiedCards, progress); !outcome.done())
+        context.notifier().inform(cardsNotCompiledMessage(outcome.error));
     return count;
 }
 

@@ -143,8 +143,10 @@ Result<std::vector<CardAccess>> AccessExplainer::explainCards(const SqlQuery &se
     const auto grids = readAccessGrids(m_globalProd, progress);
     if (!grids)
         return makeError(grids.error());
+    const QHash<QString, TemplateGridRows> templates = rowsByTemplate(*grids);
     for (CardAccess &card : cards) {
-        auto explained = explainOne(*grids, std::move(card));
+        const TemplateGridRows rows = templates.value(nameKey(card.templateName));
+        auto explained = explainOne(rows, std::move(card));
         if (!explained)
             return makeError(explained.error());
         card = std::move(explained).value();
@@ -152,27 +154,20 @@ Result<std::vector<CardAccess>> AccessExplainer::explainCards(const SqlQuery &se
     return cards;
 }
 
-// The rows the compilation writes for the card: those of its template's
-// grid rows, in grid order.
-Result<CardAccess> AccessExplainer::explainOne(const AccessGrids &grids, CardAccess card) const
+// The rows the compilation writes for the card: its template's grid rows.
+Result<CardAccess> AccessExplainer::explainOne(const TemplateGridRows &rows, CardAccess card) const
 {
-    if (!card.templateName.isEmpty()) {
-        for (const UnitRightRow &row : grids.grdGrpAcc) {
-            if (!writesUnitRight(row) || !sameName(row.templateName, card.templateName))
-                continue;
-            const auto right = explainRight(row);
-            if (!right)
-                return makeError(right.error());
-            card.rights.push_back(*right);
-        }
-        for (const TimedEntryRow &row : grids.grdGrpRule) {
-            if (!writesTimeWindow(row) || !sameName(row.templateName, card.templateName))
-                continue;
-            const auto window = explainWindow(row);
-            if (!window)
-                return makeError(window.error());
-            card.windows.push_back(*window);
-        }
+    for (const UnitRightRow &row : rows.unitRights) {
+        const auto right = explainRight(row);
+        if (!right)
+            return makeError(right.error());
+        card.rights.push_back(*right);
+    }
+    for (const TimedEntryRow &row : rows.timeWindows) {
+        const auto window = explainWindow(row);
+        if (!window)
+            return makeError(window.error());
+        card.windows.push_back(*window);
     }
     const auto inStep = compiledRowsMatch(card);
     if (!inStep)

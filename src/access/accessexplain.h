@@ -70,7 +70,7 @@ public:
 
 private:
     Result<std::vector<CardAccess>> explainCards(const SqlQuery &cards) const;
-    Result<CardAccess> explainOne(const AccessGrids &grids, CardAccess card) const;
+    Result<CardAccess> explainOne(const TemplateGridRows &rows, CardAccess card) const;
     Result<bool> compiledRowsMatch(const CardAccess &card) const;
 
     const Database &m_globalProd;

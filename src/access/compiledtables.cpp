@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <atomic>
 
 namespace qorid {
@@ -144,6 +145,8 @@ QString uniqueReaderName(const Database &database)
     return QStringLiteral("%1#cards%2").arg(database.name()).arg(++counter);
 }
 
+QString textOf(const QVariant &value) { return value.isNull() ? QStringLiteral("") : value.toString(); }
+
 bool isBusy(const QSqlError &error) { return error.nativeErrorCode() == QLatin1String("5") || error.nativeErrorCode() == QLatin1String("6"); }
 
 // Inserts are collected column by column and sent in batches. The cards are
@@ -214,15 +217,54 @@ public:
         if (!q.exec(kSelectCards))
             return makeError(sqlErrorText(q.lastError()));
         while (q.next()) {
-            const auto text = [&q](int column) {
-                const QVariant value = q.value(column);
-                return value.isNull() ? QStringLiteral("") : value.toString();
-            };
-            if (Status visited = visit(CardRow{text(0), text(1), text(2)}); !visited)
+            if (Status visited = visit(CardRow{textOf(q.value(0)), textOf(q.value(1)), textOf(q.value(2))}); !visited)
                 return visited;
         }
         if (q.lastError().isValid())
             return makeError(sqlErrorText(q.lastError()));
+        return Status::success();
+    }
+
+    Result<qint64> highestIkey() override
+    {
+        qint64 highest = 1;
+        for (const QString &select : {kHighestClkEmpIkey, kHighestAccCtlIkey}) {
+            const auto max = m_database.scalar(SqlQuery(select));
+            if (!max)
+                return makeError(max.error());
+            highest = std::max(highest, max->toLongLong());
+        }
+        return highest;
+    }
+
+    Status deleteCards(const QStringList &cardNumbers) override
+    {
+        for (const QString &deleteCard : {kDeleteCardClkEmp, kDeleteCardAccCtl}) {
+            for (const QString &number : cardNumbers) {
+                if (Status deleted = m_database.execute(SqlQuery(deleteCard, {number})); !deleted)
+                    return deleted;
+            }
+        }
+        return Status::success();
+    }
+
+    Status forEachCardNumbered(const QStringList &cardNumbers, const std::function<Status(const CardRow &)> &visit) override
+    {
+        for (const QString &number : cardNumbers) {
+            // Read whole before the card's rows are written on this connection.
+            std::vector<CardRow> cards;
+            {
+                auto q = m_database.query(SqlQuery(kSelectCardNumbered, {number}));
+                if (!q)
+                    return makeError(q.error());
+                while (q->next())
+                    cards.push_back(CardRow{textOf(q->value(0)), textOf(q->value(1)), textOf(q->value(2))});
+            }
+            for (const CardRow &card : cards) {
+                if (Status visited = visit(card); !visited)
+                    return visited;
+            }
+        }
         return Status::success();
     }
 
@@ -344,6 +386,9 @@ public:
     Status deleteAll() override { return makeError(m_error); }
     Result<qint64> cardCount() override { return makeError(m_error); }
     Status forEachCard(const std::function<Status(const CardRow &)> &) override { return makeError(m_error); }
+    Result<qint64> highestIkey() override { return makeError(m_error); }
+    Status deleteCards(const QStringList &) override { return makeError(m_error); }
+    Status forEachCardNumbered(const QStringList &, const std::function<Status(const CardRow &)> &) override { return makeError(m_error); }
     Status insertUnitRight(const CardValues &, qint64, const UnitRightValues &) override { return makeError(m_error); }
     Status insertTimeWindow(const CardValues &, qint64, const TimeWindowValues &) override { return makeError(m_error); }
     Status commit() override { return makeError(m_error); }

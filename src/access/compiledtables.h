@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -126,6 +127,14 @@ public:
         Q_UNUSED(cardsDone)
         return std::optional<CardsWritten>();
     }
+    // For a compilation of some cards only, inside the transaction begin()
+    // started: the highest IKEY of both tables (1 when both are empty), the
+    // rows of the cards numbered `cardNumbers` deleted from both tables, and
+    // those cards read, in the order of `cardNumbers` (a number no card has
+    // gives nothing; several cards with one number each come).
+    virtual Result<qint64> highestIkey() = 0;
+    virtual Status deleteCards(const QStringList &cardNumbers) = 0;
+    virtual Status forEachCardNumbered(const QStringList &cardNumbers, const std::function<Status(const CardRow &)> &visit) = 0;
     // Writes what is still batched, then commits.
     virtual Status commit() = 0;
     // Undoes everything since begin(); harmless when nothing was begun or

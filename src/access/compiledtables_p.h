@@ -11,6 +11,11 @@ inline const QString kDeleteClkEmp = QStringLiteral("delete from clkEMP");
 inline const QString kDeleteAccCtl = QStringLiteral("delete from ACCCTL");
 inline const QString kSelectCards = QStringLiteral("Select staffno,aAccGroup,emp_num from CONTROLLER_EMP_INFO");
 inline const QString kCountCards = QStringLiteral("select count(*) from CONTROLLER_EMP_INFO");
+inline const QString kSelectCardNumbered = QStringLiteral("Select staffno,aAccGroup,emp_num from CONTROLLER_EMP_INFO where EMP_NUM = ?");
+inline const QString kDeleteCardClkEmp = QStringLiteral("delete from CLKEMP where EMP_NUM = ?");
+inline const QString kDeleteCardAccCtl = QStringLiteral("delete from ACCCTL where EMP_NUM = ?");
+inline const QString kHighestClkEmpIkey = QStringLiteral("select max(IKEY) from CLKEMP");
+inline const QString kHighestAccCtlIkey = QStringLiteral("select max(IKEY) from ACCCTL");
 
 inline constexpr std::array kClkEmpColumns = {"EMP_NUM", "STAFFNO", "IKEY", "CONTROLLER_NUM", "READER_SIDE_RIGHTS", "IACCESSLEVEL", "AACCESSLEVEL"};
 inline constexpr std::array kAccCtlColumns = {"EMP_NUM",    "STAFFNO", "IKEY",   "CONTROLLER_NUM", "READER_SIDE_RIGHTS",

@@ -123,6 +123,22 @@ Result<QSqlRecord> cardRecord(const Database &prod, const SqlQuery &select)
     return q->record();
 }
 
+// Gives the cards the template in one logged save; cards that have it
+// already are left as they are.
+Status saveTemplates(AppContext &context, const QStringList &cardNumbers, const QString &templateName)
+{
+    const Database &prod = databaseOf(context, ConnectionId::GlobalProd);
+    std::vector<RowChange> changes;
+    for (const QString &cardNumber : cardNumbers) {
+        const auto row = cardRecord(prod, SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {cardNumber}));
+        if (!row)
+            return makeError(row.error());
+        if (row->value(QStringLiteral("AACCGROUP")).toString() != templateName)
+            changes.push_back(modifyRow(cardsQuery(), *row, {{QStringLiteral("AACCGROUP"), templateName}}));
+    }
+    return saveAccessChanges(context, cardsQuery(), std::move(changes));
+}
+
 } // namespace
 
 QString generatedCardNumber(const QString &staffNo)
@@ -152,7 +168,37 @@ std::vector<std::pair<QString, int>> countTemplates(const std::vector<EmployeeCa
     return counts;
 }
 
-EmployeeAccess::EmployeeAccess(AppContext &context, SqlQuery cardHolderSet) : m_context(context), m_cardHolderSet(std::move(cardHolderSet)) {}
+EmployeeAccess::EmployeeAccess(AppContext &context, SqlQuery cardHolderSet)
+    : m_context(context), m_cardHolderSet(std::move(cardHolderSet)), m_compiler(controllerDatabase(context))
+{
+}
+
+void EmployeeAccess::recompileNow(const QStringList &cardNumbers)
+{
+    if (cardNumbers.isEmpty())
+        return;
+    SilentProgress progress;
+    const CompileOutcome outcome = m_compiler.compileCards(cardNumbers, progress);
+    if (outcome.status == CompileStatus::ReadFailed || outcome.status == CompileStatus::WriteFailed)
+        m_context.notifier().inform(cardsNotCompiledMessage(outcome.error));
+}
+
+Result<QStringList> revokeAccess(AppContext &context, const QString &staffNo)
+{
+    AccessCompiler compiler(controllerDatabase(context));
+    const auto numbers = compiler.cardNumbersOf(staffNo);
+    if (!numbers)
+        return makeError(numbers.error());
+    if (numbers->isEmpty())
+        return makeError(QStringLiteral("No card belongs to the staff number %1").arg(staffNo));
+    if (Status emptied = saveTemplates(context, *numbers, QString()); !emptied)
+        return makeError(emptied.error());
+    SilentProgress progress;
+    const CompileOutcome outcome = compiler.compileCards(*numbers, progress);
+    if (!outcome.done())
+        return makeError(cardsNotCompiledMessage(outcome.error));
+    return *numbers;
+}
 
 Result<QStringList> EmployeeAccess::templateChoices() const
 {
@@ -187,6 +233,7 @@ Result<EmployeeAccessList> EmployeeAccess::load(ProgressSink &progress)
     const QDateTime now = QDateTime::currentDateTime();
     EmployeeAccessList list;
     QStringList leavers;
+    QStringList leaversCards;
     for (const StoredCard &card : *cards) {
         progress.step();
         const QString key = nameKey(card.staffNo);
@@ -198,6 +245,8 @@ Result<EmployeeAccessList> EmployeeAccess::load(ProgressSink &progress)
             list.current.push_back({card.staffNo, card.cardNumber, name->forenames, name->surname, card.pin, card.templateName.toString()});
             continue;
         }
+        if (!card.templateName.toString().isEmpty())
+            leaversCards << card.cardNumber;
         if (!leavers.contains(card.staffNo)) {
             leavers << card.staffNo;
             list.leavers.push_back({card.staffNo, name->forenames, name->surname, kLeaverReason});
@@ -205,6 +254,7 @@ Result<EmployeeAccessList> EmployeeAccess::load(ProgressSink &progress)
     }
     if (Status emptied = emptyTemplatesOf(prod, leavers); !emptied)
         return makeError(emptied.error());
+    recompileNow(leaversCards);
     return list;
 }
 
@@ -212,16 +262,10 @@ Status EmployeeAccess::saveTemplate(const QString &cardNumber, const QString &te
 
 Status EmployeeAccess::assignTemplate(const QStringList &cardNumbers, const QString &templateName)
 {
-    const Database &prod = databaseOf(m_context, ConnectionId::GlobalProd);
-    std::vector<RowChange> changes;
-    for (const QString &cardNumber : cardNumbers) {
-        const auto row = cardRecord(prod, SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {cardNumber}));
-        if (!row)
-            return makeError(row.error());
-        if (row->value(QStringLiteral("AACCGROUP")).toString() != templateName)
-            changes.push_back(modifyRow(cardsQuery(), *row, {{QStringLiteral("AACCGROUP"), templateName}}));
-    }
-    return saveAccessChanges(m_context, cardsQuery(), std::move(changes));
+    if (Status saved = saveTemplates(m_context, cardNumbers, templateName); !saved)
+        return saved;
+    recompileNow(cardNumbers);
+    return Status::success();
 }
 
 Result<int> EmployeeAccess::createMissingCards()
@@ -241,6 +285,7 @@ Result<int> EmployeeAccess::createMissingCards()
     if (!q)
         return makeError(q.error());
     std::vector<RowChange> changes;
+    QStringList addedNumbers;
     while (q->next()) {
         const QString staffNo = q->value(2).toString();
         if (holdersWithCards.contains(nameKey(staffNo)))
@@ -256,6 +301,7 @@ Result<int> EmployeeAccess::createMissingCards()
         }
         holdersWithCards.insert(nameKey(staffNo));
         taken.insert(number);
+        addedNumbers << number;
         changes.push_back(insertRow(cardsQuery(),
                                     {{QStringLiteral("EMP_NUM"), number},
                                      {QStringLiteral("NAME"), q->value(0).toString() + QLatin1Char(' ') + q->value(1).toString()},
@@ -267,6 +313,7 @@ Result<int> EmployeeAccess::createMissingCards()
     const int added = int(changes.size());
     if (Status saved = saveAccessChanges(m_context, cardsQuery(), std::move(changes)); !saved)
         return makeError(saved.error());
+    recompileNow(addedNumbers);
     return added;
 }
 
@@ -300,19 +347,30 @@ Status EmployeeAccess::updateCard(const QString &shownCardNumber, const QString 
                                 SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where upper(EMP_NUM) = upper(?)"), {shownCardNumber}));
     if (!row)
         return makeError(row.error());
-    return saveAccessChanges(m_context, cardsQuery(),
-                             {modifyRow(cardsQuery(), *row, {{QStringLiteral("EMP_NUM"), cardNumber}, {QStringLiteral("PIN_NUM"), pin}})});
+    const QString oldNumber = row->value(QStringLiteral("EMP_NUM")).toString();
+    if (Status saved = saveAccessChanges(
+            m_context, cardsQuery(), {modifyRow(cardsQuery(), *row, {{QStringLiteral("EMP_NUM"), cardNumber}, {QStringLiteral("PIN_NUM"), pin}})});
+        !saved)
+        return saved;
+    // The rows of the old number go, the card's rows come under the new one.
+    if (oldNumber != cardNumber)
+        recompileNow({oldNumber, cardNumber});
+    return Status::success();
 }
 
 Status EmployeeAccess::addCard(const QString &staffNo, const QString &name, const QString &cardNumber, const QString &pin)
 {
-    return saveAccessChanges(m_context, cardsQuery(),
-                             {insertRow(cardsQuery(),
-                                        {{QStringLiteral("EMP_NUM"), cardNumber},
-                                         {QStringLiteral("NAME"), name},
-                                         {QStringLiteral("PIN_NUM"), pin},
-                                         {QStringLiteral("IN_OUT"), 0},
-                                         {QStringLiteral("STAFFNO"), staffNo}})});
+    if (Status saved = saveAccessChanges(m_context, cardsQuery(),
+                                         {insertRow(cardsQuery(),
+                                                    {{QStringLiteral("EMP_NUM"), cardNumber},
+                                                     {QStringLiteral("NAME"), name},
+                                                     {QStringLiteral("PIN_NUM"), pin},
+                                                     {QStringLiteral("IN_OUT"), 0},
+                                                     {QStringLiteral("STAFFNO"), staffNo}})});
+        !saved)
+        return saved;
+    recompileNow({cardNumber});
+    return Status::success();
 }
 
 Result<QStringList> EmployeeAccess::groupFields() const

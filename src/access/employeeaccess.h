@@ -4,6 +4,7 @@
 // missing cards, editing card numbers and PINs, and assigning templates one
 // by one or to a filtered set of card-holders.
 
+#include "access/accesscompiler.h"
 #include "access/progresssink.h"
 #include "platform/db/sqlquery.h"
 #include "platform/result.h"
@@ -61,6 +62,13 @@ struct CardEntry {
 // case (the first form met is shown), in the order first met.
 std::vector<std::pair<QString, int>> countTemplates(const std::vector<EmployeeCard> &rows);
 
+// Revokes a card-holder's access at once: every card of theirs loses its
+// template (a logged save) and is recompiled alone, so that the controller
+// service's next read refuses it. The card numbers revoked; an error when
+// the staff number has no card. A failed recompilation is an error too: the
+// templates stay empty and the next Update brings the tables in step.
+Result<QStringList> revokeAccess(AppContext &context, const QString &staffNo);
+
 class EmployeeAccess {
 public:
     // `cardHolderSet` is the main window's card-holder query, the set listed
@@ -97,9 +105,14 @@ public:
 
 private:
     Result<bool> listsEveryone() const;
+    // Every change of a card's number or template reaches the compiled
+    // tables at once; a failure is told to the operator (the change itself
+    // is saved, and the console's Update compiles everything).
+    void recompileNow(const QStringList &cardNumbers);
 
     AppContext &m_context;
     SqlQuery m_cardHolderSet;
+    AccessCompiler m_compiler;
 };
 
 } // namespace qorid

@@ -369,6 +369,79 @@ public:
         }
     }
 
+    Result<qint64> highestIkey() override
+    {
+        qint64 highest = 1;
+        for (const QString &select : {kHighestClkEmpIkey, kHighestAccCtlIkey}) {
+            FbStatement max(&m_db, &m_connectionLost);
+            OutputRow row;
+            if (Status prepared = max.prepare(&m_transaction, select); !prepared)
+                return makeError(prepared.error());
+            if (Status bound = row.bind(max.output()); !bound)
+                return makeError(bound.error());
+            if (Status run = max.execute(&m_transaction); !run)
+                return makeError(run.error());
+            const auto fetched = max.fetch();
+            if (!fetched)
+                return makeError(fetched.error());
+            if (*fetched)
+                highest = std::max(highest, row.text(max.output(), 0).toLongLong());
+        }
+        return highest;
+    }
+
+    Status deleteCards(const QStringList &cardNumbers) override
+    {
+        for (const QString &deleteCard : {kDeleteCardClkEmp, kDeleteCardAccCtl}) {
+            FbStatement statement(&m_db, &m_connectionLost);
+            if (Status prepared = statement.prepare(&m_transaction, deleteCard); !prepared)
+                return prepared;
+            for (const QString &number : cardNumbers) {
+                QByteArray utf8 = number.toUtf8();
+                ParameterWriter in(statement.input(), 0);
+                in.text(utf8);
+                if (Status deleted = statement.execute(&m_transaction); !deleted)
+                    return deleted;
+            }
+        }
+        return Status::success();
+    }
+
+    Status forEachCardNumbered(const QStringList &cardNumbers, const std::function<Status(const CardRow &)> &visit) override
+    {
+        FbStatement cards(&m_db, &m_connectionLost);
+        OutputRow row;
+        if (Status prepared = cards.prepare(&m_transaction, kSelectCardNumbered); !prepared)
+            return prepared;
+        if (Status bound = row.bind(cards.output()); !bound)
+            return bound;
+        for (const QString &number : cardNumbers) {
+            QByteArray utf8 = number.toUtf8();
+            ParameterWriter in(cards.input(), 0);
+            in.text(utf8);
+            if (Status run = cards.execute(&m_transaction); !run)
+                return run;
+            // Read whole, so that the cursor is closed before the rows are sent.
+            std::vector<CardRow> found;
+            for (;;) {
+                const auto fetched = cards.fetch();
+                if (!fetched)
+                    return makeError(fetched.error());
+                if (!*fetched)
+                    break;
+                Sqlda &output = cards.output();
+                found.push_back(CardRow{row.text(output, 0), row.text(output, 1), row.text(output, 2)});
+            }
+            if (Status closed = cards.closeCursor(); !closed)
+                return closed;
+            for (const CardRow &card : found) {
+                if (Status visited = visit(card); !visited)
+                    return visited;
+            }
+        }
+        return Status::success();
+    }
+
     Status insertUnitRight(const CardValues &card, qint64 ikey, const UnitRightValues &values) override
     {
         return m_unitRights.add(&m_transaction,

@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace qorid::compiled {
 
 namespace {
@@ -82,19 +84,51 @@ public:
         Statement cards;
         if (cards.prepare(m_db, kSelectCards) != SQLITE_OK)
             return makeError(errorText());
-        const auto text = [&cards](int column) {
-            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(cards.get(), column));
-            return data ? QString::fromUtf8(data, sqlite3_column_bytes(cards.get(), column)) : QStringLiteral("");
-        };
-        for (;;) {
-            const int stepped = sqlite3_step(cards.get());
-            if (stepped == SQLITE_DONE)
-                return Status::success();
-            if (stepped != SQLITE_ROW)
+        return visitRows(cards.get(), visit);
+    }
+
+    Result<qint64> highestIkey() override
+    {
+        qint64 highest = 1;
+        for (const QString &select : {kHighestClkEmpIkey, kHighestAccCtlIkey}) {
+            Statement max;
+            if (max.prepare(m_db, select) != SQLITE_OK || sqlite3_step(max.get()) != SQLITE_ROW)
                 return makeError(errorText());
-            if (Status visited = visit(CardRow{text(0), text(1), text(2)}); !visited)
+            highest = std::max(highest, qint64(sqlite3_column_int64(max.get(), 0)));
+        }
+        return highest;
+    }
+
+    Status deleteCards(const QStringList &cardNumbers) override
+    {
+        for (const QString &deleteCard : {kDeleteCardClkEmp, kDeleteCardAccCtl}) {
+            Statement statement;
+            if (statement.prepare(m_db, deleteCard) != SQLITE_OK)
+                return makeError(errorText());
+            for (const QString &number : cardNumbers) {
+                const QByteArray utf8 = number.toUtf8();
+                bindText(statement.get(), 1, utf8);
+                if (Status deleted = run(statement.get()); !deleted)
+                    return deleted;
+            }
+        }
+        return Status::success();
+    }
+
+    Status forEachCardNumbered(const QStringList &cardNumbers, const std::function<Status(const CardRow &)> &visit) override
+    {
+        Statement cards;
+        if (cards.prepare(m_db, kSelectCardNumbered) != SQLITE_OK)
+            return makeError(errorText());
+        for (const QString &number : cardNumbers) {
+            const QByteArray utf8 = number.toUtf8();
+            bindText(cards.get(), 1, utf8);
+            const Status visited = visitRows(cards.get(), visit);
+            sqlite3_reset(cards.get());
+            if (!visited)
                 return visited;
         }
+        return Status::success();
     }
 
     Status insertUnitRight(const CardValues &card, qint64 ikey, const UnitRightValues &values) override
@@ -159,6 +193,24 @@ private:
         if (stepped != SQLITE_DONE)
             return makeError(errorText());
         return Status::success();
+    }
+
+    // Every card row a select of the card columns gives.
+    Status visitRows(sqlite3_stmt *cards, const std::function<Status(const CardRow &)> &visit)
+    {
+        const auto text = [cards](int column) {
+            const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(cards, column));
+            return data ? QString::fromUtf8(data, sqlite3_column_bytes(cards, column)) : QStringLiteral("");
+        };
+        for (;;) {
+            const int stepped = sqlite3_step(cards);
+            if (stepped == SQLITE_DONE)
+                return Status::success();
+            if (stepped != SQLITE_ROW)
+                return makeError(errorText());
+            if (Status visited = visit(CardRow{text(0), text(1), text(2)}); !visited)
+                return visited;
+        }
     }
 
     Status execute(const QString &statement)

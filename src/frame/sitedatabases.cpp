@@ -2,6 +2,7 @@
 
 #include "frame/cardholderindexes.h"
 #include "frame/classificationdefault.h"
+#include "frame/controllerindexes.h"
 #include "frame/uniquenumberindexes.h"
 #include "platform/pathutil.h"
 
@@ -223,9 +224,11 @@ Status SiteDatabases::upgradeSchema()
     if (Status created = createMissingControllerTables(); !created)
         return created;
     addMissingColumnsIgnoringErrors();
-    // The unique numbers' indexes, as extra indexes only; recorded, not fatal.
+    // The unique numbers' indexes and those of the per-card compilation,
+    // as extra indexes only; recorded, not fatal.
     for (const IndexCreation &indexes :
-         {createSystemNumberIndexes(connection(ConnectionId::GlobalIDHR)), createControllerNumberIndexes(connection(ConnectionId::GlobalProd))}) {
+         {createSystemNumberIndexes(connection(ConnectionId::GlobalIDHR)), createControllerNumberIndexes(connection(ConnectionId::GlobalProd)),
+          createControllerIndexes(connection(ConnectionId::GlobalProd))}) {
         m_upgradeLog.executed << indexes.executed;
         m_upgradeLog.failed << indexes.failed;
     }

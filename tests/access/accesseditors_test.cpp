@@ -5,6 +5,7 @@
 
 #include "accessconfigsupport.h"
 
+#include "access/accesscompiler.h"
 #include "access/accessexplain.h"
 #include "access/accesstemplates.h"
 #include "access/ui/accesstemplateeditor.h"
@@ -652,6 +653,48 @@ TEST_F(AccessEditorsTest, RestrictedUsersAreTickedPerSideAndSaved)
     EXPECT_TRUE(file.readBool(QStringLiteral("S1"), QStringLiteral("Res"), false));
 }
 
+// Every change of one card reaches the compiled tables when it is saved:
+// the leaver's card when the window opens, a template chosen when the row
+// is left, a card's new number, the cards Check Employees creates.
+TEST_F(EmployeeAccessWindowTest, ACardsChangeReachesTheCompiledTablesAtOnce)
+{
+    site->execute(site->prod(),
+                  QStringLiteral("insert into AccRule (aRuleName, iRuleNUM, ADAYOFWEEK, LALLDAY, TSTART, TEND, LPINREQ, ikey) "
+                                 "values ('Always', 1, 'ALL', 'TRUE', ?, ?, 'FALSE', 1)"),
+                  {QDateTime(QDate(1899, 12, 30), QTime(0, 0)), QDateTime(QDate(1899, 12, 31), QTime(0, 0))});
+    site->execute(site->prod(), QStringLiteral("update AccGroup set iRuleid = 1, iacctype = 0"));
+    SilentProgress progress;
+    ASSERT_TRUE(AccessCompiler(site->prod()).compile(progress).done());
+    const QString cardsWithRows = QStringLiteral("select distinct EMP_NUM from CLKEMP order by EMP_NUM");
+    const QString cardsWithWindows = QStringLiteral("select distinct EMP_NUM from ACCCTL order by EMP_NUM");
+    ASSERT_EQ(rows(cardsWithRows), (QStringList{QStringLiteral("00001002"), QStringLiteral("00001003")}));
+
+    EmployeeAccessWindow window(context(), SqlQuery(QStringLiteral("select * from master")));
+    window.show();
+    EXPECT_EQ(rows(cardsWithRows), QStringList{QStringLiteral("00001002")});
+
+    chooseInCell(window.currentGrid(), 0, 5, QStringLiteral("Staff"));
+    clickCell(window.currentGrid(), 1, 0);
+    EXPECT_EQ(rows(cardsWithRows), (QStringList{QStringLiteral("00001001"), QStringLiteral("00001002")}));
+    EXPECT_EQ(rows(cardsWithWindows), (QStringList{QStringLiteral("00001001"), QStringLiteral("00001002")}));
+
+    ModalScript script({[](QWidget *modal) {
+        auto *dialog = qobject_cast<CardDialog *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cardNumberEdit()->setText(QStringLiteral("00007002"));
+        click(buttonOf(*dialog, "cmdOK"));
+    }});
+    click(buttonOf(window, "cmdEditPerson"));
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(rows(cardsWithRows), (QStringList{QStringLiteral("00001001"), QStringLiteral("00007002")}));
+
+    // The new card has no template: no rows, and the others' rows stay.
+    click(buttonOf(window, "cmdCheck"));
+    EXPECT_EQ(rows(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1004'")), QStringList{QStringLiteral("00001004")});
+    EXPECT_EQ(rows(cardsWithRows), (QStringList{QStringLiteral("00001001"), QStringLiteral("00007002")}));
+    EXPECT_TRUE(site->notifier().informed.isEmpty()) << site->notifier().informed.join(QLatin1Char('\n')).toStdString();
+}
+
 // --- from the editors to the controllers ---------------------------------------
 
 TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatTheCardsAccessViewShows)
@@ -726,8 +769,9 @@ TEST_F(EmployeeAccessWindowTest, WhatTheEditorsConfigureIsWhatCompilesAndWhatThe
                            QStringLiteral("00001001\t30\t6\tMONDAY\t06:00\t14:30")}));
     EXPECT_TRUE(explained.err.isEmpty());
 
-    // Changed since: the view and the command say an update is needed.
-    chooseInCell(window.currentGrid(), 0, 5, QStringLiteral("No Access"));
+    // Changed since by another program (this window compiles its own
+    // changes at once): the view and the command say an update is needed.
+    site->execute(site->prod(), QStringLiteral("update CONTROLLER_EMP_INFO set aAccGroup = 'No Access' where EMP_NUM = '00001001'"));
     ModalScript stale({[](QWidget *modal) {
         auto *dialog = qobject_cast<CardAccessDialog *>(modal);
         ASSERT_NE(dialog, nullptr);

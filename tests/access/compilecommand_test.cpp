@@ -83,6 +83,65 @@ TEST(CompileCommand, WantsALogInAndNoArguments)
     EXPECT_EQ(runQoridctl(loggedIn(site, {QStringLiteral("compile"), QStringLiteral("now")})).exitCode, 2);
 }
 
+QStringList rowsOf(const Database &prod, const QString &table, const QString &cardNumber)
+{
+    auto q = prod.query(
+        SqlQuery(QStringLiteral("select CONTROLLER_NUM, READER_SIDE_RIGHTS from %1 where EMP_NUM = ? order by IKEY").arg(table), {cardNumber}));
+    QStringList rows;
+    while (q->next())
+        rows << q->value(0).toString() + QLatin1Char('|') + q->value(1).toString();
+    return rows;
+}
+
+// compile --staff puts back the rows of the card-holder's cards alone;
+// access revoke empties their templates and removes their rows at once.
+TEST(CompileCommand, CompilesOneCardHoldersCardsAndRevokesThemAtOnce)
+{
+    TestSite site(TestBackend::Sqlite, true);
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    ASSERT_EQ(runQoridctl(loggedIn(site, {QStringLiteral("compile")})).exitCode, 0);
+    RecordingNotifier notifier;
+    const auto context = logInAsAdministrator(site, notifier);
+    ASSERT_TRUE(context.ok()) << context.error().toStdString();
+    const Database &prod = (*context)->global().connection(ConnectionId::GlobalProd);
+    const QString card = prod.scalar(SqlQuery(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1008'"))).value().toString();
+    const QStringList clkEmp = rowsOf(prod, QStringLiteral("CLKEMP"), card);
+    const QStringList accCtl = rowsOf(prod, QStringLiteral("ACCCTL"), card);
+    ASSERT_FALSE(clkEmp.isEmpty());
+    const qint64 otherRows = count(prod, QStringLiteral("CLKEMP")) - clkEmp.size();
+
+    ASSERT_TRUE(prod.execute(SqlQuery(QStringLiteral("delete from CLKEMP where EMP_NUM = ?"), {card})).ok());
+    ASSERT_TRUE(prod.execute(SqlQuery(QStringLiteral("delete from ACCCTL where EMP_NUM = ?"), {card})).ok());
+    const QStringList staff{QStringLiteral("--staff"), QStringLiteral("1008")};
+    const CliRun compiled = runQoridctl(loggedIn(site, QStringList{QStringLiteral("compile")} + staff));
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.err.toStdString();
+    EXPECT_TRUE(compiled.out.isEmpty());
+    EXPECT_EQ(rowsOf(prod, QStringLiteral("CLKEMP"), card), clkEmp);
+    EXPECT_EQ(rowsOf(prod, QStringLiteral("ACCCTL"), card), accCtl);
+
+    const CliRun revoked = runQoridctl(loggedIn(site, QStringList{QStringLiteral("access"), QStringLiteral("revoke")} + staff));
+    ASSERT_EQ(revoked.exitCode, 0) << revoked.err.toStdString();
+    EXPECT_EQ(revoked.outLines(), QStringList{card});
+    EXPECT_TRUE(rowsOf(prod, QStringLiteral("CLKEMP"), card).isEmpty());
+    EXPECT_TRUE(rowsOf(prod, QStringLiteral("ACCCTL"), card).isEmpty());
+    EXPECT_EQ(count(prod, QStringLiteral("CLKEMP")), otherRows);
+    EXPECT_EQ(prod.scalar(SqlQuery(QStringLiteral("select aAccGroup from CONTROLLER_EMP_INFO where EMP_NUM = ?"), {card})).value().toString(),
+              QString());
+}
+
+TEST(CompileCommand, RevokeWantsAStaffNumberThatHasACard)
+{
+    TestSite site(TestBackend::Sqlite);
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    const QStringList revoke{QStringLiteral("access"), QStringLiteral("revoke")};
+    EXPECT_EQ(runQoridctl(loggedIn(site, revoke)).exitCode, 2);
+    EXPECT_EQ(runQoridctl(loggedIn(site, {QStringLiteral("compile"), QStringLiteral("--staff")})).exitCode, 2);
+    const CliRun unknown = runQoridctl(loggedIn(site, revoke + QStringList{QStringLiteral("--staff"), QStringLiteral("NOBODY")}));
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.out.isEmpty());
+    EXPECT_EQ(unknown.err, QStringLiteral("No card belongs to the staff number NOBODY\n"));
+}
+
 TEST(ExplainCommand, WantsALogInAndAStaffNumberAndSaysWhenNoCardBelongsToIt)
 {
     TestSite site(TestBackend::Sqlite);

@@ -4,6 +4,8 @@
 
 #include "access/accesscompiler.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace qorid {
@@ -13,5 +15,10 @@ class MessageCatalog;
 // Runs `compiler` with a progress window over `parent` and tells the
 // operator about a failure. A request while the compiler runs is ignored.
 CompileOutcome compileWithProgress(AccessCompiler &compiler, const MessageCatalog &messages, Notifier &notifier, QWidget *parent = nullptr);
+
+// The same for a run of the compiler's choosing (`run` gets the progress
+// window), such as the cards of the templates a configuration editor changed.
+CompileOutcome compileWithProgress(AccessCompiler &compiler, const std::function<CompileOutcome(ProgressSink &)> &run, const MessageCatalog &messages,
+                                   Notifier &notifier, QWidget *parent = nullptr);
 
 } // namespace qorid

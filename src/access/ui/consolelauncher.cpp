@@ -50,6 +50,28 @@ void openConfigurationEditor(AppContext &context, const SqlQuery &cardHolderQuer
     }
 }
 
+bool changesTemplates(ConsoleFunction function)
+{
+    return function == ConsoleFunction::AccessTemplates || function == ConsoleFunction::UnitGroups || function == ConsoleFunction::TimeRules;
+}
+
+// A configuration editor with its changes compiled when it closes: the
+// cards of the templates whose rows changed (or every card, where that is
+// less work). The console's Update stays due, so leaving it still compiles
+// everything.
+void openConfigurationEditorCompilingChanges(AppContext &context, AccessCompiler &compiler, const SqlQuery &cardHolderQuery, QWidget *parent,
+                                             ConsoleFunction function)
+{
+    SilentProgress reading;
+    const auto before = readAccessSnapshot(controllerDatabase(context), reading);
+    openConfigurationEditor(context, cardHolderQuery, parent, function);
+    if (!before)
+        return; // nothing to compare with: the console's Update compiles it all
+    compileWithProgress(
+        compiler, [&](ProgressSink &progress) { return compiler.compileChangedConfiguration(*before, progress); }, context.messages(),
+        context.notifier(), parent);
+}
+
 } // namespace
 
 ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolderQuery)
@@ -60,8 +82,11 @@ ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolder
     actions.compile = [&context, compiler](QWidget *parent) {
         return compileWithProgress(*compiler, context.messages(), context.notifier(), parent).done();
     };
-    actions.openEditor = [&context, cardHolderQuery](QWidget *parent, ConsoleFunction function) {
-        openConfigurationEditor(context, cardHolderQuery, parent, function);
+    actions.openEditor = [&context, cardHolderQuery, compiler](QWidget *parent, ConsoleFunction function) {
+        if (changesTemplates(function))
+            openConfigurationEditorCompilingChanges(context, *compiler, cardHolderQuery, parent, function);
+        else
+            openConfigurationEditor(context, cardHolderQuery, parent, function);
     };
     actions.openDoorControl = [&context](QWidget *parent) { qorid::openDoorControl(context, parent); };
     actions.openEmergencyDoorControl = [&context](QWidget *parent) { qorid::openEmergencyDoorControl(context, parent); };

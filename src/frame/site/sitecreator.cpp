@@ -1,6 +1,7 @@
 #include "frame/site/sitecreator.h"
 
 #include "frame/cardholderindexes.h"
+#include "frame/controllerindexes.h"
 #include "frame/settings.h"
 #include "frame/site/catalogue.h"
 #include "frame/site/demodata.h"
@@ -213,7 +214,7 @@ private:
     {
         for (const IndexCreation &creation :
              {createCardHolderIndexes(databaseFor(SiteDatabase::CardHolder)), createSystemNumberIndexes(databaseFor(SiteDatabase::System)),
-              createControllerNumberIndexes(databaseFor(SiteDatabase::Controller))}) {
+              createControllerNumberIndexes(databaseFor(SiteDatabase::Controller)), createControllerIndexes(databaseFor(SiteDatabase::Controller))}) {
             if (!creation.failed.isEmpty())
                 return makeError(QStringLiteral("Cannot create the index: ") + creation.failed.first());
         }
