@@ -129,14 +129,14 @@ Figures measure(qorid::AppContext &context, int count)
         }));
         // The count arrives from the background; the next window waits for
         // it, so that no count runs beside the times taken below.
-        while (!window->browser().knownCount())
+        while (!window->browser().count())
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         countShown.push_back(double(sinceOpening.nsecsElapsed()) / 1e6);
     }
     qorid::MainWindow window(context);
     window.show();
     QApplication::processEvents();
-    while (!window.browser().knownCount())
+    while (!window.browser().count())
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 
     std::vector<double> nextRecord;
