@@ -574,6 +574,22 @@ TEST_F(EmployeeAccessWindowTest, EditPersonRefusesBadNumbersAndStepsThroughTheRo
     EXPECT_EQ(rows(QStringLiteral("select EMP_NUM from CONTROLLER_EMP_INFO where STAFFNO = '1002'")), QStringList{QStringLiteral("00009002")});
 }
 
+TEST_F(EmployeeAccessWindowTest, AnOperatorWhoIsNoAdministratorNeverSeesThePins)
+{
+    LoggedInUser clerk = context().user();
+    clerk.code = QStringLiteral("CLERK");
+    clerk.administrator = false;
+    AppContext clerkContext(context().settings(), site->notifier(), clerk);
+    ASSERT_TRUE(clerkContext.createDataModules().ok());
+    EmployeeAccessWindow window(clerkContext, SqlQuery(QStringLiteral("select * from master")));
+    window.show();
+    EXPECT_FALSE(window.showPinsButton()->isEnabled());
+    // Whatever asks the window to show them, the PINs stay masked.
+    window.showPins(true);
+    EXPECT_EQ(gridRows(window.currentGrid(), 6),
+              (QStringList{QStringLiteral("1001|00001001|Ann|Lee|****|No Access"), QStringLiteral("1002|00001002|Bob|Ray|****|staff")}));
+}
+
 TEST_F(EmployeeAccessWindowTest, AddCardCheckEmployeesEditGroupAndFind)
 {
     EmployeeAccessWindow window(context(), {});
