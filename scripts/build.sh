@@ -17,6 +17,10 @@ launcher=()
 if command -v ccache >/dev/null; then
   # Rebuild only what changed, also from a fresh clone in another folder.
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-"$root"}
+  # Debug builds carry the build folder in their debug information, which
+  # ccache would otherwise hash: another clone or build folder would then
+  # never hit the cache.
+  export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 options="-G Unix Makefiles ${launcher[*]} $*"
