@@ -2,12 +2,15 @@
 
 #include "platform/pathutil.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <limits>
 #include <memory>
@@ -171,13 +174,30 @@ QString heldLockText(QLockFile &lock, const QString &path, const QString &lockPa
              host.isEmpty() ? QStringLiteral("(unknown)") : host, waited, QDir::toNativeSeparators(lockPath));
 }
 
+// QLockFile's own wait doubles its pause up to seconds, so under steady
+// contention (workstations printing batches take issue numbers card after
+// card) a waiter that began early keeps losing to newcomers until it times
+// out. Short pauses of random length give every waiter the same chance.
+bool waitForLock(QLockFile &lock, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    for (;;) {
+        // A zero wait still takes over a stale lock.
+        if (lock.tryLock(0))
+            return true;
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired())
+            return false;
+        QThread::msleep(2 + QRandomGenerator::global()->bounded(10));
+    }
+}
+
 Result<std::unique_ptr<QLockFile>> lockFor(const QString &path, const QString &lockPath, std::chrono::milliseconds timeout)
 {
     if (Status folder = ensureFolder(path); !folder)
         return makeError(folder.error());
     auto lock = std::make_unique<QLockFile>(lockPath);
     lock->setStaleLockTime(kAbandonedLockMs);
-    if (lock->tryLock(int(timeout.count())))
+    if (waitForLock(*lock, timeout))
         return lock;
     switch (lock->error()) {
     case QLockFile::LockFailedError: return makeError(heldLockText(*lock, path, lockPath, timeout));
