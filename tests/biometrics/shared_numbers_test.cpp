@@ -26,6 +26,12 @@ protected:
     SharedNumbersTest() : FingerprintSite(GetParam()) {}
     void SetUp() override
     {
+        // A SQLite transaction takes the write lock when it begins, so the
+        // other workstation cannot write between this one's read and write:
+        // it waits for the commit. Real processes racing on SQLite are in the
+        // shared-site test.
+        if (GetParam() == TestBackend::Sqlite)
+            GTEST_SKIP() << "SQLite lets no second writer in between; the shared-site test races real processes";
         ASSERT_TRUE(ok()) << error().toStdString();
         for (auto [db, id] : {std::pair{&otherSystem, ConnectionId::GlobalIDHR}, std::pair{&otherController, ConnectionId::GlobalProd}}) {
             const Status opened = db->open(buildConnectionSpec(id, site.settings()));
