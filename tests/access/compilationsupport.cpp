@@ -1,5 +1,6 @@
 #include "compilationsupport.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -115,6 +116,17 @@ CompiledTables readCompiledTables(const Database &database) { return {readRows(d
 CompiledTables readCompiledTablesAtOnce(const Database &database)
 {
     CompiledTables tables;
+    if (database.kind() == BackendKind::Standard) {
+        // Transactions of the program take SQLite's write lock at their
+        // start; a reader, as the controller service reads, takes a plain
+        // snapshot and must not wait for the compilation.
+        QSqlQuery begin(database.handle());
+        if (!begin.exec(QStringLiteral("BEGIN")))
+            qFatal("%s", qPrintable(begin.lastError().text()));
+        tables = readCompiledTables(database);
+        QSqlQuery(database.handle()).exec(QStringLiteral("COMMIT"));
+        return tables;
+    }
     const Status read = database.inTransaction([&]() -> Status {
         tables = readCompiledTables(database);
         return Status::success();

@@ -570,7 +570,11 @@ TEST_P(RollCallTest, TheMarshalMarksPeopleSafeAndTheMusterFollowsTheClockings)
     ASSERT_EQ(column(grid, 0), (QStringList{QStringLiteral("0001"), QStringLiteral("0002")}));
     EXPECT_TRUE(window.musterLabel()->text().startsWith(QStringLiteral("Missing: 2 of 2")));
     EXPECT_EQ(grid->horizontalHeaderItem(7)->text(), QStringLiteral("Last seen"));
-    EXPECT_EQ(column(grid, 7).value(0), QStringLiteral("Gate In ") + now.addSecs(-3600).toString(QStringLiteral("HH:mm")));
+    // "Last seen" looks at today's clockings only: in the first hour of the
+    // day the clocking an hour ago was yesterday's.
+    const QDateTime hourAgo = now.addSecs(-3600);
+    EXPECT_EQ(column(grid, 7).value(0),
+              hourAgo.date() == now.date() ? QStringLiteral("Gate In ") + hourAgo.toString(QStringLiteral("HH:mm")) : QString());
 
     // A card reader types the card number and Return.
     QTest::keyClicks(window.scanEdit(), QStringLiteral("00004711"));
