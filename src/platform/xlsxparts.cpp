@@ -1,5 +1,7 @@
 #include "platform/xlsxparts.h"
 
+#include "platform/xlsxworkbook.h"
+
 #include <QMap>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -11,18 +13,8 @@ namespace qorid::xlsx {
 
 namespace {
 
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxColumns = 16384;
-
-QString columnLetters(int column)
-{
-    QString letters;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        letters.prepend(QChar(u'A' + (n - 1) % 26));
-    return letters;
-}
-
-QString cellName(int row, int column) { return columnLetters(column) + QString::number(row + 1); }
+constexpr int kMaxRows = kWorkbookMaxRows;
+constexpr int kMaxColumns = kWorkbookMaxColumns;
 
 // A reader that leaves prefixes as written: the copy must keep them.
 void prepare(QXmlStreamReader &in) { in.setNamespaceProcessing(false); }
@@ -220,7 +212,7 @@ private:
                     // A spreadsheet program refuses to change part of an
                     // array formula; so does the export.
                     m_refusal = QStringLiteral("its cell %1 is part of the array formula in %2, which cannot be changed in part")
-                                    .arg(cellName(m_row, column), array->name());
+                                    .arg(spreadsheetCellName(m_row, column), array->name());
                     return;
                 }
                 dropCell(m_row, column);
@@ -256,7 +248,7 @@ private:
                     const QString group = attributes.value(QLatin1String("si")).toString();
                     const bool master = attributes.hasAttribute(QLatin1String("ref"));
                     const QString formula = m_in.readElementText(QXmlStreamReader::IncludeChildElements);
-                    m_result.formulasRemoved << cellName(row, column);
+                    m_result.formulasRemoved << spreadsheetCellName(row, column);
                     if (type == u"shared" && master && !formula.isEmpty())
                         m_removedMasters.insert(group, SharedMaster{formula, row, column});
                     continue;
@@ -360,7 +352,7 @@ private:
     void writeTextCell(int row, int column, const TextCell &cell)
     {
         m_out.writeStartElement(m_prefix + QStringLiteral("c"));
-        m_out.writeAttribute(QStringLiteral("r"), cellName(row, column));
+        m_out.writeAttribute(QStringLiteral("r"), spreadsheetCellName(row, column));
         m_out.writeAttribute(QStringLiteral("s"), QString::number(cell.bold ? m_styles.boldText : m_styles.text));
         m_out.writeAttribute(QStringLiteral("t"), QStringLiteral("inlineStr"));
         m_out.writeStartElement(m_prefix + QStringLiteral("is"));
@@ -541,10 +533,10 @@ struct ElementPlace {
 
 QString CellRange::name() const
 {
-    const QString first = cellName(firstRow, firstColumn);
+    const QString first = spreadsheetCellName(firstRow, firstColumn);
     if (firstRow == lastRow && firstColumn == lastColumn)
         return first;
-    return first + u':' + cellName(lastRow, lastColumn);
+    return first + u':' + spreadsheetCellName(lastRow, lastColumn);
 }
 
 CellRange CellRange::united(const CellRange &other) const
@@ -704,7 +696,7 @@ QString shiftFormula(const QString &formula, int rows, int columns)
             if (newRow < 0 || newRow >= kMaxRows || newColumn < 0 || newColumn >= kMaxColumns)
                 out += QStringLiteral("#REF!");
             else
-                out += match.captured(1) + columnLetters(newColumn) + match.captured(3) + QString::number(newRow + 1);
+                out += match.captured(1) + spreadsheetColumnLetters(newColumn) + match.captured(3) + QString::number(newRow + 1);
         } else {
             out += word;
         }
