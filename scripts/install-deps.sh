@@ -11,7 +11,7 @@ packages=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libgtest-dev libgmock-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils zbar-tools
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
   # facedetect ships a portrait and a photograph without a face: the
   # photographs the automatic-framing tests run on.

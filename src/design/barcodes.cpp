@@ -239,11 +239,7 @@ Result<EncodedSymbol> encodeQrCode(const QString &value)
     auto symbol = runZint(input, kErrorCorrectionM, BARCODE_NO_QUIET_ZONES);
     if (!symbol)
         return symbol;
-    // The chart service's pictures have a quiet zone of four modules; so do ours.
-    constexpr double kQuietZone = 4.0;
-    for (QRectF &bar : symbol->bars)
-        bar.translate(kQuietZone, kQuietZone);
-    const double side = std::max(symbol->size.width(), symbol->size.height()) + 2 * kQuietZone;
+    const double side = std::max(symbol->size.width(), symbol->size.height());
     symbol->size = QSizeF(side, side);
     symbol->text.clear();
     return symbol;

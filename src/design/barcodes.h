@@ -49,9 +49,10 @@ struct EncodedSymbol {
 // Encodes `value` with the linear symbology of `index`.
 Result<EncodedSymbol> encodeLinearBarcode(int index, const QString &value, bool checkDigit);
 
-// Encodes `value` as a QR code at error-correction level M. The symbol
-// includes the customary quiet zone of four modules on every side, and
-// `size` is square.
+// Encodes `value` as a QR code at error-correction level M: its modules
+// only, so that they can fill the box they are drawn in (the card around
+// the box gives the quiet zone); `size` is square. A value too long for
+// any QR code is an error in zint's words.
 Result<EncodedSymbol> encodeQrCode(const QString &value);
 
 } // namespace qorid

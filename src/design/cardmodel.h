@@ -122,7 +122,9 @@ struct LinearBarcodeMark {
 };
 
 // A QR code painted into the background's bitmap, over `box` (which may
-// reach past the bitmap's top-left corner and is cut there).
+// reach past the bitmap's top-left corner and is cut there). The code fills
+// the box: as many whole device dots per module as fit its shorter side,
+// centred.
 struct QrMark {
     QRect box;
     QString value;
@@ -165,6 +167,9 @@ struct CardModel {
     QPoint origin;     // the card's top-left corner on the canvas (the outline's position)
     QSize outlineSize; // the outline shape (card view and editor)
     BackgroundCodes codes;
+    // The codes keep their template geometry in card pixels; the card view's
+    // zoom scales them by this factor as it scales the background.
+    double codeScale = 1.0;
     std::optional<LinearBarcodeSettings> linearBarcode; // set: the linear-barcode flag is on
     std::vector<CardEditBox> editBoxes;                 // in component order
 

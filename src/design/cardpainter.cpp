@@ -30,15 +30,23 @@ QImage seeThrough(const QImage &picture, QColor colour)
     return image;
 }
 
-void paintOutline(QPainter &painter, QSize size)
+// The outline shape: white inside, its border on top of the background
+// (whose codes make the whole card area an opaque picture).
+void paintOutlineArea(QPainter &painter, QSize size)
+{
+    if (size.width() > 0 && size.height() > 0)
+        painter.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+}
+
+void paintOutlineBorder(QPainter &painter, QSize size)
 {
     if (size.width() <= 0 || size.height() <= 0)
         return;
-    const QRect area(QPoint(0, 0), size);
-    painter.fillRect(area, Qt::white);
+    painter.save();
     painter.setPen(QPen(Qt::black, 1.0));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawRect(QRectF(QRect(QPoint(0, 0), size)).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.restore();
 }
 
 // ---------------------------------------------------------------------------
@@ -109,6 +117,17 @@ void paintLinearBarcode(QPainter &painter, const LinearBarcodeMark &mark)
         painter.drawText(QRectF(across.left(), across.bottom() - band, width, band), int(texts.alignment | Qt::AlignTop), texts.bottom);
 }
 
+// The side of a code of `modules` modules in `available` device dots: whole
+// dots per module, as many as fit, so that every module has the same size
+// on the device; when that would leave more than a tenth of the side empty
+// (a small box, few dots a module), the whole side, each module's edges
+// rounded to whole dots.
+double codeSideInDots(double available, double modules)
+{
+    const double whole = std::floor(available / modules) * modules;
+    return whole >= 0.9 * available ? whole : available;
+}
+
 void paintQrCode(QPainter &painter, const QrMark &mark)
 {
     const QRect &box = mark.box;
@@ -122,17 +141,29 @@ void paintQrCode(QPainter &painter, const QrMark &mark)
     const double modules = mark.symbol.size.width();
     if (modules <= 0)
         return;
-    painter.fillRect(box, Qt::white);
-    const int side = std::min(box.width(), box.height());
-    // Whole pixels per module where the box allows, so the code stays crisp.
-    double module = std::floor(side / modules);
-    if (module < 1.0)
-        module = side / modules;
-    const double code = module * modules;
-    const QPointF corner(box.left() + std::floor((box.width() - code) / 2), box.top() + std::floor((box.height() - code) / 2));
-    for (const QRectF &cell : mark.symbol.bars)
-        painter.fillRect(QRectF(corner.x() + cell.x() * module, corner.y() + cell.y() * module, cell.width() * module, cell.height() * module),
-                         Qt::black);
+    // The modules are laid on the device's own dots (screen pixels at the
+    // zoom, printer dots, PDF units), not on card pixels scaled afterwards.
+    const QTransform toDevice = painter.deviceTransform();
+    const int side = std::min(box.width(), box.height()); // the code is square, centred in the box
+    const QRectF onDevice = toDevice.mapRect(QRectF(box));
+    const QRectF squareOnDevice = toDevice.mapRect(QRectF(box.topLeft(), QSizeF(side, side)));
+    const double width = std::floor(codeSideInDots(squareOnDevice.width(), modules));
+    const double height = std::floor(codeSideInDots(squareOnDevice.height(), modules));
+    const double left = std::round(onDevice.center().x() - width / 2);
+    const double top = std::round(onDevice.center().y() - height / 2);
+    const auto across = [&](double module) { return int(std::lround(left + module * width / modules)); };
+    const auto down = [&](double module) { return int(std::lround(top + module * height / modules)); };
+
+    painter.save();
+    painter.resetTransform(); // the clip stays where it was set
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(onDevice, Qt::white);
+    for (const QRectF &cell : mark.symbol.bars) {
+        const QPoint corner(across(cell.left()), down(cell.top()));
+        const QPoint end(across(cell.right()), down(cell.bottom()));
+        painter.fillRect(QRect(corner, QSize(end.x() - corner.x(), end.y() - corner.y())), Qt::black);
+    }
+    painter.restore();
 }
 
 // ---------------------------------------------------------------------------
@@ -286,6 +317,9 @@ void paintBackgroundWithCodes(QPainter &painter, const CardModel &card, QSize ar
     painter.setClipRect(QRect(QPoint(0, 0), area), Qt::IntersectClip);
     painter.fillRect(QRect(QPoint(0, 0), area), Qt::white);
     paintPlacedBackground(painter, card, area, onPrinter);
+    // The codes keep their template geometry; the card view's zoom scales
+    // them with the rest of the card.
+    painter.scale(card.codeScale, card.codeScale);
     if (card.codes.barcode)
         paintLinearBarcode(painter, *card.codes.barcode);
     if (card.codes.qr)
@@ -395,10 +429,13 @@ void paintCard(QPainter &painter, const CardModel &card, const RenderContext &co
     if (!context.printer) {
         const double scale = dotsPerCardPixel(context.resolution);
         painter.scale(scale, scale);
-        if (context.kind != CanvasKind::Print)
-            paintOutline(painter, card.outlineSize);
     }
+    const bool outlined = !context.printer && context.kind != CanvasKind::Print;
+    if (outlined)
+        paintOutlineArea(painter, card.outlineSize);
     paintBackground(painter, card, context);
+    if (outlined)
+        paintOutlineBorder(painter, card.outlineSize);
     // Printers have always had the photo drawn last.
     const std::array onScreen{&card.photo, &card.logo, &card.signature};
     const std::array onPage{&card.logo, &card.signature, &card.photo};

@@ -364,15 +364,24 @@ void CardComposer::paintQrCode(CardModel &card, const CardTemplate &tmpl, const 
     const QString value = codeValue(record, tmpl.row.text(tid::ABARFIELD), QString());
     if (value.isEmpty())
         return;
-    const int width = tmpl.row.integer(tid::IBARWIDTH);
     const int height = tmpl.row.integer(tid::IBARHEIGHT);
+    // The settings dialog asks for a width of 0 as a rule: the code is then
+    // as wide as it is high. (The width's 0 is the narrow-module choice of
+    // linear barcodes; a QR code never had a use for it.)
+    const int storedWidth = tmpl.row.integer(tid::IBARWIDTH);
+    const int width = storedWidth == 0 ? height : storedWidth;
     const int left = tmpl.row.integer(tid::IBARLEFT);
     const int top = tmpl.row.integer(tid::IBARTOP);
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        tell(QStringLiteral("The QR code cannot be drawn in a box of %1 x %2 pixels: give it a height in the barcode settings")
+                 .arg(storedWidth)
+                 .arg(height));
         return;
+    }
 
     QrMark mark;
-    // The picture's quiet zone is pulled up and left by an eighth of the box.
+    // The box lies an eighth of its size up and left of the stored corner,
+    // where the chart service's picture (with its margin) has always gone.
     mark.box = QRect(left - width / 8, top - height / 8, width, height);
     mark.value = value;
     if (m_chart.enabled()) {
@@ -382,7 +391,7 @@ void CardComposer::paintQrCode(CardModel &card, const CardTemplate &tmpl, const 
     } else {
         auto symbol = encodeQrCode(value);
         if (!symbol) {
-            tell(symbol.error());
+            tell(QStringLiteral("The QR code cannot show \"%1\": %2").arg(value, symbol.error()));
             return;
         }
         mark.symbol = std::move(symbol).value();

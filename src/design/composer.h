@@ -184,9 +184,10 @@ void removeCardViewElements(CardModel &card);
 // loads that were not removed) and fills it with `record`. The outline goes
 // back to kCardViewOrigin, where the unzoomed card starts.
 void loadCardView(CardComposer &composer, CardModel &card, const CardTemplate &tmpl, const CardRecord &record);
-// Scales the card view's frames, outline, labels and edit boxes by
+// Scales the card view's frames, outline, labels, edit boxes and codes by
 // `factor`, every product rounded to the nearest whole number, halves to
-// the even neighbour. The outline's top stays where it is.
+// the even neighbour (the codes are scaled when painted). The outline's
+// corner stays where it is, so that the card stays inside the view.
 void zoomCardView(CardModel &card, double factor);
 // The view's size: the background's width + 8 and height + 27.
 QSize cardViewSize(const CardModel &card);

@@ -36,7 +36,6 @@ public:
     {
         return QRect(position(geometry.topLeft()), QSize(length(geometry.width()), length(geometry.height())));
     }
-    QPoint newOrigin() const { return QPoint(m_newOriginLeft, m_origin.y()); }
 
 private:
     double m_factor;
@@ -57,6 +56,7 @@ void loadCardView(CardComposer &composer, CardModel &card, const CardTemplate &t
     // The zoom moves the outline; every load starts from the unzoomed card,
     // so the outline goes back to its place too.
     card.origin = kCardViewOrigin;
+    card.codeScale = 1.0;
     composer.loadTemplate(card, tmpl, &record.values);
     card.outlineSize = QSize(tmpl.row.integer(tid::ILENGTH), tmpl.row.integer(tid::IHEIGHT));
     composer.fillRecord(card, tmpl, record, FillForm::CardView);
@@ -81,8 +81,10 @@ void zoomCardView(CardModel &card, double factor)
         box.width = zoom.length(box.width);
         box.font.pointSize = zoom.length(box.font.pointSize);
     }
-    // Everything above was placed relative to the outline's old left.
-    card.origin = zoom.newOrigin();
+    card.codeScale *= factor;
+    // The outline keeps its corner: scaling its left as well would push the
+    // card's right edge past the view, which is only the card's width + 8
+    // wide (by 2 pixels at 250 %, more on every zoom after that).
 }
 
 QSize cardViewSize(const CardModel &card)

@@ -105,20 +105,22 @@ TEST(LinearBarcodes, UpcEKeepsItsNumberSystem)
     EXPECT_TRUE(e1->text.startsWith('1')) << e1->text.toStdString();
 }
 
-TEST(QrCodes, AreSquareWithAQuietZoneAndDifferByValue)
+TEST(QrCodes, AreSquareModulesOnlyAndDifferByValue)
 {
     const auto first = encodeQrCode(QStringLiteral("1001"));
     const auto second = encodeQrCode(QStringLiteral("1002"));
     ASSERT_TRUE(first.ok() && second.ok());
-    // Version 1 (21 modules) and four modules of quiet zone each side.
-    EXPECT_EQ(first->size, QSizeF(29, 29));
-    for (const QRectF &cell : first->bars) {
-        EXPECT_GE(cell.left(), 4);
-        EXPECT_GE(cell.top(), 4);
-        EXPECT_LE(cell.right(), 25 + 1e-6);
-        EXPECT_LE(cell.bottom(), 25 + 1e-6);
-    }
+    // Version 1: 21 modules, no quiet zone (the box they fill is theirs).
+    EXPECT_EQ(first->size, QSizeF(21, 21));
+    QRectF reach;
+    for (const QRectF &cell : first->bars)
+        reach |= cell;
+    EXPECT_EQ(reach, QRectF(0, 0, 21, 21));
     EXPECT_NE(first->bars, second->bars);
+    // Twenty characters take version 2 (25 modules) at level M.
+    const auto twenty = encodeQrCode(QStringLiteral("Annabel Archer-Wilks"));
+    ASSERT_TRUE(twenty.ok());
+    EXPECT_EQ(twenty->size, QSizeF(25, 25));
     EXPECT_FALSE(encodeQrCode(QString(3000, QLatin1Char('x'))).ok());
 }
 

@@ -509,8 +509,8 @@ TEST_F(ComposerTest, ZoomRoundsHalvesToEvenAndSizesTheView)
     EXPECT_EQ(card.background.geometry.size(), QSize(482, 303));
     EXPECT_EQ(card.outlineSize, QSize(482, 303));
     EXPECT_EQ(cardViewSize(card), QSize(490, 330));
-    // The outline's top stays; its left is scaled.
-    EXPECT_EQ(card.origin, QPoint(6, 4));
+    // The outline stays where it is, so that the card stays inside the view.
+    EXPECT_EQ(card.origin, QPoint(4, 4));
     EXPECT_EQ(card.photo.geometry, QRect(333, 0, 144, 188));     // 222, 96 x 125 (187.5 rounds to 188)
     EXPECT_EQ(text(card, "LblData2").position, QPoint(160, 74)); // (4 + 107) x 1.5 = 166.5 -> 166, less 6; 49 x 1.5 = 73.5 -> 74
     EXPECT_EQ(text(card, "LblData2").font.pointSize, 12);

@@ -10,13 +10,17 @@
 #include "design/fakechartserver.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -82,10 +86,11 @@ TEST_F(CardViewTest, ZoomScalesTheCardAndTheViewFromTheCurrentZoom)
     EXPECT_EQ(window->cardView()->card().background.geometry.size(), QSize(482, 303));
     EXPECT_EQ(window->cardView()->size(), QSize(490, 330));
 
-    // From 150 % to 200 % the card grows by 200 / 150, not by 2.
+    // From 150 % to 200 % the card is drawn at twice its design, not at
+    // twice 150 %, and from the design (321 x 2), not from 482 x 4 / 3.
     window->applyZoom(200);
-    EXPECT_EQ(window->cardView()->card().background.geometry.size(), QSize(643, 404));
-    EXPECT_EQ(window->cardView()->size(), QSize(651, 431));
+    EXPECT_EQ(window->cardView()->card().background.geometry.size(), QSize(642, 404));
+    EXPECT_EQ(window->cardView()->size(), QSize(650, 431));
     // A rebuild loads the card afresh and applies 200 % once.
     window->navigate(1);
     EXPECT_EQ(window->cardView()->card().background.geometry.size(), QSize(642, 404));
@@ -103,7 +108,7 @@ TEST_F(CardViewTest, AZoomedCardStaysInPlaceFromRecordToRecord)
     QTest::mouseClick(next, Qt::LeftButton);
     const CardView &view = *window->cardView();
     const QPoint firstOrigin = view.card().origin;
-    EXPECT_EQ(firstOrigin.x(), 6);
+    EXPECT_EQ(firstOrigin.x(), 4);
     EXPECT_EQ(firstOrigin.y(), 4);
     EXPECT_EQ(view.size(), QSize(490, 330));
 
@@ -230,6 +235,70 @@ TEST_F(CardViewTest, TheZoomDialogueOffersTheZoomsWithTheCurrentOneChosen)
     EXPECT_TRUE(script.finished());
     EXPECT_EQ(window->zoom(), 150);
     EXPECT_EQ(window->cardView()->size(), QSize(490, 330));
+}
+
+// Turns the wheel by `notches` over `widget` with `modifiers` held.
+void turnWheel(QWidget *widget, int notches, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+TEST_F(CardViewTest, CtrlWithTheWheelOrPlusAndMinusStepsThroughTheZooms)
+{
+    auto window = openWindow();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    CardView *view = window->cardView();
+    // Up through every zoom of the dialogue, and no further.
+    QList<int> zooms;
+    for (int notch = 0; notch < 8; ++notch) {
+        turnWheel(view, 1, Qt::ControlModifier);
+        zooms << window->zoom();
+    }
+    EXPECT_EQ(zooms, (QList<int>{110, 120, 130, 140, 150, 200, 250, 250}));
+    // A wheel without Ctrl does not zoom.
+    turnWheel(view, -1, Qt::NoModifier);
+    EXPECT_EQ(window->zoom(), 250);
+    // Two notches at once take two steps; over the work area around the card too.
+    turnWheel(window->findChild<QMdiArea *>()->viewport(), -2, Qt::ControlModifier);
+    EXPECT_EQ(window->zoom(), 150);
+
+    QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window->zoom(), 140);
+    QTest::keyClick(window.get(), Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(window->zoom(), 200);
+    for (int press = 0; press < 9; ++press)
+        QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(window->zoom(), 100);
+}
+
+TEST_F(CardViewTest, TheWholeCardFitsInTheViewAtEveryZoom)
+{
+    auto window = openWindow();
+    window->resize(1500, 900);
+    for (const int zoom : {100, 110, 120, 130, 140, 150, 200, 250}) {
+        SCOPED_TRACE(std::to_string(zoom) + " %");
+        window->applyZoom(zoom);
+        QCoreApplication::processEvents(); // the work area lays itself out
+        const CardView &view = *window->cardView();
+        const QRect card(view.card().origin, view.card().outlineSize);
+        EXPECT_TRUE(view.rect().contains(card)) << card.right() << " " << view.width();
+        // The work area shows the whole view.
+        const QWidget *frame = view.parentWidget();
+        const QWidget *area = window->findChild<QMdiArea *>()->viewport();
+        const QRect shown(frame->mapTo(area, QPoint(0, 0)), frame->size());
+        if (frame->width() <= area->width()) {
+            EXPECT_TRUE(area->rect().contains(shown)) << shown.right() << " " << area->width();
+        } else {
+            // A screen too narrow for the card: the work area scrolls to the rest.
+            EXPECT_TRUE(window->findChild<QMdiArea *>()->horizontalScrollBar()->isVisible());
+        }
+        // Each element within the card, as designed.
+        EXPECT_TRUE(QRect(QPoint(0, 0), view.card().outlineSize).contains(view.card().photo.geometry)) << zoom;
+    }
 }
 
 TEST_F(CardViewTest, SelectingATemplateRebuildsTheViewAndCancelKeepsTheCurrentOne)

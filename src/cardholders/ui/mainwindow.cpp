@@ -10,6 +10,7 @@
 #include "cardholders/ui/fieldselectiondialog.h"
 #include "cardholders/ui/locatedialog.h"
 #include "cardholders/ui/newvisitordialog.h"
+#include "cardholders/ui/zoomsteps.h"
 #include "cardholders/workstationtemplate.h"
 #include "design/templatestore.h"
 #include "design/ui/dialogprompter.h"
@@ -80,8 +81,14 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     buildStatusBar();
 
     m_cardView = new CardView;
+    // A card larger than the screen leaves can still be seen whole.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(m_cardView, Qt::FramelessWindowHint);
     sub->show();
+    auto *zoomSteps = new ZoomSteps(this, [this](int direction) { stepZoom(direction); });
+    zoomSteps->watchWheel(m_mdiArea->viewport());
+    zoomSteps->watchWheel(m_cardView);
     openSite();
 }
 
@@ -673,11 +680,25 @@ void MainWindow::chooseZoom()
     applyZoom(zoomPercentOf(dialog.chosenName()));
 }
 
+void MainWindow::stepZoom(int direction)
+{
+    QList<int> steps;
+    for (const QString &choice : kZoomChoices)
+        steps << zoomPercentOf(choice);
+    const int next = nextZoomStep(steps, m_zoom, direction);
+    if (next != m_zoom)
+        applyZoom(next);
+}
+
 void MainWindow::applyZoom(int percent)
 {
-    m_cardView->zoom(double(percent) / double(m_zoom));
-    fitWindows();
+    // The card is drawn afresh at the new zoom rather than the zoomed card
+    // scaled again (150 % by 200 / 150): each scaling rounds every element
+    // on its own, and steps of the wheel would drift them apart, past the
+    // card's edge.
     m_zoom = percent;
+    showCurrentCardHolder();
+    fitWindows();
 }
 
 void MainWindow::writeProximityCard()

@@ -94,6 +94,9 @@ public:
     // Scales the card view from the current zoom to `percent` and fits the
     // windows.
     void applyZoom(int percent);
+    // Ctrl+plus, Ctrl+minus and Ctrl with the wheel: the next larger (+1) or
+    // smaller (-1) zoom of the dialogue's list; nothing past either end.
+    void stepZoom(int direction);
     int zoom() const { return m_zoom; }
     void navigate(int step); // -2 first, -1 prior, 1 next, 2 last
     void searchCardHolders();
