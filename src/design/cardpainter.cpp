@@ -143,7 +143,10 @@ void paintQrCode(QPainter &painter, const QrMark &mark)
         return;
     // The modules are laid on the device's own dots (screen pixels at the
     // zoom, printer dots, PDF units), not on card pixels scaled afterwards.
-    const QTransform toDevice = painter.deviceTransform();
+    // The painter's own transform, not deviceTransform(): a widget's painter
+    // adds the widget's offset in its window below the identity that
+    // resetTransform() goes back to.
+    const QTransform toDevice = painter.combinedTransform();
     const int side = std::min(box.width(), box.height()); // the code is square, centred in the box
     const QRectF onDevice = toDevice.mapRect(QRectF(box));
     const QRectF squareOnDevice = toDevice.mapRect(QRectF(box.topLeft(), QSizeF(side, side)));

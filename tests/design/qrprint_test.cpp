@@ -135,8 +135,7 @@ TEST_F(QrPrintTest, AValueNoQrCodeCanHoldAndABoxWithoutHeightAreTold)
     ASSERT_TRUE(site.setTemplate(tid::IBARHEIGHT, 0).ok());
     EXPECT_FALSE(site.printCanvas(QStringLiteral("1001")).codes.qr.has_value());
     ASSERT_EQ(site.notifier().informed.size(), 1);
-    EXPECT_EQ(site.notifier().informed.front(),
-              "The QR code cannot be drawn in a box of 0 x 0 pixels: give it a height in the barcode settings");
+    EXPECT_EQ(site.notifier().informed.front(), "The QR code cannot be drawn in a box of 0 x 0 pixels: give it a height in the barcode settings");
 
     site.notifier().informed.clear();
     ASSERT_TRUE(site.setTemplate(tid::IBARHEIGHT, 60).ok());

@@ -159,14 +159,14 @@ TEST(QrCodeBox, TheCodeFillsItsBoxOnWholeDevicePixelsCentred)
     ASSERT_EQ(symbol->size.width(), 25);
     const struct {
         QRect box;
-        double scale;   // card pixels to device pixels
-        int side;       // of the drawn code, in device pixels
+        double scale; // card pixels to device pixels
+        int side;     // of the drawn code, in device pixels
     } cases[] = {
-        {{20, 20, 50, 50}, 1.0, 50},   // 2 pixels a module
-        {{20, 20, 60, 50}, 1.0, 50},   // a wide box: square, centred across
-        {{20, 20, 56, 56}, 1.0, 56},   // 2.24 a module would leave 6 pixels: laid edge to edge instead
+        {{20, 20, 50, 50}, 1.0, 50},    // 2 pixels a module
+        {{20, 20, 60, 50}, 1.0, 50},    // a wide box: square, centred across
+        {{20, 20, 56, 56}, 1.0, 56},    // 2.24 a module would leave 6 pixels: laid edge to edge instead
         {{20, 20, 80, 80}, 3.125, 250}, // 300 dots per inch: 10 dots a module
-        {{20, 20, 56, 56}, 0.75, 42},  // below 2 pixels a module: edge to edge
+        {{20, 20, 56, 56}, 0.75, 42},   // below 2 pixels a module: edge to edge
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.box.width()) + " x " + std::to_string(c.box.height()) + " at " + std::to_string(c.scale));

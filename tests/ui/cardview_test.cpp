@@ -270,6 +270,9 @@ TEST_F(CardViewTest, CtrlWithTheWheelOrPlusAndMinusStepsThroughTheZooms)
     QTest::keyClick(window.get(), Qt::Key_Equal, Qt::ControlModifier);
     QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier);
     EXPECT_EQ(window->zoom(), 200);
+    // "+" typed with Shift, as on most keyboards.
+    QTest::keyClick(window.get(), Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window->zoom(), 250);
     for (int press = 0; press < 9; ++press)
         QTest::keyClick(window.get(), Qt::Key_Minus, Qt::ControlModifier);
     EXPECT_EQ(window->zoom(), 100);
@@ -298,6 +301,39 @@ TEST_F(CardViewTest, TheWholeCardFitsInTheViewAtEveryZoom)
         }
         // Each element within the card, as designed.
         EXPECT_TRUE(QRect(QPoint(0, 0), view.card().outlineSize).contains(view.card().photo.geometry)) << zoom;
+    }
+}
+
+TEST_F(CardViewTest, TheWindowShowsTheQrCodeAndTheOutlineAtItsZoom)
+{
+    // Width 0: a square as high as the box, at (4, 4) to (74, 74) of the card.
+    ASSERT_TRUE(
+        system()
+            .execute(SqlQuery(QStringLiteral("update tid set LBARVIS = ?, ABARTYPE = ?, ABARFIELD = ?, IBARWIDTH = ?, IBARHEIGHT = ?, "
+                                             "IBARLEFT = ?, IBARTOP = ? where IDNAME = ?"),
+                              {QStringLiteral("True"), QStringLiteral("-1"), QStringLiteral("Post Name"), 0, 70, 12, 12, QStringLiteral("Main")}))
+            .ok());
+    auto window = openWindow();
+    window->resize(1500, 900);
+    for (const int zoom : {100, 200, 250}) {
+        SCOPED_TRACE(std::to_string(zoom) + " %");
+        window->applyZoom(zoom);
+        QCoreApplication::processEvents();
+        const CardView &view = *window->cardView();
+        ASSERT_TRUE(view.card().codes.qr.has_value()) << notifier.informed.join('\n').toStdString();
+        // Drawn as the operator sees it: the whole window, the view at its place in it.
+        const QImage shown = window->grab().toImage();
+        const QPoint corner = view.mapTo(window.get(), view.card().origin);
+        const double factor = zoom / 100.0;
+        int dark = 0;
+        for (int y = int(4 * factor); y < int(74 * factor); ++y) {
+            for (int x = int(4 * factor); x < int(74 * factor); ++x)
+                dark += shown.pixelColor(corner + QPoint(x, y)).lightness() < 100;
+        }
+        EXPECT_GT(dark, int(70 * factor * 70 * factor / 3));
+        // The outline's left and bottom border, beside the code.
+        EXPECT_EQ(shown.pixelColor(corner + QPoint(0, int(60 * factor))), QColor(Qt::black));
+        EXPECT_EQ(shown.pixelColor(corner + QPoint(int(150 * factor), view.card().outlineSize.height() - 1)), QColor(Qt::black));
     }
 }
 

@@ -32,19 +32,24 @@ constexpr int kNotch = 120;
 
 ZoomSteps::ZoomSteps(QWidget *window, std::function<void(int)> step) : QObject(window), m_step(std::move(step))
 {
-    // Ctrl+= as well: on most keyboards "+" needs Shift.
-    const QList<QKeySequence> in{QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal), QKeySequence(Qt::CTRL | Qt::Key_Plus)};
-    const QList<QKeySequence> out{QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)};
+    // Ctrl+= as well: "+" shares its key with "=" on most keyboards, and
+    // comes with Shift (or from the keypad) when it is typed.
+    const QList<QKeySequence> in{QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
+                                 QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus)),
+                                 QKeySequence(Qt::CTRL | Qt::Key_Equal)};
+    const QList<QKeySequence> out{QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus),
+                                  QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus))};
+    // One shortcut for all the keys of a direction: two shortcuts that
+    // both answer a key press would block each other.
     const auto add = [&](const QList<QKeySequence> &keys, int direction) {
         QList<QKeySequence> distinct;
         for (const QKeySequence &key : keys) {
             if (!key.isEmpty() && !distinct.contains(key))
                 distinct << key;
         }
-        for (const QKeySequence &key : distinct) {
-            auto *shortcut = new QShortcut(key, window);
-            connect(shortcut, &QShortcut::activated, this, [this, direction] { m_step(direction); });
-        }
+        auto *shortcut = new QShortcut(window);
+        shortcut->setKeys(distinct);
+        connect(shortcut, &QShortcut::activated, this, [this, direction] { m_step(direction); });
     };
     add(in, +1);
     add(out, -1);
