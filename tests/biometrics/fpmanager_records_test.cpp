@@ -321,6 +321,17 @@ TEST_P(FingerprintRecordsTest, BackupNamesTheDayFolderAndTheFilesWritten)
     EXPECT_EQ(written->folder, QFileInfo(backupFilePath(site.settings(), QStringLiteral("0001"), 0, day).value()).path() + QLatin1Char('/'));
     EXPECT_EQ(staffBackupMessage(*written), QStringLiteral("Backup finished: 4 files written to ") + written->folder);
     EXPECT_TRUE(written->folder.startsWith(fingerprintFolder())) << written->folder.toStdString();
+
+    const struct {
+        StaffBackup backup;
+        QString message;
+    } ends[] = {
+        {{QStringLiteral("/fp/03/15/"), 1, StaffBackup::End::Finished}, QStringLiteral("Backup finished: 1 file written to /fp/03/15/")},
+        {{QStringLiteral("/fp/03/15/"), 6, StaffBackup::End::Cancelled}, QStringLiteral("Backup cancelled: 6 files written to /fp/03/15/")},
+        {{QStringLiteral("/fp/03/15/"), 0, StaffBackup::End::Failed}, QStringLiteral("Backup stopped: 0 files written to /fp/03/15/")},
+    };
+    for (const auto &end : ends)
+        EXPECT_EQ(staffBackupMessage(end.backup), end.message);
 }
 
 // "Set ID Number" remembers the earlier ID for every unit in the same

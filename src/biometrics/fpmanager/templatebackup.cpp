@@ -125,8 +125,10 @@ namespace qorid::fpmanager {
 QString staffBackupMessage(const StaffBackup &backup)
 {
     const QString files = backup.filesWritten == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(backup.filesWritten);
-    return (backup.cancelled ? QStringLiteral("Backup cancelled: ") : QStringLiteral("Backup finished: ")) + files + QStringLiteral(" written to ")
-        + backup.folder;
+    const QString how = backup.end == StaffBackup::End::Finished ? QStringLiteral("Backup finished: ")
+        : backup.end == StaffBackup::End::Cancelled              ? QStringLiteral("Backup cancelled: ")
+                                                                 : QStringLiteral("Backup stopped: ");
+    return how + files + QStringLiteral(" written to ") + backup.folder;
 }
 
 Result<StaffBackup> backupStaffTemplates(const Settings &settings, const StaffGrid &grid, UnitProgress &progress, const QDate &day)
@@ -141,7 +143,7 @@ Result<StaffBackup> backupStaffTemplates(const Settings &settings, const StaffGr
     for (const StaffRow &row : grid.rows) {
         progress.step(0, row.unitId);
         if (progress.cancelRequested()) {
-            backup.cancelled = true;
+            backup.end = StaffBackup::End::Cancelled;
             break;
         }
         if (row.unitId.isEmpty())
@@ -149,6 +151,7 @@ Result<StaffBackup> backupStaffTemplates(const Settings &settings, const StaffGr
         for (int finger = 0; finger < 2; ++finger) {
             if (Status written = writeTemplateBackup(settings, row.unitId, finger, row.fingers[finger], day); !written) {
                 progress.end(0);
+                backup.end = StaffBackup::End::Failed;
                 return makeError(written.error() + QStringLiteral("\n") + staffBackupMessage(backup));
             }
             ++backup.filesWritten;

@@ -54,9 +54,14 @@ Result<QByteArray> readTemplateFile(const QString &path);
 
 // What a staff backup wrote.
 struct StaffBackup {
+    enum class End {
+        Finished,
+        Cancelled,
+        Failed, // a file could not be written
+    };
     QString folder; // the day's folder
     int filesWritten = 0;
-    bool cancelled = false;
+    End end = End::Finished;
 };
 
 // The operator's closing message: the folder and the number of files.
