@@ -47,12 +47,12 @@ protected:
 
 TEST_P(FingerprintRecordsTest, TheSchemaStepCreatesWhatIsMissingOnce)
 {
-    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
+    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "fpAnzFormerId", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
         ASSERT_TRUE(system().executeSchemaChanges({QStringLiteral("drop table ") + QString::fromLatin1(table)}).ok()) << table;
     ASSERT_TRUE(cardHolders().executeSchemaChanges({QStringLiteral("drop table Visitors")}).ok());
 
     ASSERT_TRUE(ensureFingerprintTables(cardHolders(), system()).ok());
-    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
+    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "fpAnzFormerId", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
         EXPECT_TRUE(system().tableExists(QString::fromLatin1(table)).value()) << table;
     EXPECT_TRUE(cardHolders().tableExists(QStringLiteral("Visitors")).value());
     EXPECT_TRUE(system().columnExists(QStringLiteral("fpAnviz"), QStringLiteral("aID")).value());
