@@ -114,6 +114,7 @@ int sync(Session &session, Arguments &args)
     fpmanager::UnitActivity activity(context.settings(), context.notifier());
     fpmanager::FingerprintTransfer transfer(activity, grid);
     transfer.setPins(std::move(*pins), fpmanager::defaultUnitPin(context.settings()));
+    transfer.useFormerUnitIds(staff);
     fpmanager::QuietProgress progress;
     return printOutcomes(session, transfer.download(selection.chosen, progress), [](const UnitOutcome &) { return QStringLiteral("ok"); });
 }

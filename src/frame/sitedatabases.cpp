@@ -43,6 +43,10 @@ struct TableCreation {
     const char *statement;
 };
 
+// The unit IDs fingerprint units may still hold for card-holders who have
+// since been given another one: the next download deletes them.
+constexpr TableCreation kFormerUnitIdTable = {"fpAnzFormerId", "create table fpAnzFormerId (  Clockid integer, staffno varchar(20), aID varchar(4))"};
+
 // Access-control tables of the controller database; "\t" is a tab as the
 // statements have always been written.
 constexpr TableCreation kControllerTables[] = {
@@ -223,6 +227,13 @@ Status SiteDatabases::upgradeSchema()
 
     if (Status created = createMissingControllerTables(); !created)
         return created;
+    const auto hasFormerIds = tableExists(ConnectionId::GlobalIDHR, QLatin1String(kFormerUnitIdTable.table));
+    if (!hasFormerIds)
+        return makeError(hasFormerIds.error());
+    if (!*hasFormerIds) {
+        if (Status created = runStatement(ConnectionId::GlobalIDHR, QLatin1String(kFormerUnitIdTable.statement)); !created)
+            return created;
+    }
     addMissingColumnsIgnoringErrors();
     // The unique numbers' indexes and those of the per-card compilation,
     // as extra indexes only; recorded, not fatal.

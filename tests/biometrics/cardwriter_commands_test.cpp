@@ -89,6 +89,33 @@ TEST(CardWriterCommands, WiegandWriteChecksRangesBeforeAnythingIsSent)
     }
 }
 
+// The site-code prompt says why it asks again.
+TEST(CardWriterCommands, ATypedSiteCodeNeedsFourDigitsBelow256)
+{
+    const struct {
+        const char *typed;
+        const QString *problem; // nullptr: taken
+    } cases[] = {
+        {"0012", nullptr},
+        {"0255", nullptr},
+        {"12", &kSiteCodeFourDigitsMessage},
+        {"012", &kSiteCodeFourDigitsMessage},
+        {"00012", &kSiteCodeFourDigitsMessage},
+        {"ab12", &kSiteCodeFourDigitsMessage},
+        {"-012", &kSiteCodeFourDigitsMessage},
+        {"", &kSiteCodeFourDigitsMessage},
+        {"0256", &kSiteCodeRangeText},
+        {"1230", &kSiteCodeRangeText},
+    };
+    for (const auto &c : cases) {
+        const auto problem = typedSiteCodeProblem(QString::fromLatin1(c.typed));
+        if (c.problem)
+            EXPECT_EQ(problem.value_or(QStringLiteral("<taken>")), *c.problem) << c.typed;
+        else
+            EXPECT_FALSE(problem.has_value()) << c.typed;
+    }
+}
+
 TEST(CardWriterCommands, DecodesACardReadBack)
 {
     const auto reading = decodeCardAnswer(QStringLiteral("0005f5e5D2\r\n"));

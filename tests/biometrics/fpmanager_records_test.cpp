@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,12 @@ protected:
 
 TEST_P(FingerprintRecordsTest, TheSchemaStepCreatesWhatIsMissingOnce)
 {
-    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
+    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "fpAnzFormerId", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
         ASSERT_TRUE(system().executeSchemaChanges({QStringLiteral("drop table ") + QString::fromLatin1(table)}).ok()) << table;
     ASSERT_TRUE(cardHolders().executeSchemaChanges({QStringLiteral("drop table Visitors")}).ok());
 
     ASSERT_TRUE(ensureFingerprintTables(cardHolders(), system()).ok());
-    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
+    for (const char *table : {"fpAnzSecTemp", "fpAnzSec", "fpAnzFormerId", "AnvizUnits", "fpAnviz", "AnvisDoorLock"})
         EXPECT_TRUE(system().tableExists(QString::fromLatin1(table)).value()) << table;
     EXPECT_TRUE(cardHolders().tableExists(QStringLiteral("Visitors")).value());
     EXPECT_TRUE(system().columnExists(QStringLiteral("fpAnviz"), QStringLiteral("aID")).value());
@@ -211,10 +212,26 @@ TEST_P(FingerprintRecordsTest, RemovingFingerprintsEmptiesThemAndTheAccessRows)
     StaffGrid grid = load();
     ASSERT_EQ(grid.rows.front().fingers[1], QByteArray("\xC0\x02"));
 
+    EXPECT_EQ(removeFingerprintsQuestion(grid.rows.front()), QStringLiteral("Remove the fingerprints and unit access of 1 Ann Surname1?"));
+
     ASSERT_TRUE(staff().removeFingerprints(grid, 0).ok());
     EXPECT_TRUE(grid.rows.front().fingers[0].isEmpty());
     EXPECT_EQ(storedFinger(QStringLiteral("1"), 0), QByteArray());
     EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSec")), 0);
+    // The row shows at once what the next load shows.
+    EXPECT_EQ(grid.rows.front().access, std::vector<QString>{kNoAccess});
+    EXPECT_EQ(load().rows.front().access, std::vector<QString>{kNoAccess});
+}
+
+TEST_P(FingerprintRecordsTest, TheMasterQuestionCountsTheCardHoldersListed)
+{
+    addCardHolder(QStringLiteral("1"));
+    addCardHolder(QStringLiteral("2"));
+    addCardHolder(QStringLiteral("3"), QStringLiteral("Vic"), QStringLiteral("Visitor"));
+    addCardHolder(QStringLiteral("4"), QStringLiteral("Lee"), QStringLiteral("Current"), QDateTime::currentDateTime().addDays(-1));
+    EXPECT_EQ(staff().countListedCardHolders().value(), 2);
+    EXPECT_EQ(masterUnitQuestion(QStringLiteral("Main Gate"), 20),
+              QStringLiteral("Every card-holder (20) will have access at Main Gate. Make it the master unit?"));
 }
 
 TEST_P(FingerprintRecordsTest, CollectedTemplatesOfAnyLengthAreStoredAndTheAccessRowsGo)
@@ -269,8 +286,82 @@ TEST_P(FingerprintRecordsTest, RestoreRefusesFilesItCannotPlace)
     EXPECT_EQ(staff().restoreFromFile(grid, write(QStringLiteral("42_0.anv"), QByteArray(kMaxTemplateFileSize + 1, 'x'))).error(),
               kFileTooLargeMessage);
     EXPECT_EQ(storedFinger(QStringLiteral("42"), 0), QByteArray());
-    // An empty file is an empty template, as an empty one is backed up.
-    ASSERT_TRUE(staff().restoreFromFile(grid, write(QStringLiteral("42_1.anv"), {})).ok());
+}
+
+TEST_P(FingerprintRecordsTest, RestoreRefusesAnEmptyFileAndKeepsTheStoredTemplate)
+{
+    addCardHolder(QStringLiteral("42"));
+    addFingerprintRow(QStringLiteral("42"), QStringLiteral("0042"), "\xC0zero", "\xC0one");
+    StaffGrid grid = load();
+    QuietProgress progress;
+    grid.rows.front().fingers[1].clear(); // as for someone enrolled with one finger
+    ASSERT_TRUE(backupStaffTemplates(site.settings(), grid, progress).ok());
+    const QString empty = backupFilePath(site.settings(), QStringLiteral("0042"), 1).value();
+    ASSERT_EQ(QFileInfo(empty).size(), 0);
+
+    grid = load();
+    EXPECT_EQ(staff().restoreFromFile(grid, empty).error(), kEmptyTemplateFileMessage);
+    EXPECT_EQ(grid.rows.front().fingers[1], QByteArray("\xC0one"));
+    EXPECT_EQ(storedFinger(QStringLiteral("42"), 1), QByteArray("\xC0one"));
+}
+
+TEST_P(FingerprintRecordsTest, BackupNamesTheDayFolderAndTheFilesWritten)
+{
+    addCardHolder(QStringLiteral("1"));
+    addCardHolder(QStringLiteral("2"));
+    addFingerprintRow(QStringLiteral("1"), QStringLiteral("0001"),
+                      "\xC0"
+                      "a");
+    const StaffGrid grid = load();
+    QuietProgress progress;
+    const QDate day(2026, 3, 15);
+    const auto written = backupStaffTemplates(site.settings(), grid, progress, day);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(written->filesWritten, 4); // two fingers of two people, empty ones included
+    EXPECT_EQ(written->folder, QFileInfo(backupFilePath(site.settings(), QStringLiteral("0001"), 0, day).value()).path() + QLatin1Char('/'));
+    EXPECT_EQ(staffBackupMessage(*written), QStringLiteral("Backup finished: 4 files written to ") + written->folder);
+    EXPECT_TRUE(written->folder.startsWith(fingerprintFolder())) << written->folder.toStdString();
+
+    const struct {
+        StaffBackup backup;
+        QString message;
+    } ends[] = {
+        {{QStringLiteral("/fp/03/15/"), 1, StaffBackup::End::Finished}, QStringLiteral("Backup finished: 1 file written to /fp/03/15/")},
+        {{QStringLiteral("/fp/03/15/"), 6, StaffBackup::End::Cancelled}, QStringLiteral("Backup cancelled: 6 files written to /fp/03/15/")},
+        {{QStringLiteral("/fp/03/15/"), 0, StaffBackup::End::Failed}, QStringLiteral("Backup stopped: 0 files written to /fp/03/15/")},
+    };
+    for (const auto &end : ends)
+        EXPECT_EQ(staffBackupMessage(end.backup), end.message);
+}
+
+// "Set ID Number" remembers the earlier ID for every unit in the same
+// transaction; giving the earlier ID back forgets it again.
+TEST_P(FingerprintRecordsTest, SetIdNumberRemembersTheEarlierIdForEveryUnit)
+{
+    addCardHolder(QStringLiteral("1007"));
+    addUnit(20001, QStringLiteral("127.0.0.9"));
+    addUnit(20002, QStringLiteral("127.0.0.10"), QStringLiteral("True")); // offline units may hold it too
+    StaffGrid grid = load();
+    ASSERT_TRUE(staff().setUnitId(grid, 0, QStringLiteral("77")).ok());
+    const auto former = staff().formerUnitIds();
+    ASSERT_TRUE(former.ok()) << former.error().toStdString();
+    EXPECT_EQ(former->value(20001), QStringList{QStringLiteral("1007")});
+    EXPECT_EQ(former->value(20002), QStringList{QStringLiteral("1007")});
+
+    ASSERT_TRUE(staff().setUnitId(grid, 0, QStringLiteral("78")).ok());
+    EXPECT_EQ(staff().formerUnitIds()->value(20001), (QStringList{QStringLiteral("0077"), QStringLiteral("1007")}));
+    ASSERT_TRUE(staff().setUnitId(grid, 0, QStringLiteral("1007")).ok()); // current again
+    EXPECT_EQ(staff().formerUnitIds()->value(20001), (QStringList{QStringLiteral("0077"), QStringLiteral("0078")}));
+
+    ASSERT_TRUE(staff().forgetFormerUnitIds(20001, {QStringLiteral("0077"), QStringLiteral("0078")}).ok());
+    EXPECT_FALSE(staff().formerUnitIds()->contains(20001));
+    EXPECT_EQ(staff().formerUnitIds()->value(20002).size(), 2);
+
+    // A refused ID remembers nothing.
+    addCardHolder(QStringLiteral("2"));
+    grid = load();
+    EXPECT_FALSE(staff().setUnitId(grid, indexOf(grid, QStringLiteral("2")), QStringLiteral("1007")).ok());
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzFormerId where staffno = ?"), {QStringLiteral("2")}), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, FingerprintRecordsTest, ::testing::ValuesIn(test::availableBackends()),

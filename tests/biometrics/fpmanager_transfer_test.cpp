@@ -122,6 +122,70 @@ TEST_F(TransferTest, DownloadEnrolsByAccessAndRemovesThoseWithout)
     EXPECT_EQ(row(QStringLiteral("1003")).onClock, QStringLiteral("No"));
 }
 
+QStringList unitIdsOn(const FpUnitSimulator &unit)
+{
+    QStringList ids;
+    for (const sim::SimStaff &person : unit.staff())
+        ids << person.unitId;
+    ids.sort();
+    return ids;
+}
+
+// After "Set ID Number" the next download deletes the earlier ID before
+// anyone is added: the unit holds the new ID only, and an earlier ID given
+// to someone else since answers to that person's finger alone.
+TEST_F(TransferTest, AfterSetIdNumberTheUnitHoldsTheNewIdOnly)
+{
+    const QByteArray amara = FpUnitSimulator::demoTemplate(7);
+    const QByteArray ben = FpUnitSimulator::demoTemplate(8);
+    addCardHolder(QStringLiteral("1007"), QStringLiteral("Amara"));
+    addCardHolder(QStringLiteral("2001"), QStringLiteral("Ben"));
+    addFingerprintRow(QStringLiteral("1007"), QStringLiteral("1007"), amara);
+    addFingerprintRow(QStringLiteral("2001"), QStringLiteral("2001"), ben);
+    for (const int unit : {20001, 20002}) {
+        grant(unit, QStringLiteral("1007"), QStringLiteral("Time & Access"));
+        grant(unit, QStringLiteral("2001"), QStringLiteral("Time & Access"));
+    }
+    load();
+    const StaffFingerprints records = staff();
+    FingerprintTransfer enrolling = transfer();
+    enrolling.useFormerUnitIds(records);
+    enrolling.download(units(), progress);
+    ASSERT_EQ(unitIdsOn(*first), (QStringList{QStringLiteral("1007"), QStringLiteral("2001")}));
+
+    // Amara becomes 0077 and Ben takes her old 1007; the units are not told.
+    ASSERT_TRUE(staff().setUnitId(grid, 0, QStringLiteral("77")).ok());
+    ASSERT_TRUE(staff().setUnitId(grid, 1, QStringLiteral("1007")).ok());
+    EXPECT_EQ(unitIdsOn(*first), (QStringList{QStringLiteral("1007"), QStringLiteral("2001")}));
+    const qsizetype before = first->requests().size();
+    second->close(); // the second unit is not reached this time
+
+    load();
+    FingerprintTransfer next = transfer();
+    next.useFormerUnitIds(records);
+    const auto outcomes = next.download(units(), progress);
+    EXPECT_TRUE(outcomes[0].ok()) << outcomes[0].problems.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(unitIdsOn(*first), (QStringList{QStringLiteral("0077"), QStringLiteral("1007")}));
+    EXPECT_EQ(first->templateOf(QStringLiteral("0077"), 0), amara);
+    EXPECT_EQ(first->templateOf(QStringLiteral("1007"), 0), ben);
+    // The earlier IDs go before anyone is added.
+    const QByteArrayList sent = first->requests().mid(before);
+    QByteArrayList deleted;
+    qsizetype firstAdd = -1;
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        if (sent[i].startsWith("(ID,ygdel,"))
+            deleted << sent[i];
+        if (firstAdd < 0 && sent[i].startsWith("(ID,ygadd,"))
+            firstAdd = i;
+    }
+    EXPECT_EQ(deleted, (QByteArrayList{"(ID,ygdel,1007,)", "(ID,ygdel,2001,)"}));
+    EXPECT_LT(sent.indexOf(deleted.back()), firstAdd);
+    // The unit done forgets them; the one not reached keeps them for next time.
+    const auto former = records.formerUnitIds().value();
+    EXPECT_FALSE(former.contains(20001));
+    EXPECT_EQ(former.value(20002), (QStringList{QStringLiteral("1007"), QStringLiteral("2001")}));
+}
+
 TEST_F(TransferTest, AUnitThatStopsAnsweringIsReportedOnceAndTheOtherCompletes)
 {
     for (int i = 1; i <= 6; ++i) {

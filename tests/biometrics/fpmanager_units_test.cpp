@@ -129,6 +129,39 @@ TEST_F(UnitOperationsTest, AFailedStepEndsTheNetworkChangeAndShowsTheDetails)
     EXPECT_EQ(registry.unit(20001).value().address, address());
 }
 
+// FP.log records a setting only once the unit has taken it; what the unit
+// refused, or never heard, is recorded as a failure with the operator's reason.
+TEST_F(UnitOperationsTest, FpLogRecordsOnlyWhatTheUnitTookAndTheFailureAsAFailure)
+{
+    administration.setClock([this] { return fixedMoment; });
+    addUnit(20001, address());
+    const QString second = QStringLiteral("15/03/2024 10:20:30");
+    unit->behaviour().failingCommands = {QStringLiteral("setlanmask")};
+    NetworkChange change{address(), QStringLiteral("10.0.0.7"), QStringLiteral("255.255.0.0"), QStringLiteral("10.0.0.254"), std::nullopt};
+    EXPECT_EQ(administration.changeNetworkSettings(20001, change), NetworkChangeResult::Failed);
+    EXPECT_EQ(fpLog().readString(second, QStringLiteral("Message1")), QStringLiteral("Changed Network setting  New Gateway: 10.0.0.254"));
+    EXPECT_FALSE(fpLog().valueExists(second, QStringLiteral("Message2")));
+    EXPECT_EQ(fpLog().readString(second, QStringLiteral("Message0")),
+              QStringLiteral("Failed Network setting  New Subway: 255.255.0.0 (Error 30 - Setting SubNet)"));
+    EXPECT_EQ(registry.unit(20001).value().address, address());
+}
+
+TEST_F(UnitOperationsTest, AnUnreachableUnitsAddressChangeIsLoggedAsAFailure)
+{
+    administration.setClock([this] { return fixedMoment; });
+    const QString gone = address();
+    addUnit(20001, gone);
+    unit->close();
+    NetworkChange change{gone, QStringLiteral("10.0.0.7"), std::nullopt, std::nullopt, std::nullopt};
+    EXPECT_EQ(administration.changeNetworkSettings(20001, change), NetworkChangeResult::Failed);
+    const QString logged = fpLog().readString(QStringLiteral("15/03/2024 10:20:30"), QStringLiteral("Message0"));
+    EXPECT_EQ(logged,
+              QStringLiteral("Failed Network setting  IP Address: ") + gone + QStringLiteral(" -> 10.0.0.7 (network problem for unit ") + gone
+                  + QStringLiteral(")"));
+    EXPECT_FALSE(logged.startsWith(QStringLiteral("Changed")));
+    EXPECT_EQ(registry.unit(20001).value().address, gone);
+}
+
 TEST_F(UnitOperationsTest, TheNetworkDialogChecksAddressesInOrder)
 {
     NetworkChange change{QStringLiteral("10.0.0.1"), QStringLiteral("10.01.0.1"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z")};

@@ -91,6 +91,18 @@ protected:
         const QRect cell = grid->visualRect(grid->model()->index(row, column));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
+    // "Set as Master " on the selected unit, answering its question.
+    static void clickMasterAnswering(FingerprintManagerWindow &window, QMessageBox::StandardButton answer, QString *asked = nullptr)
+    {
+        ModalScript script({[answer, asked](QWidget *box) {
+            if (asked)
+                *asked = qobject_cast<QMessageBox *>(box) ? qobject_cast<QMessageBox *>(box)->text() : QString();
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("QorID"));
+            press(box, answer);
+        }});
+        click(window, "cmdMaster");
+        EXPECT_TRUE(script.finished());
+    }
     static QString unitCell(FingerprintManagerWindow &window, int row, int column)
     {
         QTableWidgetItem *item = window.unitGrid()->item(row, column);
@@ -119,13 +131,31 @@ TEST_F(FingerprintManagerWindowTest, UnitsModeShowsTheUnitRegisterOnly)
     EXPECT_EQ(window->button(QStringLiteral("cmdOnline"))->text(), QStringLiteral("Set Online"));
     EXPECT_EQ(count(system(), QStringLiteral("select count(*) from AnvizUnits where offline = 'TRUE'")), 1);
 
-    click(*window, "cmdMaster");
+    clickMasterAnswering(*window, QMessageBox::Yes);
     EXPECT_EQ(unitCell(*window, 1, 4), QStringLiteral("Master"));
     EXPECT_EQ(window->button(QStringLiteral("cmdOnline"))->text(), QStringLiteral("Set Offline"));
     selectUnitRow(*window, 0);
-    click(*window, "cmdMaster");
+    clickMasterAnswering(*window, QMessageBox::Yes);
     EXPECT_EQ(unitCell(*window, 0, 4), QStringLiteral("Master"));
     EXPECT_EQ(unitCell(*window, 1, 4), QStringLiteral("Yes"));
+}
+
+// The master unit gives every card-holder access: the window asks first.
+TEST_F(FingerprintManagerWindowTest, SetAsMasterAsksNamingTheUnitAndTheCount)
+{
+    addCardHolder(QStringLiteral("1001"));
+    addCardHolder(QStringLiteral("1002"));
+    addCardHolder(QStringLiteral("1003"), QStringLiteral("Vic"), QStringLiteral("Visitor"));
+    auto window = open(Mode::Units);
+    selectUnitRow(*window, 0);
+    QString asked;
+    clickMasterAnswering(*window, QMessageBox::No, &asked);
+    EXPECT_EQ(asked, QStringLiteral("Every card-holder (2) will have access at Gate. Make it the master unit?"));
+    EXPECT_EQ(unitCell(*window, 0, 4), QStringLiteral("Yes"));
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from AnvizUnits where upper(offline) = 'MAST'")), 0);
+
+    clickMasterAnswering(*window, QMessageBox::Yes);
+    EXPECT_EQ(unitCell(*window, 0, 4), QStringLiteral("Master"));
 }
 
 TEST_F(FingerprintManagerWindowTest, AddingAUnitChecksTheAddressAndPutsItOnline)
@@ -300,15 +330,49 @@ TEST_F(FingerprintManagerWindowTest, RemovingFingerprintsAsksWithoutACaption)
 {
     addCardHolder(QStringLiteral("1001"));
     addFingerprintRow(QStringLiteral("1001"), QStringLiteral("1001"), FpUnitSimulator::demoTemplate(1));
+    grant(20001, QStringLiteral("1001"), QStringLiteral("Time & Access"));
     auto window = open(Mode::Staff);
     clickStaffCell(*window, 0, StaffGridModel::EmpNum);
     ModalScript script({[](QWidget *box) {
         EXPECT_EQ(box->windowTitle(), QString());
+        EXPECT_EQ(qobject_cast<QMessageBox *>(box)->text(), QStringLiteral("Remove the fingerprints and unit access of 1001 Ann Surname1001?"));
         press(box, QMessageBox::Yes);
     }});
     click(*window, "cmdRemoveFingerprints");
     EXPECT_EQ(storedFinger(QStringLiteral("1001"), 0), QByteArray());
     EXPECT_TRUE(window->staffData().rows.front().fingers[0].isEmpty());
+    // The row shows the access gone at once.
+    EXPECT_EQ(window->staffData().rows.front().access.front(), QStringLiteral("No Access"));
+    EXPECT_EQ(window->staffModel()->cellText(0, StaffGridModel::FirstUnit), QStringLiteral("No Access"));
+}
+
+// Set ID Number, then Send All Staff fingerprints: the unit holds the new ID only.
+TEST_F(FingerprintManagerWindowTest, SetIdNumberThenDownloadLeavesTheNewIdOnly)
+{
+    addCardHolder(QStringLiteral("1007"));
+    addFingerprintRow(QStringLiteral("1007"), QStringLiteral("1007"), FpUnitSimulator::demoTemplate(1));
+    grant(20001, QStringLiteral("1007"), QStringLiteral("Time & Access"));
+    first->addStaff({QStringLiteral("1007"), QStringLiteral("Ann"), QStringLiteral("8461"), true});
+    auto window = open(Mode::Staff);
+    clickStaffCell(*window, 0, StaffGridModel::IdNum);
+    {
+        ModalScript script({[](QWidget *dialog) {
+            auto *input = qobject_cast<QInputDialog *>(dialog);
+            ASSERT_NE(input, nullptr);
+            input->setTextValue(QStringLiteral("77"));
+            input->accept();
+        }});
+        click(*window, "cmdSetID");
+    }
+    EXPECT_EQ(first->staff().size(), 1); // the unit is not told at once
+    {
+        ModalScript script({[](QWidget *dialog) { pressOk(dialog); }});
+        click(*window, "cmdSendAll");
+    }
+    EXPECT_TRUE(notifier.informed.isEmpty()) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(first->staff().size(), 1);
+    EXPECT_EQ(first->staff().front().unitId, QStringLiteral("0077"));
+    EXPECT_EQ(first->templateOf(QStringLiteral("0077"), 0), FpUnitSimulator::demoTemplate(1));
 }
 
 TEST_F(FingerprintManagerWindowTest, RestoreTakesAFileFromTheDialog)

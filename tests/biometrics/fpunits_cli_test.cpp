@@ -1,6 +1,8 @@
 // qoridctl fp-units sync and fp-units backup against simulated units.
 
+#include "biometrics/fpmanager/stafffingerprints.h"
 #include "biometrics/fpmanager/templatebackup.h"
+#include "biometrics/fpmanager/unitregistry.h"
 #include "fpmanagertestsupport.h"
 #include "support/cliharness.h"
 
@@ -52,6 +54,26 @@ TEST_F(FpUnitsCliTest, SyncDownloadsToEveryOnlineUnit)
     EXPECT_TRUE(first->staff().front().accessAllowed);
     EXPECT_FALSE(second->staff().front().accessAllowed);
     EXPECT_EQ(first->templateOf(QStringLiteral("1001"), 0), FpUnitSimulator::demoTemplate(1));
+}
+
+TEST_F(FpUnitsCliTest, SyncAfterSetIdNumberLeavesTheNewIdOnly)
+{
+    addCardHolder(QStringLiteral("1007"));
+    addFingerprintRow(QStringLiteral("1007"), QStringLiteral("1007"), FpUnitSimulator::demoTemplate(1));
+    grant(20001, QStringLiteral("1007"), QStringLiteral("Time & Access"));
+    ASSERT_EQ(run({QStringLiteral("fp-units"), QStringLiteral("sync"), QStringLiteral("--unit"), QStringLiteral("20001")}).exitCode, 0);
+    ASSERT_EQ(first->staff().size(), 1);
+
+    fpmanager::StaffFingerprints staff(system(), cardHolders(), controller(), notifier);
+    fpmanager::StaffGrid grid;
+    ASSERT_TRUE(staff.load(grid, {}, fpmanager::UnitRegistry(system()).units().value()).ok());
+    ASSERT_TRUE(staff.setUnitId(grid, 0, QStringLiteral("77")).ok());
+
+    const CliRun synced = run({QStringLiteral("fp-units"), QStringLiteral("sync"), QStringLiteral("--unit"), QStringLiteral("20001")});
+    EXPECT_EQ(synced.exitCode, 0) << synced.err.toStdString();
+    ASSERT_EQ(first->staff().size(), 1);
+    EXPECT_EQ(first->staff().front().unitId, QStringLiteral("0077"));
+    EXPECT_EQ(first->templateOf(QStringLiteral("0077"), 0), FpUnitSimulator::demoTemplate(1));
 }
 
 TEST_F(FpUnitsCliTest, SyncOfOneUnitReportsItsFailure)

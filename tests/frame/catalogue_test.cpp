@@ -185,6 +185,7 @@ std::vector<ExpectedTable> tablesTheUpgradeKnows()
          true},
         {D::System, "fpAnzSec", {num("Clockid"), txt("staffno", 20), txt("aSecurity", 20)}, true},
         {D::System, "fpAnzSecTemp", {num("Clockid"), txt("staffno", 20), txt("aSecurity", 20)}, true},
+        {D::System, "fpAnzFormerId", {num("Clockid"), txt("staffno", 20), txt("aID", 4)}, true},
         {D::System,
          "AnvisDoorLock",
          {num("Clockid"), ts("Time1Start"), ts("Time1End"), ts("Time2Start"), ts("Time2End"), ts("Time3Start"), ts("Time3End")},

@@ -74,6 +74,23 @@ TEST_P(SiteDatabasesTest, MissingTemplateColumnIsTheOnlyAddition)
     EXPECT_EQ(again.upgradeLog().executed, QStringList());
 }
 
+TEST_P(SiteDatabasesTest, TheFormerUnitIdTableComesWithTheSiteAndTheUpgradeMakesItWhenMissing)
+{
+    {
+        SiteDatabases global(settings, notifier);
+        ASSERT_TRUE(global.create().ok());
+        EXPECT_TRUE(global.tableExists(ConnectionId::GlobalIDHR, QStringLiteral("fpAnzFormerId")).value());
+    }
+
+    // A site from before the table.
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("drop table fpAnzFormerId"));
+    SiteDatabases upgraded(settings, notifier);
+    ASSERT_TRUE(upgraded.create().ok());
+    EXPECT_EQ(upgraded.upgradeLog().executed,
+              QStringList{QStringLiteral("create table fpAnzFormerId (  Clockid integer, staffno varchar(20), aID varchar(4))")});
+    EXPECT_TRUE(upgraded.columnExists(ConnectionId::GlobalIDHR, QStringLiteral("FPANZFORMERID"), QStringLiteral("aid")).value());
+}
+
 TEST_P(SiteDatabasesTest, BrowsingIndexesComeWithTheSiteAndTheUpgradeAddsThoseMissing)
 {
     SiteDatabases global(settings, notifier);

@@ -54,6 +54,15 @@ Status setSiteCode(const Settings &settings, const QString &code)
     return siteSettings(settings).writeString(kSiteSettingsSection, kSiteCodeKey, code);
 }
 
+std::optional<QString> typedSiteCodeProblem(const QString &typed)
+{
+    if (!isPin(typed))
+        return kSiteCodeFourDigitsMessage;
+    if (typed.toInt() > 255)
+        return kSiteCodeRangeText;
+    return std::nullopt;
+}
+
 Result<QString> newCardPin(const Settings &settings)
 {
     const QString pin = siteSettings(settings).readString(kSiteSettingsSection, kNewCardPinKey, kDefaultNewCardPin).trimmed();

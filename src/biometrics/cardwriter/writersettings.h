@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace qorid::cardwriter {
 
@@ -37,6 +38,13 @@ Status setLastUsedPort(const Settings &settings, const QString &port);
 
 QString siteCode(const Settings &settings);
 Status setSiteCode(const Settings &settings, const QString &code);
+
+inline const QString kSiteCodeFourDigitsMessage = QStringLiteral("Please enter 4 digits, e.g. 0012");
+inline const QString kSiteCodeRangeText = QStringLiteral("Site code out of range, needs to be in range 0 - 255.");
+// Why a site code typed when asked for one is not taken: anything but four
+// digits (site code 12 is typed 0012), or a value of 256 or more. Nothing
+// when it is taken.
+std::optional<QString> typedSiteCodeProblem(const QString &typed);
 
 // The PIN of a card created for proximity writing: four digits, else an error.
 Result<QString> newCardPin(const Settings &settings);

@@ -25,6 +25,8 @@ constexpr TableStatement kTables[] = {
     {"AnvizUnits", "create table AnvizUnits (  Clockid integer, AIpAddress varchar(20), APort varchar(10), offline varchar(5), AName varchar(100))"},
     {"fpAnzSec", "create table fpAnzSec (  Clockid integer, staffno varchar(20), aSecurity varchar(20))"},
     {"fpAnzSecTemp", "create table fpAnzSecTemp (  Clockid integer, staffno varchar(20), aSecurity varchar(20))"},
+    // Unit IDs a unit may still hold for card-holders given another since.
+    {"fpAnzFormerId", "create table fpAnzFormerId (  Clockid integer, staffno varchar(20), aID varchar(4))"},
 };
 
 struct AddedColumn {

@@ -43,6 +43,8 @@ struct FingerprintTransfer::UnitJob {
     std::optional<QSet<QString>> staffOnUnit;
     int templatesSaved = 0;
     bool backupFailed = false;
+    QStringList formerIds;        // earlier unit IDs this unit may hold
+    QStringList formerIdsDeleted; // those it no longer holds
 };
 
 QString personCaption(const StaffRow &row) { return row.unitId + QStringLiteral(" - ") + row.forename + QLatin1Char(' ') + row.surname; }
@@ -129,8 +131,10 @@ std::vector<UnitOutcome> FingerprintTransfer::outcomesOf(const std::vector<std::
 std::vector<UnitOutcome> FingerprintTransfer::download(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
     auto jobs = makeJobs(units);
+    readFormerIds(jobs);
     runJobs(
         jobs, [this](UnitJob &job) { return downloadTo(job); }, progress);
+    forgetDeletedFormerIds(jobs);
     // "On Clock" shows what the unit read last holds, as when the units are
     // worked through one after another in the order chosen.
     for (const auto &job : jobs) {
@@ -140,6 +144,55 @@ std::vector<UnitOutcome> FingerprintTransfer::download(const std::vector<UnitCho
             row.onClock = job->staffOnUnit->contains(row.unitId) ? QStringLiteral("Yes") : QStringLiteral("No");
     }
     return outcomesOf(jobs);
+}
+
+void FingerprintTransfer::readFormerIds(std::vector<std::unique_ptr<UnitJob>> &jobs)
+{
+    if (!m_records || jobs.empty())
+        return;
+    const auto former = m_records->formerUnitIds();
+    if (!former) {
+        // The download itself can go on; the earlier IDs wait for the next one.
+        report(*jobs.front(), former.error());
+        return;
+    }
+    for (auto &job : jobs)
+        job->formerIds = former->value(job->unit.clockId);
+}
+
+void FingerprintTransfer::forgetDeletedFormerIds(std::vector<std::unique_ptr<UnitJob>> &jobs)
+{
+    for (auto &job : jobs) {
+        if (!m_records || job->formerIdsDeleted.isEmpty())
+            continue;
+        if (Status forgotten = m_records->forgetFormerUnitIds(job->unit.clockId, job->formerIdsDeleted); !forgotten)
+            report(*job, forgotten.error());
+    }
+}
+
+UnitTask<bool> FingerprintTransfer::deleteFormerIds(UnitJob &job)
+{
+    // Without the unit's list nothing is known to be deleted: the IDs stay
+    // remembered for the next download.
+    if (!job.staffOnUnit)
+        co_return true;
+    for (const QString &unitId : std::as_const(job.formerIds)) {
+        if (!job.staffOnUnit->contains(unitId)) {
+            job.formerIdsDeleted << unitId;
+            continue;
+        }
+        const UnitStatus removed = co_await exchange(*job.link, request::deleteEmployee(unitId));
+        if (removed == UnitStatus::Successful) {
+            job.staffOnUnit->remove(unitId);
+            job.formerIdsDeleted << unitId;
+            continue;
+        }
+        if (removed != UnitStatus::Cancelled)
+            report(job, statusText(removed) + QStringLiteral(" removing earlier ID ") + unitId);
+        if (unitLost(removed))
+            co_return false;
+    }
+    co_return true;
 }
 
 UnitTask<void> FingerprintTransfer::downloadTo(UnitJob &job)
@@ -166,6 +219,10 @@ UnitTask<void> FingerprintTransfer::downloadTo(UnitJob &job)
     if (stopRequested() || !co_await connectTo(*job.link, address))
         co_return;
     job.interruptible = false;
+    if (!co_await deleteFormerIds(job)) {
+        job.link->closeConnection();
+        co_return;
+    }
     m_progress->begin(job.lane, QStringLiteral("Downloading staff to ") + address, int(m_grid.rows.size()));
     for (const StaffRow &row : m_grid.rows) {
         m_progress->step(job.lane, personCaption(row));

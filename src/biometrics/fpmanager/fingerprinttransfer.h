@@ -68,10 +68,17 @@ public:
     // The keypad codes sent with each person; `fallback` for people without one.
     void setPins(QHash<QString, QString> pins, QString fallback);
 
+    // Where the download finds the unit IDs people held before "Set ID
+    // Number" gave them another, and forgets those it has deleted. Without
+    // it the download leaves earlier IDs on the units.
+    void useFormerUnitIds(const StaffFingerprints &records) { m_records = &records; }
+
     // "Send All Staff fingerprints": on each unit, everyone whose access
     // there is not "No Access" is added with their templates; people with "No
-    // Access" whom the unit holds are removed. Sets "On Clock" from the staff
-    // list of the last unit that could be read.
+    // Access" whom the unit holds are removed, and so is every earlier unit ID
+    // the unit holds (before anyone is added, as the ID may have been given
+    // to someone else since). Sets "On Clock" from the staff list of the last
+    // unit that could be read.
     std::vector<UnitOutcome> download(const std::vector<UnitChoice> &units, UnitProgress &progress);
     // "Send Selected Fingerprints": the selected people on each unit where
     // their access is not "No Access"; the selection is cleared afterwards.
@@ -99,6 +106,10 @@ private:
     static std::vector<UnitOutcome> outcomesOf(const std::vector<std::unique_ptr<UnitJob>> &jobs);
 
     fpunit::UnitTask<void> downloadTo(UnitJob &job);
+    // False when the unit stopped answering (reported).
+    fpunit::UnitTask<bool> deleteFormerIds(UnitJob &job);
+    void readFormerIds(std::vector<std::unique_ptr<UnitJob>> &jobs);
+    void forgetDeletedFormerIds(std::vector<std::unique_ptr<UnitJob>> &jobs);
     fpunit::UnitTask<void> enrolSelectedOn(UnitJob &job);
     fpunit::UnitTask<void> collectFrom(UnitJob &job, CollectScope scope, const StaffFingerprints &store, int &rowsStored);
     fpunit::UnitTask<void> compareWith(UnitJob &job, ComparisonReport &report, bool &reached);
@@ -119,6 +130,7 @@ private:
 
     UnitActivity &m_activity;
     StaffGrid &m_grid;
+    const StaffFingerprints *m_records = nullptr;
     QHash<QString, QString> m_pins;
     QString m_defaultPin;
     UnitProgress *m_progress = nullptr;

@@ -264,6 +264,18 @@ Status writeGrid(const Database &system, StaffGrid &loaded, const std::vector<Ca
 
 } // namespace
 
+QString removeFingerprintsQuestion(const StaffRow &row)
+{
+    const QString name = (row.forename + QLatin1Char(' ') + row.surname).trimmed();
+    return QStringLiteral("Remove the fingerprints and unit access of ") + row.staffNumber + (name.isEmpty() ? QString() : QLatin1Char(' ') + name)
+        + QLatin1Char('?');
+}
+
+QString masterUnitQuestion(const QString &unitName, int cardHolders)
+{
+    return QStringLiteral("Every card-holder (%1) will have access at %2. Make it the master unit?").arg(cardHolders).arg(unitName);
+}
+
 StaffFingerprints::StaffFingerprints(const Database &system, const Database &cardHolders, const Database &controller, Notifier &notifier)
     : m_system(system), m_cardHolders(cardHolders), m_controller(controller), m_notifier(notifier)
 {
@@ -303,6 +315,14 @@ Status StaffFingerprints::load(StaffGrid &grid, const StaffFilter &filter, const
             return written;
     }
     return written;
+}
+
+Result<int> StaffFingerprints::countListedCardHolders(const QDateTime &now) const
+{
+    const auto people = readCardHolders(m_cardHolders, StaffFilter{}, now);
+    if (!people)
+        return makeError(people.error());
+    return int(people->size());
 }
 
 Result<QHash<QString, QString>> StaffFingerprints::pins() const
@@ -348,6 +368,8 @@ Status StaffFingerprints::setUnitId(StaffGrid &grid, std::size_t row, const QStr
                 return makeError(kIdInUseMessage);
             if (afterCheck)
                 afterCheck();
+            if (Status remembered = rememberFormerUnitId(person.staffNumber, *input.unitId); !remembered)
+                return remembered;
             return m_system.execute(SqlQuery(QStringLiteral("update fpAnviz set aID = ? where staffno = ?"), {*input.unitId, person.staffNumber}));
         },
         kIdInUseMessage);
@@ -355,6 +377,69 @@ Status StaffFingerprints::setUnitId(StaffGrid &grid, std::size_t row, const QStr
         return stored;
     person.unitId = *input.unitId;
     return Status::success();
+}
+
+Status StaffFingerprints::rememberFormerUnitId(const QString &staffNumber, const QString &newUnitId) const
+{
+    const auto stored = m_system.scalar(SqlQuery(QStringLiteral("select aID from fpAnviz where staffno = ?"), {staffNumber}));
+    if (!stored)
+        return makeError(stored.error());
+    const QString formerId = stored->toString().trimmed();
+    // An ID given back is current again: nothing is to be deleted under it.
+    if (Status current =
+            m_system.execute(SqlQuery(QStringLiteral("delete from fpAnzFormerId where staffno = ? and aID = ?"), {staffNumber, newUnitId}));
+        !current)
+        return current;
+    if (formerId.isEmpty() || formerId == newUnitId)
+        return Status::success();
+    // Every unit, offline ones included: any of them may have been sent it.
+    auto units = m_system.query(SqlQuery(QStringLiteral("select Clockid from AnvizUnits where Clockid is not null")));
+    if (!units)
+        return makeError(units.error());
+    QList<int> clockIds;
+    while (units->next())
+        clockIds << units->value(0).toInt();
+    for (const int clockId : std::as_const(clockIds)) {
+        const auto known = m_system.scalar(SqlQuery(
+            QStringLiteral("select count(*) from fpAnzFormerId where Clockid = ? and staffno = ? and aID = ?"), {clockId, staffNumber, formerId}));
+        if (!known)
+            return makeError(known.error());
+        if (known->toLongLong() > 0)
+            continue;
+        if (Status added = m_system.execute(
+                SqlQuery(QStringLiteral("insert into fpAnzFormerId (Clockid, staffno, aID) values (?, ?, ?)"), {clockId, staffNumber, formerId}));
+            !added)
+            return added;
+    }
+    return Status::success();
+}
+
+Result<QHash<int, QStringList>> StaffFingerprints::formerUnitIds() const
+{
+    auto rows = m_system.query(SqlQuery(QStringLiteral("select Clockid, aID from fpAnzFormerId order by aID")));
+    if (!rows)
+        return makeError(rows.error());
+    QHash<int, QStringList> ids;
+    while (rows->next()) {
+        const QString unitId = rows->value(1).toString().trimmed();
+        QStringList &ofUnit = ids[rows->value(0).toInt()];
+        if (!unitId.isEmpty() && !ofUnit.contains(unitId))
+            ofUnit << unitId;
+    }
+    return ids;
+}
+
+Status StaffFingerprints::forgetFormerUnitIds(int clockId, const QStringList &unitIds) const
+{
+    return m_system.inTransaction([&]() -> Status {
+        for (const QString &unitId : unitIds) {
+            if (Status forgotten =
+                    m_system.execute(SqlQuery(QStringLiteral("delete from fpAnzFormerId where Clockid = ? and aID = ?"), {clockId, unitId}));
+                !forgotten)
+                return forgotten;
+        }
+        return Status::success();
+    });
 }
 
 Status StaffFingerprints::removeFingerprints(StaffGrid &grid, std::size_t row) const
@@ -372,6 +457,9 @@ Status StaffFingerprints::removeFingerprints(StaffGrid &grid, std::size_t row) c
     if (!removed)
         return removed;
     person.fingers = {};
+    // Without access rows the person reads as a fresh one on every unit.
+    for (std::size_t column = 0; column < grid.units.size() && column < person.access.size(); ++column)
+        person.access[column] = grid.units[column].master ? kAccessOnly : kNoAccess;
     return Status::success();
 }
 
@@ -400,6 +488,8 @@ Status StaffFingerprints::restoreFromFile(StaffGrid &grid, const QString &path) 
     const auto bytes = readTemplateFile(path);
     if (!bytes)
         return makeError(bytes.error());
+    if (bytes->isEmpty())
+        return makeError(kEmptyTemplateFileMessage);
     StaffRow restored = grid.rows[*row];
     restored.fingers[name.finger] = *bytes;
     if (Status stored = storeRestoredTemplates(restored); !stored)

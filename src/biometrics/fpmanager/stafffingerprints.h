@@ -32,6 +32,12 @@ struct StaffFilter {
     bool everyone = false;
 };
 
+// The question before "Remove Fingerprints": whose templates and access go.
+QString removeFingerprintsQuestion(const StaffRow &row);
+// The question before "Set as Master ": the master unit gives every
+// card-holder access.
+QString masterUnitQuestion(const QString &unitName, int cardHolders);
+
 class StaffFingerprints {
 public:
     StaffFingerprints(const Database &system, const Database &cardHolders, const Database &controller, Notifier &notifier);
@@ -48,6 +54,10 @@ public:
     Status load(StaffGrid &grid, const StaffFilter &filter, const std::vector<FingerprintUnit> &units,
                 const QDateTime &now = QDateTime::currentDateTime(), const std::function<void()> &afterRead = {});
 
+    // How many card-holders the staff page lists without a filter (everyone
+    // but visitors and leavers): those the master unit gives access.
+    Result<int> countListedCardHolders(const QDateTime &now = QDateTime::currentDateTime()) const;
+
     // The keypad code of every card-holder with one (CONTROLLER_EMP_INFO).
     Result<QHash<QString, QString>> pins() const;
 
@@ -56,8 +66,16 @@ public:
     // else at the same moment. `afterCheck` runs between the check that the
     // ID is free and its write (tests: another workstation acting then).
     Status setUnitId(StaffGrid &grid, std::size_t row, const QString &typed, const std::function<void()> &afterCheck = {}) const;
+    // "Set ID Number" leaves the earlier ID on the units until the next
+    // download: it is remembered for every unit (fpAnzFormerId) in the
+    // transaction that changes the ID. The IDs remembered per unit number.
+    Result<QHash<int, QStringList>> formerUnitIds() const;
+    // The download has deleted these IDs from the unit (or found it without them).
+    Status forgetFormerUnitIds(int clockId, const QStringList &unitIds) const;
+
     // "Remove Fingerprints": empties both templates and removes the
-    // person's access rows on every unit.
+    // person's access rows on every unit; the row's unit cells then show
+    // what the next load shows ("No Access", "Access Only" on the master).
     Status removeFingerprints(StaffGrid &grid, std::size_t row) const;
     // Templates read from a unit: stored in the fpAnviz row of the row's unit
     // ID (created when missing), and the person's access rows removed, as
@@ -72,6 +90,8 @@ public:
 
 private:
     Status storeTemplates(const StaffRow &row) const;
+    // Within the ID change's transaction.
+    Status rememberFormerUnitId(const QString &staffNumber, const QString &newUnitId) const;
 
     const Database &m_system;
     const Database &m_cardHolders;

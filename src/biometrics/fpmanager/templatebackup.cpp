@@ -122,24 +122,43 @@ Result<QByteArray> readTemplateFile(const QString &path)
 
 namespace qorid::fpmanager {
 
-Status backupStaffTemplates(const Settings &settings, const StaffGrid &grid, UnitProgress &progress)
+QString staffBackupMessage(const StaffBackup &backup)
 {
+    const QString files = backup.filesWritten == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(backup.filesWritten);
+    const QString how = backup.end == StaffBackup::End::Finished ? QStringLiteral("Backup finished: ")
+        : backup.end == StaffBackup::End::Cancelled              ? QStringLiteral("Backup cancelled: ")
+                                                                 : QStringLiteral("Backup stopped: ");
+    return how + files + QStringLiteral(" written to ") + backup.folder;
+}
+
+Result<StaffBackup> backupStaffTemplates(const Settings &settings, const StaffGrid &grid, UnitProgress &progress, const QDate &day)
+{
+    // Every file of the run goes into the day's folder.
+    const auto anyFile = backupFilePath(settings, QStringLiteral("0000"), 0, day);
+    if (!anyFile)
+        return makeError(anyFile.error());
+    StaffBackup backup;
+    backup.folder = QFileInfo(*anyFile).path() + QLatin1Char('/');
     progress.begin(0, QStringLiteral("Backup"), int(grid.rows.size()));
     for (const StaffRow &row : grid.rows) {
         progress.step(0, row.unitId);
-        if (progress.cancelRequested())
+        if (progress.cancelRequested()) {
+            backup.end = StaffBackup::End::Cancelled;
             break;
+        }
         if (row.unitId.isEmpty())
             continue;
         for (int finger = 0; finger < 2; ++finger) {
-            if (Status written = writeTemplateBackup(settings, row.unitId, finger, row.fingers[finger]); !written) {
+            if (Status written = writeTemplateBackup(settings, row.unitId, finger, row.fingers[finger], day); !written) {
                 progress.end(0);
-                return written;
+                backup.end = StaffBackup::End::Failed;
+                return makeError(written.error() + QStringLiteral("\n") + staffBackupMessage(backup));
             }
+            ++backup.filesWritten;
         }
     }
     progress.end(0);
-    return Status::success();
+    return backup;
 }
 
 } // namespace qorid::fpmanager

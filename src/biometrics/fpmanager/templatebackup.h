@@ -45,13 +45,32 @@ inline const QString kIncorrectFormatMessage = QStringLiteral("File in incorrect
 inline const QString kNoFingerNumberMessage = QStringLiteral("Unable to determine fingerprint Number");
 inline const QString kNoMatchingIdMessage = QStringLiteral("Unable to find matching ID");
 inline const QString kFileTooLargeMessage = QStringLiteral("The file is too large to be a fingerprint template");
+// Backup writes empty files for empty templates; restoring one would wipe a
+// stored template, so it is refused.
+inline const QString kEmptyTemplateFileMessage = QStringLiteral("The file holds no fingerprint");
 
 // Reads a backup file whole; an error for an unreadable or oversized file.
 Result<QByteArray> readTemplateFile(const QString &path);
 
+// What a staff backup wrote.
+struct StaffBackup {
+    enum class End {
+        Finished,
+        Cancelled,
+        Failed, // a file could not be written
+    };
+    QString folder; // the day's folder
+    int filesWritten = 0;
+    End end = End::Finished;
+};
+
+// The operator's closing message: the folder and the number of files.
+QString staffBackupMessage(const StaffBackup &backup);
+
 // "Backup": both templates of every row with a unit ID written to their
 // files (an empty template gives an empty file). Stops at the first file
 // that cannot be written, or when cancelled.
-Status backupStaffTemplates(const Settings &settings, const StaffGrid &grid, UnitProgress &progress);
+Result<StaffBackup> backupStaffTemplates(const Settings &settings, const StaffGrid &grid, UnitProgress &progress,
+                                         const QDate &day = QDate::currentDate());
 
 } // namespace qorid::fpmanager

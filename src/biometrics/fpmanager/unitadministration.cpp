@@ -69,39 +69,48 @@ Status UnitAdministration::deleteUnit(const FingerprintUnit &unit)
 
 NetworkChangeResult UnitAdministration::changeNetworkSettings(int clockId, const NetworkChange &change)
 {
-    logEvent(QStringLiteral("Changed Network setting  IP Address: ") + change.oldAddress + QStringLiteral(" -> ") + change.newAddress, 0);
-    const auto link = m_activity.newLink();
-    if (!link->openConnection(change.oldAddress))
-        return NetworkChangeResult::Failed;
-    const auto fail = [&](bool showDetails) {
+    // FP.log records what the unit took; what it refused is recorded as a
+    // failure, with the reason the operator was shown.
+    KeepingNotifier shown(m_activity.notifier());
+    const auto link = m_activity.newLink(&shown);
+    const QString addressChange = QStringLiteral("IP Address: ") + change.oldAddress + QStringLiteral(" -> ") + change.newAddress;
+    const auto fail = [&](const QString &attempted, bool showDetails) {
         link->closeConnection();
+        const QString reason = shown.shown.isEmpty() ? QStringLiteral("no answer") : shown.shown.last();
+        logEvent(QStringLiteral("Failed Network setting  ") + attempted + QStringLiteral(" (") + reason + QStringLiteral(")"), 0);
         if (showDetails)
             m_activity.showDetails();
         return NetworkChangeResult::Failed;
     };
+    if (!link->openConnection(change.oldAddress))
+        return fail(addressChange, false);
     if (change.gateway) {
-        logEvent(QStringLiteral("Changed Network setting  New Gateway: ") + *change.gateway, 1);
         if (!sendReported(*link, request::setGateway(*change.gateway), suffix::kSettingGateway))
-            return fail(true);
+            return fail(QStringLiteral("New Gateway: ") + *change.gateway, true);
+        logEvent(QStringLiteral("Changed Network setting  New Gateway: ") + *change.gateway, 1);
     }
     if (change.macAddress) {
-        logEvent(QStringLiteral("Changed MacAddress  New MacAddress: ") + *change.macAddress, 1);
         if (!sendReported(*link, request::setMacAddress(*change.macAddress), suffix::kSettingMacAddress))
-            return fail(true);
+            return fail(QStringLiteral("New MacAddress: ") + *change.macAddress, true);
+        logEvent(QStringLiteral("Changed MacAddress  New MacAddress: ") + *change.macAddress, 1);
     }
     if (change.subnetMask) {
-        logEvent(QStringLiteral("Changed Network setting  New Subway: ") + *change.subnetMask, 2);
         if (!sendReported(*link, request::setSubnetMask(*change.subnetMask), suffix::kSettingSubnet))
-            return fail(false);
+            return fail(QStringLiteral("New Subway: ") + *change.subnetMask, false);
+        logEvent(QStringLiteral("Changed Network setting  New Subway: ") + *change.subnetMask, 2);
     }
     if (change.newAddress == change.oldAddress) {
         link->closeConnection();
         return NetworkChangeResult::AddressKept;
     }
-    // The unit takes its new address without answering on the old one.
-    [[maybe_unused]] const UnitStatus sent = link->sendCommand(request::setIpAddress(change.newAddress));
+    // The unit takes its new address without answering on the old one: the
+    // request having gone out on a live connection is all there is to know.
+    const UnitStatus sent = link->sendCommand(request::setIpAddress(change.newAddress));
     link->closeConnection();
+    if (sent != UnitStatus::Successful)
+        return fail(addressChange, false);
     waitResponsively(addressChangeWaitMs(m_activity.settings()));
+    logEvent(QStringLiteral("Changed Network setting  ") + addressChange, 0);
     m_activity.notifier().inform(QStringLiteral("Successfully set new IP address"));
     if (Status stored = m_registry.storeAddress(clockId, change.newAddress); !stored) {
         m_activity.notifier().inform(stored.error());

@@ -67,6 +67,7 @@ void FingerprintManagerWindow::sendAllStaffFingerprints()
     fpmanager::FingerprintTransfer transfer(m_activity, m_grid);
     if (!prepareTransfer(transfer))
         return;
+    transfer.useFormerUnitIds(m_staff);
     UnitProgressDialog progress(this);
     [[maybe_unused]] const auto outcomes = transfer.download(*units, progress);
     m_model->refresh();
@@ -131,7 +132,7 @@ void FingerprintManagerWindow::setIdNumber()
 void FingerprintManagerWindow::removeFingerprints()
 {
     const auto row = currentStaffRow();
-    if (!row || !askWithCaption(this, QString(), QStringLiteral("Do you wish to remove these fingerprints?")))
+    if (!row || !askWithCaption(this, QString(), fpmanager::removeFingerprintsQuestion(m_grid.rows[*row])))
         return;
     if (Status removed = m_staff.removeFingerprints(m_grid, *row); !removed)
         showProblem(removed.error());
@@ -149,8 +150,8 @@ void FingerprintManagerWindow::backupTemplates()
 {
     BusyScope busy(*this);
     UnitProgressDialog progress(this);
-    if (Status written = fpmanager::backupStaffTemplates(m_context.settings(), m_grid, progress); !written)
-        showProblem(written.error());
+    const auto written = fpmanager::backupStaffTemplates(m_context.settings(), m_grid, progress);
+    showProblem(written ? fpmanager::staffBackupMessage(*written) : written.error());
 }
 
 void FingerprintManagerWindow::restoreTemplate()

@@ -77,6 +77,15 @@ void FingerprintManagerWindow::makeMaster()
     const auto unit = selectedUnit();
     if (!unit)
         return;
+    if (unit->state != fpmanager::UnitState::Master) {
+        const auto cardHolders = m_staff.countListedCardHolders();
+        if (!cardHolders) {
+            showProblem(cardHolders.error());
+            return;
+        }
+        if (!askWithCaption(this, QStringLiteral("QorID"), fpmanager::masterUnitQuestion(unit->name, *cardHolders)))
+            return;
+    }
     if (Status changed = m_registry.makeMaster(unit->clockId); !changed)
         showProblem(changed.error());
     reloadUnitGrid();

@@ -178,6 +178,9 @@ void addFingerprintUnitTables(Catalogue &c)
            memo("Finger7"), memo("Finger8"), memo("Finger9"), flag("ladmin"), text("aID", 4)});
     c.add(db, "fpAnzSec", {integer("Clockid"), staffNo("staffno"), text("aSecurity", 20)});
     c.add(db, "fpAnzSecTemp", {integer("Clockid"), staffNo("staffno"), text("aSecurity", 20)});
+    // A unit ID a unit may still hold for a card-holder who has since been
+    // given another: the next download to that unit deletes it.
+    c.add(db, "fpAnzFormerId", {integer("Clockid"), staffNo("staffno"), text("aID", 4)});
 
     // Three door-open windows per fingerprint unit.
     c.add(db, "AnvisDoorLock",
