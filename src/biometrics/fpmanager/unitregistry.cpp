@@ -131,7 +131,15 @@ Status UnitRegistry::update(int clockId, const UnitDetails &details) const
 
 Status UnitRegistry::remove(int clockId) const
 {
-    return m_system.execute(SqlQuery(QStringLiteral("delete from AnvizUnits where Clockid = ?"), {clockId}));
+    // A new unit takes the highest number + 1, which is this one's when it
+    // was the last: access rows left behind would pass to that unit.
+    return m_system.inTransaction([&]() -> Status {
+        for (const QString &table : {QStringLiteral("fpAnzSec"), QStringLiteral("fpAnzSecTemp")}) {
+            if (Status cleared = m_system.execute(SqlQuery(QStringLiteral("delete from %1 where Clockid = ?").arg(table), {clockId})); !cleared)
+                return cleared;
+        }
+        return m_system.execute(SqlQuery(QStringLiteral("delete from AnvizUnits where Clockid = ?"), {clockId}));
+    });
 }
 
 Status UnitRegistry::setOnline(int clockId, bool online) const

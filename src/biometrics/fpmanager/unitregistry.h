@@ -69,7 +69,8 @@ public:
     // at the same moment also gets.
     Result<int> add(const UnitDetails &details, const AfterNumberChosen &afterChosen = {}) const;
     Status update(int clockId, const UnitDetails &details) const;
-    // Only the unit's row goes: its access rows stay for a unit added back later.
+    // The unit's row goes with its access rows (fpAnzSec, fpAnzSecTemp), in
+    // one transaction: a unit added later may get the same number.
     Status remove(int clockId) const;
     // Online as "FALSE", offline as "TRUE" (as the online button writes).
     Status setOnline(int clockId, bool online) const;
