@@ -3,6 +3,7 @@
 
 #include "biometrics/terminals/simulatorlink.h"
 #include "biometrics/ui/biometricunitswindow.h"
+#include "frame/settings.h"
 #include "support/loggedinsite.h"
 #include "terminal-sim/simulatedterminal.h"
 #include "terminal-sim/terminalsimserver.h"
@@ -62,6 +63,16 @@ protected:
         QTest::mouseClick(button, Qt::LeftButton);
     }
     QStringList logLines(const BiometricUnitsWindow &window) const { return window.logBox()->toPlainText().split(u'\n'); }
+    // The first row as the register holds it.
+    Terminal frontTerminal() const
+    {
+        Terminal front;
+        front.clockId = 30001;
+        front.name = QStringLiteral("Front");
+        front.address = QStringLiteral("127.0.0.1");
+        front.port = QStringLiteral("4370");
+        return front;
+    }
 
     test::LoggedInSite site;
     sim::SimulatedTerminal device = sim::SimulatedTerminal::demo();
@@ -162,7 +173,7 @@ TEST_F(BiometricUnitsWindowTest, ANonNumericPortIsReportedAndNothingIsLogged)
     EXPECT_TRUE(window->logBox()->toPlainText().isEmpty());
 }
 
-TEST_F(BiometricUnitsWindowTest, TheWindowStaysPaintedAndRefusesExitWhileASlowTerminalAnswers)
+TEST_F(BiometricUnitsWindowTest, TheWindowStaysPaintedWithOnlyCancelOpenWhileASlowTerminalAnswers)
 {
     sim::TerminalSimServer server(device);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
@@ -174,22 +185,110 @@ TEST_F(BiometricUnitsWindowTest, TheWindowStaysPaintedAndRefusesExitWhileASlowTe
     selectRow(*window, 0);
 
     bool sawBusy = false;
-    bool stayedOpen = false;
+    bool cancelOffered = false;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!window->isBusy())
             return;
         sawBusy = !window->pages()->isEnabled();
-        window->reject();
-        stayedOpen = window->isVisible();
+        cancelOffered = window->cancelButton()->isEnabled();
         probe.stop();
     });
     probe.start(20);
     click(*window, QStringLiteral("cmdGetInfo"));
     EXPECT_TRUE(sawBusy);
-    EXPECT_TRUE(stayedOpen);
+    EXPECT_TRUE(cancelOffered);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->pages()->isEnabled());
+    EXPECT_FALSE(window->cancelButton()->isEnabled());
+    EXPECT_EQ(window->lastOperationEnd(), OperationEnd::Done);
     EXPECT_TRUE(logLines(*window).contains(QStringLiteral("Card number:4000777")));
+}
+
+TEST_F(BiometricUnitsWindowTest, SetTimeOnAStoppedTerminalSaysSoAndShowsTheLog)
+{
+    device.stopAfterRequests(0);
+    auto window = openWindow();
+    selectRow(*window, 0);
+    click(*window, QStringLiteral("cmdSetTime"));
+    Terminal front = frontTerminal();
+    EXPECT_EQ(site.notifier.errors, QStringList{failureMessage(front, QStringLiteral("Set Time"), kErrorNotConnected)});
+    EXPECT_TRUE(site.notifier.informed.isEmpty());
+    EXPECT_EQ(window->pages()->currentWidget(), window->page(QStringLiteral("tbsLog")));
+    EXPECT_EQ(window->lastOperationEnd(), OperationEnd::Failed);
+}
+
+TEST_F(BiometricUnitsWindowTest, ATerminalStoppingDuringGetUnitInfoGivesOneMessageAndTheLog)
+{
+    device.stopAfterRequests(12);
+    auto window = openWindow();
+    selectRow(*window, 0);
+    click(*window, QStringLiteral("cmdGetInfo"));
+    EXPECT_EQ(site.notifier.errors, QStringList{failureMessage(frontTerminal(), QStringLiteral("Get Unit Info"), kErrorConnectionLost)});
+    EXPECT_EQ(window->pages()->currentWidget(), window->page(QStringLiteral("tbsLog")));
+    EXPECT_FALSE(window->isBusy());
+    EXPECT_TRUE(window->pages()->isEnabled());
+    EXPECT_FALSE(logLines(*window).contains(QStringLiteral("Number of Employees:4")));
+}
+
+TEST_F(BiometricUnitsWindowTest, ALockDurationOutOfRangeIsRefusedWithAMessage)
+{
+    auto window = openWindow();
+    selectRow(*window, 0);
+    click(*window, QStringLiteral("cmdSetInfo"));
+    window->entry(QStringLiteral("edtLockDuration"))->setValue(-5);
+    for (const QString &button : {QStringLiteral("cmdUpdateLock"), QStringLiteral("cmdSetDefaults")}) {
+        site.notifier.informed.clear();
+        click(*window, button);
+        EXPECT_EQ(site.notifier.informed, QStringList{QStringLiteral("Lock Duration must be from 1 to 10; -5 was not sent.")});
+        EXPECT_EQ(window->pages()->currentWidget(), window->page(QStringLiteral("tbsSettings")));
+    }
+    EXPECT_EQ(device.option(5), 3);
+    EXPECT_TRUE(window->logBox()->toPlainText().isEmpty());
+}
+
+// A slow terminal behind the desktop program's own link, with a short reply
+// deadline from the settings: each way of cancelling stops Get Unit Info
+// between two requests and the window comes back.
+TEST_F(BiometricUnitsWindowTest, CancelEscAndTheCloseButtonStopASlowTerminal)
+{
+    sim::TerminalSimServer server(device);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    server.setReplyDelayMs(20);
+    const Status moved = site.connection(ConnectionId::GlobalProd)
+                             .execute(SqlQuery(QStringLiteral("update BIOUNITS set APORT = ?"), {QString::number(server.port())}));
+    ASSERT_TRUE(moved.ok());
+    ASSERT_TRUE(site.context->settings().qoridIni().writeInteger(kTerminalTimingsSection, kTerminalReplyWaitKey, 1000).ok());
+
+    enum class Way {
+        CancelButton,
+        Escape,
+        CloseButton
+    };
+    for (const Way way : {Way::CancelButton, Way::Escape, Way::CloseButton}) {
+        auto window = openWindow(defaultTerminalLinkFactory(site.context->settings()));
+        selectRow(*window, 0);
+        QTimer canceller;
+        QObject::connect(&canceller, &QTimer::timeout, [&] {
+            if (!window->isBusy() || window->logBox()->toPlainText().count(u'\n') < 5)
+                return;
+            canceller.stop();
+            EXPECT_TRUE(window->cancelButton()->isEnabled());
+            switch (way) {
+            case Way::CancelButton: QTest::mouseClick(window->cancelButton(), Qt::LeftButton); break;
+            case Way::Escape: QTest::keyClick(window.get(), Qt::Key_Escape); break;
+            case Way::CloseButton: window->close(); break;
+            }
+        });
+        canceller.start(10);
+        click(*window, QStringLiteral("cmdGetInfo"));
+        EXPECT_EQ(window->lastOperationEnd(), OperationEnd::Cancelled);
+        EXPECT_EQ(logLines(*window).last(), kCancelledLogLine);
+        EXPECT_FALSE(window->isBusy());
+        EXPECT_FALSE(window->cancelButton()->isEnabled());
+        EXPECT_TRUE(device.isEnabled());
+        EXPECT_EQ(window->isVisible(), way != Way::CloseButton);
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "biometrics/ui/terminaldetailsdialog.h"
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
+#include "frame/settings.h"
 #include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
@@ -57,10 +58,14 @@ public:
     explicit BusyScope(BiometricUnitsWindow &window) : m_window(window)
     {
         m_window.m_busy = true;
+        m_window.m_cancelRequested = false;
         m_window.m_pages->setEnabled(false);
+        m_window.m_cancel->setEnabled(true);
+        m_window.m_cancel->setFocus();
     }
     ~BusyScope()
     {
+        m_window.m_cancel->setEnabled(false);
         m_window.m_pages->setEnabled(true);
         m_window.m_busy = false;
     }
@@ -72,9 +77,9 @@ private:
     WaitCursor m_cursor;
 };
 
-TerminalLinkFactory defaultTerminalLinkFactory()
+TerminalLinkFactory defaultTerminalLinkFactory(const Settings &settings)
 {
-    return [] { return std::make_unique<SimulatorTerminalLink>(); };
+    return [settings] { return std::make_unique<SimulatorTerminalLink>(terminalReplyWaitMs(settings)); };
 }
 
 BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFactory makeLink, QWidget *parent)
@@ -89,6 +94,16 @@ BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFact
     m_pages->addTab(buildSettingsPage(), QStringLiteral("Settings"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
+    // Outside the pages, which are disabled while a terminal is worked on.
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setEnabled(false);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &BiometricUnitsWindow::cancelOperation);
+    auto *cancelRow = new QHBoxLayout;
+    cancelRow->addStretch(1);
+    cancelRow->addWidget(m_cancel);
+    layout->addLayout(cancelRow);
     setPageShown(kSettingsPage, false);
     m_pages->setCurrentWidget(page(kUnitsPage));
     resize(900, 520);
@@ -236,16 +251,32 @@ void BiometricUnitsWindow::showEvent(QShowEvent *event)
     reloadGrid();
 }
 
+void BiometricUnitsWindow::cancelOperation()
+{
+    if (!m_busy || m_cancelRequested)
+        return;
+    m_cancelRequested = true;
+    m_cancel->setEnabled(false);
+    appendLog(QStringLiteral("Cancelling after the request under way..."));
+}
+
 void BiometricUnitsWindow::reject()
 {
-    if (m_busy)
+    // Esc and "Exit" while a terminal is worked on: stop the operation; the
+    // window stays, showing how it ended.
+    if (m_busy) {
+        cancelOperation();
         return;
+    }
     QDialog::reject();
 }
 
 void BiometricUnitsWindow::closeEvent(QCloseEvent *event)
 {
     if (m_busy) {
+        // The window goes once the operation has stopped.
+        m_closeRequested = true;
+        cancelOperation();
         event->ignore();
         return;
     }
@@ -292,16 +323,25 @@ void BiometricUnitsWindow::appendLog(const QString &line) { m_log->appendPlainTe
 
 void BiometricUnitsWindow::showProblem(const QString &text) { m_context.notifier().inform(text); }
 
-void BiometricUnitsWindow::workOnSelected(const std::function<void(TerminalOperations &, const Terminal &)> &work)
+void BiometricUnitsWindow::workOnSelected(const std::function<OperationEnd(TerminalOperations &, const Terminal &)> &work)
 {
+    m_lastEnd.reset();
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    BusyScope busy(*this);
-    const std::unique_ptr<TerminalLink> link = m_makeLink();
-    TerminalOperations operations(
-        *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
-    work(operations, *terminal);
+    {
+        BusyScope busy(*this);
+        const std::unique_ptr<TerminalLink> link = m_makeLink();
+        TerminalOperations operations(
+            *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
+        operations.setShowLog([this] { showPage(kLogPage); });
+        operations.setCancelRequested([this] { return m_cancelRequested; });
+        m_lastEnd = work(operations, *terminal);
+    }
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        QDialog::reject();
+    }
 }
 
 // --- the "Units" page -------------------------------------------------------------
@@ -368,12 +408,14 @@ void BiometricUnitsWindow::resetTerminal()
     const int lockDuration = entry(QStringLiteral("edtLockDuration"))->value();
     showPage(kLogPage);
     workOnSelected([lockDuration](TerminalOperations &operations, const Terminal &selected) {
-        operations.writeDefaults(selected, lockDuration);
+        const OperationEnd defaults = operations.writeDefaults(selected, lockDuration);
+        if (defaults != OperationEnd::Done)
+            return defaults;
         // The clock is set whatever the row's online state: the operator
         // asked for this terminal to be reset.
         Terminal online = selected;
         online.state = TerminalState::Online;
-        operations.setTime(online);
+        return operations.setTime(online);
     });
 }
 
@@ -399,7 +441,7 @@ void BiometricUnitsWindow::setAddress()
 
 void BiometricUnitsWindow::setTime()
 {
-    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { operations.setTime(terminal); });
+    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { return operations.setTime(terminal); });
 }
 
 void BiometricUnitsWindow::requestDownload()
@@ -416,7 +458,7 @@ void BiometricUnitsWindow::readTerminal()
     if (!selectedTerminal())
         return;
     showPage(kLogPage);
-    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { operations.readTerminal(terminal); });
+    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { return operations.readTerminal(terminal); });
 }
 
 void BiometricUnitsWindow::showSettings()
@@ -440,14 +482,18 @@ void BiometricUnitsWindow::finishSettings()
 void BiometricUnitsWindow::writeDefaults()
 {
     const int lockDuration = entry(QStringLiteral("edtLockDuration"))->value();
-    workOnSelected([lockDuration](TerminalOperations &operations, const Terminal &terminal) { operations.writeDefaults(terminal, lockDuration); });
-    showPage(kLogPage);
+    workOnSelected(
+        [lockDuration](TerminalOperations &operations, const Terminal &terminal) { return operations.writeDefaults(terminal, lockDuration); });
+    if (m_lastEnd != OperationEnd::Refused)
+        showPage(kLogPage);
 }
 
 void BiometricUnitsWindow::updateSingleOption(const SingleOption &option, int value)
 {
-    workOnSelected([&option, value](TerminalOperations &operations, const Terminal &terminal) { operations.updateOption(terminal, option, value); });
-    showPage(kLogPage);
+    workOnSelected(
+        [&option, value](TerminalOperations &operations, const Terminal &terminal) { return operations.updateOption(terminal, option, value); });
+    if (m_lastEnd != OperationEnd::Refused)
+        showPage(kLogPage);
 }
 
 void BiometricUnitsWindow::updateLockDuration() { updateSingleOption(kLockDurationOption, entry(QStringLiteral("edtLockDuration"))->value()); }
