@@ -120,8 +120,9 @@ qorid::Status addCardHolders(const qorid::Database &cardHolders, const qorid::Da
                 return done;
             if (i % 2 != 0)
                 continue;
-            for (const QVariant &value : {QVariant(staffNo), QVariant(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))),
-                                          QVariant(QString::number(4000000 + i)), QVariant(finger), QVariant(finger), QVariant(QStringLiteral("False"))})
+            for (const QVariant &value :
+                 {QVariant(staffNo), QVariant(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0'))), QVariant(QString::number(4000000 + i)),
+                  QVariant(finger), QVariant(finger), QVariant(QStringLiteral("False"))})
                 print.addBindValue(value);
             if (qorid::Status done = exec(print); !done)
                 return done;
@@ -256,8 +257,7 @@ int main(int argc, char *argv[])
     for (const int size : sizes) {
         QElapsedTimer filling;
         filling.start();
-        if (const qorid::Status added =
-                addCardHolders(context.global().connection(qorid::ConnectionId::EmployeeID), controller, present, size);
+        if (const qorid::Status added = addCardHolders(context.global().connection(qorid::ConnectionId::EmployeeID), controller, present, size);
             !added) {
             out << "card-holders: " << added.error() << Qt::endl;
             return 1;

@@ -3,13 +3,17 @@
 
 #include "biometrics/terminals/simulatorlink.h"
 #include "biometrics/ui/biometricunitswindow.h"
+#include "biometrics/ui/unitdialogs.h"
+#include "fpmanagertestsupport.h"
 #include "frame/settings.h"
 #include "support/loggedinsite.h"
 #include "terminal-sim/simulatedterminal.h"
 #include "terminal-sim/terminalsimserver.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -203,6 +207,50 @@ TEST_F(BiometricUnitsWindowTest, TheWindowStaysPaintedWithOnlyCancelOpenWhileASl
     EXPECT_FALSE(window->cancelButton()->isEnabled());
     EXPECT_EQ(window->lastOperationEnd(), OperationEnd::Done);
     EXPECT_TRUE(logLines(*window).contains(QStringLiteral("Card number:4000777")));
+}
+
+// "Add" asks with the fingerprint units' details dialog, with the terminal's
+// type and unit type besides, and its own caption on the address message.
+TEST_F(BiometricUnitsWindowTest, AddAsksWithTheSharedDetailsDialogAndStoresTheTerminalOffline)
+{
+    auto window = openWindow();
+    test::ModalScript script({
+        [](QWidget *dialog) {
+            auto *details = qobject_cast<UnitDetailsDialog *>(dialog);
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(details->objectName(), QStringLiteral("frmUnitSetup"));
+            EXPECT_EQ(details->windowTitle(), QStringLiteral("Add Unit"));
+            EXPECT_EQ(details->portEdit()->text(), kDefaultTerminalPort);
+            EXPECT_EQ(details->nameEdit()->maxLength(), 100);
+            ASSERT_NE(details->typeBox(), nullptr);
+            EXPECT_EQ(details->typeBox()->objectName(), QStringLiteral("cboType"));
+            QTest::keyClicks(details->addressEdit(), QStringLiteral("10.0.0.256"));
+            QTest::keyClicks(details->nameEdit(), QStringLiteral("Car Park"));
+            details->typeBox()->setCurrentText(kProximityCardType);
+            QTest::keyClicks(details->unitTypeEdit(), QStringLiteral("F18"));
+            QTest::mouseClick(details->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+            ASSERT_TRUE(details->isVisible());
+            details->addressEdit()->setText(QStringLiteral("10.0.0.25"));
+            QTest::mouseClick(details->findChild<QPushButton *>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        },
+        [](QWidget *box) {
+            auto *message = qobject_cast<QMessageBox *>(box);
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->windowTitle(), QStringLiteral("QorID"));
+            EXPECT_EQ(message->text(), QStringLiteral("Invalid IP Address"));
+            QTest::mouseClick(message->button(QMessageBox::Ok), Qt::LeftButton);
+        },
+    });
+    click(*window, QStringLiteral("cmdAdd"));
+    EXPECT_TRUE(script.finished());
+    QTableWidget *grid = window->unitGrid();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("30003"));
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("10.0.0.25"));
+    EXPECT_EQ(grid->item(2, 3)->text(), QStringLiteral("Car Park"));
+    EXPECT_EQ(grid->item(2, 4)->text(), QStringLiteral("No"));
+    EXPECT_EQ(grid->item(2, 5)->text(), kProximityCardType);
+    EXPECT_EQ(grid->item(2, 6)->text(), QStringLiteral("F18"));
 }
 
 TEST_F(BiometricUnitsWindowTest, SetTimeOnAStoppedTerminalSaysSoAndShowsTheLog)

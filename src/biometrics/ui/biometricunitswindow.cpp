@@ -2,7 +2,7 @@
 
 #include "biometrics/fpmanager/unitregistry.h"
 #include "biometrics/terminals/simulatorlink.h"
-#include "biometrics/ui/terminaldetailsdialog.h"
+#include "biometrics/ui/unitdialogs.h"
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
 #include "frame/settings.h"
@@ -348,7 +348,7 @@ void BiometricUnitsWindow::workOnSelected(const std::function<OperationEnd(Termi
 
 void BiometricUnitsWindow::addTerminal()
 {
-    const auto details = TerminalDetailsDialog::ask(this, TerminalDetailsDialog::Purpose::Add, {});
+    const auto details = UnitDetailsDialog::askTerminal(this, UnitDetailsDialog::Purpose::Add, {});
     if (!details)
         return;
     if (const auto added = m_register.add(*details); !added)
@@ -361,8 +361,8 @@ void BiometricUnitsWindow::editTerminal()
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    const auto details = TerminalDetailsDialog::ask(this, TerminalDetailsDialog::Purpose::Edit,
-                                                    {terminal->address, terminal->port, terminal->name, terminal->type, terminal->unitType});
+    const auto details = UnitDetailsDialog::askTerminal(this, UnitDetailsDialog::Purpose::Edit,
+                                                        {terminal->address, terminal->port, terminal->name, terminal->type, terminal->unitType});
     if (!details)
         return;
     if (Status updated = m_register.update(terminal->clockId, *details); !updated)
