@@ -29,7 +29,8 @@ QVariantList DeviceRegister::detailValues(const RegisterDetails &details) const
 Result<std::vector<RegisterRow>> DeviceRegister::rows() const
 {
     const QStringList columns = QStringList{m_table.numberColumn, m_table.stateColumn} + detailColumns();
-    auto rows = m_db.query(SqlQuery(QStringLiteral("select %1 from %2 order by %3").arg(columns.join(QStringLiteral(", ")), m_table.table, m_table.numberColumn)));
+    auto rows = m_db.query(
+        SqlQuery(QStringLiteral("select %1 from %2 order by %3").arg(columns.join(QStringLiteral(", ")), m_table.table, m_table.numberColumn)));
     if (!rows)
         return makeError(rows.error());
     std::vector<RegisterRow> list;
@@ -53,8 +54,9 @@ Result<int> DeviceRegister::add(const RegisterDetails &details, const AfterNumbe
     // unique index on the number refuses one another workstation stored
     // meanwhile, and the insert is tried again with the next one.
     const QStringList columns = QStringList{m_table.numberColumn, m_table.stateColumn} + detailColumns();
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
-                               .arg(m_table.table, columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    const QString insert =
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(m_table.table, columns.join(QStringLiteral(", ")), QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
     const auto stored = storeFreshNumber(
         m_db,
         [&]() -> Result<qint64> {
@@ -63,7 +65,9 @@ Result<int> DeviceRegister::add(const RegisterDetails &details, const AfterNumbe
                 return makeError(highest.error());
             return nextNumberAbove(m_table.numberBase, highest->isNull() ? 0 : highest->toInt());
         },
-        [&](qint64 number) { return m_db.execute(SqlQuery(insert, QVariantList{static_cast<int>(number), m_table.addedState} + detailValues(details))); },
+        [&](qint64 number) {
+            return m_db.execute(SqlQuery(insert, QVariantList{static_cast<int>(number), m_table.addedState} + detailValues(details)));
+        },
         afterChosen);
     if (!stored)
         return makeError(stored.error());
@@ -75,8 +79,9 @@ Status DeviceRegister::update(int number, const RegisterDetails &details) const
     QStringList assignments;
     for (const QString &column : detailColumns())
         assignments << column + QStringLiteral(" = ?");
-    return m_db.execute(SqlQuery(QStringLiteral("update %1 set %2 where %3 = ?").arg(m_table.table, assignments.join(QStringLiteral(", ")), m_table.numberColumn),
-                                 detailValues(details) + QVariantList{number}));
+    return m_db.execute(
+        SqlQuery(QStringLiteral("update %1 set %2 where %3 = ?").arg(m_table.table, assignments.join(QStringLiteral(", ")), m_table.numberColumn),
+                 detailValues(details) + QVariantList{number}));
 }
 
 Status DeviceRegister::remove(int number) const

@@ -32,10 +32,18 @@ Result<std::vector<CardHolder>> readCardHolders(const Database &cardHolderDb, co
     auto rows = cardHolderDb.query(cardHolders);
     if (!rows)
         return makeError(rows.error());
+    // The columns are found once: looking each up by name on every row of a
+    // wide card-holder query costs more than reading it.
+    const QSqlRecord columns = rows->record();
+    const int staffNo = columns.indexOf(QStringLiteral("StaffNo"));
+    const int forename = columns.indexOf(QStringLiteral("Forenames"));
+    const int surname = columns.indexOf(QStringLiteral("Surname"));
+    if (staffNo < 0)
+        return makeError(QStringLiteral("The card-holder list has no column StaffNo"));
     std::vector<CardHolder> list;
     while (rows->next()) {
-        list.push_back({rows->value(QStringLiteral("StaffNo")).toString().trimmed(), rows->value(QStringLiteral("Forenames")).toString(),
-                        rows->value(QStringLiteral("Surname")).toString()});
+        list.push_back({rows->value(staffNo).toString().trimmed(), forename < 0 ? QString() : rows->value(forename).toString(),
+                        surname < 0 ? QString() : rows->value(surname).toString()});
     }
     return list;
 }
@@ -47,14 +55,15 @@ struct FingerprintRecord {
     bool admin = false;
 };
 
+// A row of kFingerprintColumns, by position.
 FingerprintRecord recordOf(const QSqlQuery &row)
 {
     FingerprintRecord record;
-    record.bioId = row.value(QStringLiteral("BioId")).toString().trimmed();
-    record.wiegandId = row.value(QStringLiteral("aCardNum")).toString().trimmed();
+    record.bioId = row.value(1).toString().trimmed();
+    record.wiegandId = row.value(2).toString().trimmed();
     for (int finger = 0; finger < kFingerCount; ++finger)
-        record.fingers[static_cast<std::size_t>(finger)] = row.value(QStringLiteral("finger%1").arg(finger)).toString();
-    record.admin = readFlag(row.value(QStringLiteral("ladmin")));
+        record.fingers[static_cast<std::size_t>(finger)] = row.value(3 + finger).toString();
+    record.admin = readFlag(row.value(3 + kFingerCount));
     return record;
 }
 
