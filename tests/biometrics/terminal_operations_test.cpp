@@ -174,7 +174,9 @@ TEST_F(TerminalOperationsTest, ACancelStopsBeforeTheNextRequestAndGivesTheKeypad
     ops.setShowLog([&logShown] { ++logShown; });
     ops.setCancelRequested([&requestsBeforeCancel] { return requestsBeforeCancel-- <= 0; });
     EXPECT_EQ(ops.readTerminal(terminal()), OperationEnd::Cancelled);
-    EXPECT_EQ(log.filter(QStringLiteral("not read")).size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("not read")).isEmpty()) << log.join(u'\n').toStdString(); // nothing sent after the cancel
+    EXPECT_EQ(log.at(3), QStringLiteral("Language: English"));
+    EXPECT_EQ(log.at(4), QStringLiteral("Device Disconnected."));
     EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Device Disconnected."), kCancelledLogLine}));
     EXPECT_TRUE(device.isEnabled());
     EXPECT_EQ(device.refreshCount(), 0);

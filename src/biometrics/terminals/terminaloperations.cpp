@@ -364,7 +364,7 @@ OperationEnd TerminalOperations::readTerminal(const Terminal &terminal)
             break;
         if (const auto value = m_link.readOption(kMachineNumber, option))
             m_log(optionLogLine(option, *value));
-        else
+        else if (!m_link.lastCallBlocked())
             m_log(optionLabel(option) + notReadText());
     }
     if (m_link.stopped()) {

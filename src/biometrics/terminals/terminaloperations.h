@@ -98,6 +98,8 @@ public:
     // The code that stopped the operation; 0 while it may go on.
     int stopCode() const { return m_stopCode; }
     bool stopped() const { return m_stopCode != 0; }
+    // Whether the last call was not sent at all (stopped before it).
+    bool lastCallBlocked() const { return m_blocked; }
 
     void enableDevice(int machine, bool enabled) override;
     std::optional<int> readOption(int machine, int option) override;
