@@ -303,6 +303,10 @@ TEST_F(TerminalOperationsTest, FailedOptionReadsAreNotShownAsValues)
     operations().readTerminal(terminal());
     EXPECT_EQ(log.at(5), QStringLiteral("Lock Duration: not read (ErrorNo.=3)"));
     EXPECT_TRUE(log.contains(QStringLiteral("! ReadUserList ErrorNo.=3")));
+    // A user list the terminal refuses is a failed operation, told with
+    // what the code means; options it lacks are only logged.
+    EXPECT_EQ(notifier.errors, QStringList{failureMessage(terminal(), QStringLiteral("Get Unit Info (reading the user list)"), 3)});
+    EXPECT_TRUE(notifier.errors.value(0).endsWith(QStringLiteral("the terminal's memory is full (error 3).")));
 }
 
 TEST_F(TerminalOperationsTest, SetDefaultsWritesTheTableAndLogsTheReadBacksInOrder)
