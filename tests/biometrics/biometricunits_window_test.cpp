@@ -194,7 +194,8 @@ TEST_F(BiometricUnitsWindowTest, TheWindowStaysPaintedWithOnlyCancelOpenWhileASl
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (!window->isBusy())
             return;
-        sawBusy = !window->pages()->isEnabled();
+        sawBusy = !window->page(QStringLiteral("tbsUnits"))->isEnabled() && !window->page(QStringLiteral("tbsSettings"))->isEnabled()
+            && window->logBox()->isEnabled();
         cancelOffered = window->cancelButton()->isEnabled();
         probe.stop();
     });
@@ -203,7 +204,7 @@ TEST_F(BiometricUnitsWindowTest, TheWindowStaysPaintedWithOnlyCancelOpenWhileASl
     EXPECT_TRUE(sawBusy);
     EXPECT_TRUE(cancelOffered);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->pages()->isEnabled());
+    EXPECT_TRUE(window->page(QStringLiteral("tbsUnits"))->isEnabled());
     EXPECT_FALSE(window->cancelButton()->isEnabled());
     EXPECT_EQ(window->lastOperationEnd(), OperationEnd::Done);
     EXPECT_TRUE(logLines(*window).contains(QStringLiteral("Card number:4000777")));
@@ -275,7 +276,7 @@ TEST_F(BiometricUnitsWindowTest, ATerminalStoppingDuringGetUnitInfoGivesOneMessa
     EXPECT_EQ(site.notifier.errors, QStringList{failureMessage(frontTerminal(), QStringLiteral("Get Unit Info"), kErrorConnectionLost)});
     EXPECT_EQ(window->pages()->currentWidget(), window->page(QStringLiteral("tbsLog")));
     EXPECT_FALSE(window->isBusy());
-    EXPECT_TRUE(window->pages()->isEnabled());
+    EXPECT_TRUE(window->page(QStringLiteral("tbsUnits"))->isEnabled());
     EXPECT_FALSE(logLines(*window).contains(QStringLiteral("Number of Employees:4")));
 }
 

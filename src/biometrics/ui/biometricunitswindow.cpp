@@ -51,22 +51,23 @@ const QString kResetQuestion = QStringLiteral("Are you sure you wish to reset th
 
 } // namespace
 
-// Disables the pages while a terminal is worked on, so that the events the
-// waits let through cannot start a second operation; the window stays painted.
+// Disables the pages with buttons while a terminal is worked on, so that the
+// events the waits let through cannot start a second operation; the window
+// stays painted, the log can be read and scrolled, and Cancel is offered.
 class BiometricUnitsWindow::BusyScope {
 public:
     explicit BusyScope(BiometricUnitsWindow &window) : m_window(window)
     {
         m_window.m_busy = true;
         m_window.m_cancelRequested = false;
-        m_window.m_pages->setEnabled(false);
+        m_window.setOperationPagesEnabled(false);
         m_window.m_cancel->setEnabled(true);
         m_window.m_cancel->setFocus();
     }
     ~BusyScope()
     {
         m_window.m_cancel->setEnabled(false);
-        m_window.m_pages->setEnabled(true);
+        m_window.setOperationPagesEnabled(true);
         m_window.m_busy = false;
     }
     BusyScope(const BusyScope &) = delete;
@@ -232,6 +233,12 @@ bool BiometricUnitsWindow::isPageShown(const QString &objectName) const { return
 QPushButton *BiometricUnitsWindow::button(const QString &objectName) const { return findChild<QPushButton *>(objectName); }
 
 QSpinBox *BiometricUnitsWindow::entry(const QString &objectName) const { return findChild<QSpinBox *>(objectName); }
+
+void BiometricUnitsWindow::setOperationPagesEnabled(bool enabled)
+{
+    page(kUnitsPage)->setEnabled(enabled);
+    page(kSettingsPage)->setEnabled(enabled);
+}
 
 void BiometricUnitsWindow::setPageShown(const QString &objectName, bool shown) { m_pages->setTabVisible(m_pages->indexOf(page(objectName)), shown); }
 

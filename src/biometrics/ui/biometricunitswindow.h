@@ -7,7 +7,7 @@
 // selected terminal; shown by "Set Unit Info"). The work is done by
 // TerminalOperations over a TerminalLink the factory makes, so another way
 // of reaching terminals needs no change here. While a terminal is worked on
-// the pages are disabled and the wait cursor shows; the window keeps
+// the pages with buttons are disabled and the wait cursor shows; the window keeps
 // painting, and "Cancel", Esc or the close button stop the operation before
 // its next request (the close button then closes the window). A failed
 // operation brings the "Log" page into view.
@@ -78,6 +78,8 @@ private:
     std::optional<terminals::Terminal> selectedTerminal() const;
     void updateOnlineCaption();
     void setPageShown(const QString &objectName, bool shown);
+    // The "Units" and "Settings" pages (every button that starts an operation).
+    void setOperationPagesEnabled(bool enabled);
     void showPage(const QString &objectName);
     void appendLog(const QString &line);
     void showProblem(const QString &text);
