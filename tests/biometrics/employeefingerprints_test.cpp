@@ -12,6 +12,7 @@
 #include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 
@@ -151,6 +152,24 @@ TEST_P(EmployeeFingerprintsTest, GridShowsRecordsCardsAndOnlineTerminals)
     EXPECT_TRUE(cy.wiegandId.isEmpty());
 }
 
+TEST_P(EmployeeFingerprintsTest, AccessRowsOfOtherTerminalsAndUnlistedCardHoldersArePassedOver)
+{
+    run(prod(),
+        SqlQuery(QStringLiteral("insert into bioSEC (CLOCKID, STAFFNO, ASECURITY) values (?, ?, ?)"),
+                 {2, QStringLiteral("100"), QStringLiteral("Time Only")})); // an offline terminal
+    run(prod(),
+        SqlQuery(QStringLiteral("insert into bioSEC (CLOCKID, STAFFNO, ASECURITY) values (?, ?, ?)"),
+                 {1, QStringLiteral("999"), QStringLiteral("Access Only")})); // not a card-holder
+    run(prod(),
+        SqlQuery(QStringLiteral("insert into bioSEC (CLOCKID, STAFFNO, ASECURITY) values (?, ?, ?)"),
+                 {1, QStringLiteral("300"), QStringLiteral("Time & Access")}));
+    const EmployeeFingerprintGrid grid = load();
+    ASSERT_EQ(grid.rows.size(), 3u);
+    EXPECT_EQ(grid.rows.at(0).access, std::vector<QString>{kNoAccess});
+    EXPECT_EQ(grid.rows.at(2).access, std::vector<QString>{QStringLiteral("Time & Access")});
+    EXPECT_EQ(grid.rowOfStaffNo.at(QStringLiteral("300")), 2u);
+}
+
 TEST_P(EmployeeFingerprintsTest, SetBioIdStoresPaddedUniqueIdentifiers)
 {
     const EmployeeFingerprintGrid grid = load();
@@ -220,7 +239,11 @@ protected:
         return window;
     }
     void click(EmployeeFingerprintsWindow &window, const QString &name) { QTest::mouseClick(window.button(name), Qt::LeftButton); }
-    void selectRow(EmployeeFingerprintsWindow &window, int row) { window.grid()->setCurrentCell(row, EmployeeFingerprintsWindow::kStaffNoColumn); }
+    void selectRow(EmployeeFingerprintsWindow &window, int row)
+    {
+        window.grid()->setCurrentIndex(window.grid()->model()->index(row, EmployeeFingerprintsWindow::kStaffNoColumn));
+    }
+    static QString cell(const EmployeeFingerprintsWindow &window, int row, int column) { return window.model().cellText(row, column); }
 
     std::deque<QString> answers;
     QStringList asked;
@@ -233,10 +256,15 @@ TEST_P(EmployeeFingerprintsWindowTest, OpeningAsksForASiteCodeUntilOneFits)
     auto window = openWindow();
     EXPECT_EQ(asked.size(), 3);
     EXPECT_EQ(cardwriter::siteCode(site.context->settings()), QStringLiteral("0123"));
-    EXPECT_EQ(window->grid()->rowCount(), 3);
+    EXPECT_EQ(window->grid()->model()->rowCount(), 3);
     EXPECT_TRUE(window->grid()->isColumnHidden(EmployeeFingerprintsWindow::kFirstFingerColumn));
     EXPECT_TRUE(window->grid()->isColumnHidden(EmployeeFingerprintsWindow::kWiegandIdColumn));
-    EXPECT_EQ(window->grid()->horizontalHeaderItem(EmployeeFingerprintsWindow::kFirstTerminalColumn)->text(), QStringLiteral("Gate"));
+    EXPECT_EQ(window->grid()->model()->headerData(EmployeeFingerprintsWindow::kFirstTerminalColumn, Qt::Horizontal), QStringLiteral("Gate"));
+    EXPECT_EQ(window->grid()->model()->headerData(EmployeeFingerprintsWindow::kFirstTerminalColumn, Qt::Horizontal, Qt::UserRole), 1);
+    EXPECT_EQ(cell(*window, 1, EmployeeFingerprintsWindow::kFirstTerminalColumn), QStringLiteral("Access Only"));
+    EXPECT_EQ(cell(*window, 0, EmployeeFingerprintsWindow::kAdminColumn), QStringLiteral("Yes"));
+    EXPECT_EQ(cell(*window, 0, EmployeeFingerprintsWindow::kFingerCountColumn), QStringLiteral("2"));
+    EXPECT_EQ(cell(*window, 0, EmployeeFingerprintsWindow::kFirstFingerColumn + 3), QStringLiteral("t3"));
 
     click(*window, QStringLiteral("cmdHideFPs"));
     EXPECT_FALSE(window->grid()->isColumnHidden(EmployeeFingerprintsWindow::kFirstFingerColumn));
@@ -260,7 +288,7 @@ TEST_P(EmployeeFingerprintsWindowTest, SetBioIdShowsTheMessagesAndStoresTheNewId
     answers = {QStringLiteral("42")};
     click(*window, QStringLiteral("cmdSetBioID"));
     EXPECT_EQ(storedBioId(QStringLiteral("100")), QStringLiteral("00042"));
-    EXPECT_EQ(window->grid()->item(0, EmployeeFingerprintsWindow::kBioIdColumn)->text(), QStringLiteral("00042"));
+    EXPECT_EQ(cell(*window, 0, EmployeeFingerprintsWindow::kBioIdColumn), QStringLiteral("00042"));
 }
 
 TEST_P(EmployeeFingerprintsWindowTest, WriteCardHandsTheIdentifierAndSiteCodeToTheWriter)

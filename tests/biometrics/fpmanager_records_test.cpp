@@ -64,6 +64,25 @@ TEST_P(FingerprintRecordsTest, TheSchemaStepCreatesWhatIsMissingOnce)
     EXPECT_EQ(count(system(), QStringLiteral("select count(*) from tables where upper(TABLENAME) = 'VISITORS'")), 1);
 }
 
+TEST_P(FingerprintRecordsTest, ADeletedUnitTakesItsAccessRowsAlongAndTheNextUnitStartsClean)
+{
+    const UnitRegistry registry(system());
+    const int gate = registry.add({QStringLiteral("10.0.0.1"), QStringLiteral("5010"), QStringLiteral("Main Gate")}).value();
+    const int laboratory = registry.add({QStringLiteral("10.0.0.2"), QStringLiteral("5010"), QStringLiteral("Laboratory")}).value();
+    grant(gate, QStringLiteral("1007"), QStringLiteral("Time & Access"));
+    grant(laboratory, QStringLiteral("1007"), QStringLiteral("Access Only"));
+    run(system(),
+        SqlQuery(QStringLiteral("insert into fpAnzSecTemp (Clockid, staffno, aSecurity) values (?, ?, ?)"),
+                 {laboratory, QStringLiteral("1017"), QStringLiteral("Access Only")}));
+
+    ASSERT_TRUE(registry.remove(laboratory).ok());
+    const int carPark = registry.add({QStringLiteral("10.0.0.3"), QStringLiteral("5010"), QStringLiteral("Car Park")}).value();
+    EXPECT_EQ(carPark, laboratory); // the numbering stays highest + 1
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSec where Clockid = ?"), {carPark}), 0);
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSecTemp where Clockid = ?"), {carPark}), 0);
+    EXPECT_EQ(accessOf(gate, QStringLiteral("1007")), QStringLiteral("Time & Access"));
+}
+
 TEST_P(FingerprintRecordsTest, UnitsAreNumberedFrom20001AndChangeState)
 {
     const UnitRegistry registry(system());

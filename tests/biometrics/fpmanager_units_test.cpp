@@ -1,6 +1,7 @@
 // Unit registry operations and unit settings against simulated units: what
 // each button sends, in which order, and what FP.log records.
 
+#include "biometrics/fpmanager/stafffingerprints.h"
 #include "biometrics/fpmanager/unitadministration.h"
 #include "biometrics/fpmanager/unitsettings.h"
 #include "biometrics/fpunit/fplog.h"
@@ -82,8 +83,39 @@ TEST_F(UnitOperationsTest, EditAndDeleteAreLoggedAndSendNothing)
     ASSERT_TRUE(administration.deleteUnit(after).ok());
     EXPECT_EQ(fpLog().readString(QStringLiteral("15/03/2024 10:20:30"), QStringLiteral("Message0")),
               QStringLiteral("Deleted Clock Name: Yard IP Address: 10.0.0.2"));
-    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSec")), 1); // the access rows stay
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSec")), 0); // the access rows go with it
     EXPECT_TRUE(unit->requests().isEmpty());
+}
+
+TEST_F(UnitOperationsTest, AUnitAddedAfterADeletionHoldsNoInheritedAccess)
+{
+    addCardHolder(QStringLiteral("1007"));
+    addCardHolder(QStringLiteral("1017"), QStringLiteral("Bea"));
+    addUnit(20001, QStringLiteral("10.0.0.1"), QStringLiteral("False"), QStringLiteral("Main Gate"));
+    addUnit(20002, QStringLiteral("10.0.0.2"), QStringLiteral("False"), QStringLiteral("Laboratory"));
+    grant(20002, QStringLiteral("1007"), QStringLiteral("Access Only"));
+    grant(20002, QStringLiteral("1017"), QStringLiteral("Access Only"));
+    grant(20001, QStringLiteral("1007"), QStringLiteral("Time & Access"));
+    run(system(),
+        SqlQuery(QStringLiteral("insert into fpAnzSecTemp (Clockid, staffno, aSecurity) values (?, ?, ?)"),
+                 {20002, QStringLiteral("1017"), QStringLiteral("Access Only")}));
+
+    ASSERT_TRUE(administration.deleteUnit(registry.unit(20002).value()).ok());
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSec where Clockid = 20002")), 0);
+    EXPECT_EQ(count(system(), QStringLiteral("select count(*) from fpAnzSecTemp where Clockid = 20002")), 0);
+    EXPECT_EQ(accessOf(20001, QStringLiteral("1007")), QStringLiteral("Time & Access")); // another unit's rows stay
+
+    // The simulated unit answers, so the new unit comes online at once with
+    // the deleted unit's number.
+    const int carPark = administration.addUnit({address(), QStringLiteral("5010"), QStringLiteral("Car Park")}).value();
+    ASSERT_EQ(carPark, 20002);
+    StaffGrid grid;
+    ASSERT_TRUE(StaffFingerprints(system(), cardHolders(), controller(), notifier).load(grid, {}, registry.units().value()).ok());
+    ASSERT_EQ(grid.units.size(), 2u);
+    ASSERT_EQ(grid.units.at(1).clockId, carPark);
+    for (const StaffRow &row : grid.rows)
+        EXPECT_EQ(row.access.at(1), kNoAccess) << row.staffNumber.toStdString();
+    EXPECT_EQ(accessOf(carPark, QStringLiteral("1007")), kNoAccess);
 }
 
 TEST_F(UnitOperationsTest, NetworkSettingsGoInOrderAndTheAddressLast)

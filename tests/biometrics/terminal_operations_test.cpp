@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace qorid;
 using namespace qorid::terminals;
 
@@ -63,12 +65,16 @@ TEST_F(TerminalOperationsTest, SetTimeLogsTheTerminalClockAndDisconnects)
     EXPECT_EQ(device.refreshCount(), 1);
 }
 
-TEST_F(TerminalOperationsTest, SetTimeFailuresLogTheErrorCodes)
+TEST_F(TerminalOperationsTest, SetTimeFailuresLogTheErrorCodesAndNameTheTerminal)
 {
     device.failWith(sim::TerminalOperation::SetClock, 6);
-    operations().setTime(terminal());
-    EXPECT_EQ(notifier.informed, QStringList{kTimeNotSetMessage});
+    EXPECT_EQ(operations().setTime(terminal()), OperationEnd::Failed);
+    EXPECT_TRUE(notifier.informed.isEmpty());
+    EXPECT_EQ(notifier.errors, QStringList{kTimeNotSetMessage + QStringLiteral("\n") + failureMessage(terminal(), QStringLiteral("Set Time"), 6)});
+    EXPECT_TRUE(notifier.errors.value(0).endsWith(
+        QStringLiteral("Set Time failed on terminal 30001 \"Gate\" (127.0.0.1:4370): the terminal is busy with another request (error 6).")));
     EXPECT_TRUE(log.contains(QStringLiteral("! SetDeviceTime ErrorNo.=6")));
+    notifier.errors.clear();
 
     log.clear();
     notifier.informed.clear();
@@ -78,10 +84,138 @@ TEST_F(TerminalOperationsTest, SetTimeFailuresLogTheErrorCodes)
     EXPECT_EQ(notifier.informed, QStringList{kTimeSetMessage});
     EXPECT_TRUE(log.contains(QStringLiteral("! GetDeviceTime ErrorNo.=7")));
 
+    EXPECT_TRUE(notifier.errors.isEmpty()); // the time was set; only its read-back failed
+
     log.clear();
     device.failWith(sim::TerminalOperation::Connect, 4);
     operations().setTime(terminal());
     EXPECT_EQ(log, (QStringList{QStringLiteral("setting time for 30001"), QStringLiteral("! ConnectDevice ErrorNo.=4")}));
+    EXPECT_EQ(notifier.errors, QStringList{failureMessage(terminal(), QStringLiteral("Set Time"), 4)});
+}
+
+TEST(TerminalErrors, EveryCodeHasAMeaningForTheOperator)
+{
+    struct Case {
+        int code;
+        const char *meaning;
+        bool endsTheOperation;
+    };
+    const Case cases[] = {
+        {kTerminalNoData, "the terminal holds no data of that kind", false},
+        {kTerminalNoSuchOption, "the terminal has no such option", false},
+        {kErrorNotConnected, "the terminal cannot be reached", true},
+        {kErrorTimedOut, "the terminal did not answer in time", true},
+        {kErrorConnectionLost, "the connection to the terminal was lost", true},
+        {kErrorBadReply, "the terminal's answer could not be understood", true},
+        {kErrorCancelled, "cancelled by the operator", true},
+        {987, "an error the terminal did not explain", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(errorMeaning(c.code), QString::fromLatin1(c.meaning)) << c.code;
+        EXPECT_EQ(endsTheOperation(c.code), c.endsTheOperation) << c.code;
+    }
+    Terminal unnamed;
+    unnamed.clockId = 30007;
+    unnamed.address = QStringLiteral("10.1.1.9");
+    unnamed.port = QStringLiteral("4370");
+    EXPECT_EQ(failureMessage(unnamed, QStringLiteral("Get Unit Info"), kTerminalNoData),
+              QStringLiteral("Get Unit Info failed on terminal 30007 (10.1.1.9:4370): the terminal holds no data of that kind (error 5)."));
+}
+
+// A terminal that stops part-way: every operation ends at once with one
+// message naming the terminal, the operation and the lost connection, and
+// the log is brought into view.
+TEST_F(TerminalOperationsTest, ATerminalThatStopsMidOperationIsReportedOnceAndNothingMoreIsSent)
+{
+    struct Case {
+        const char *operation;
+        std::function<OperationEnd(TerminalOperations &, const Terminal &)> run;
+    };
+    const Case cases[] = {
+        {"Get Unit Info", [](TerminalOperations &ops, const Terminal &t) { return ops.readTerminal(t); }},
+        {"Set Defaults (option 18)", [](TerminalOperations &ops, const Terminal &t) { return ops.writeDefaults(t, 4); }},
+        {"Update 1:N Threshold", [](TerminalOperations &ops, const Terminal &t) { return ops.updateOption(t, kOneToManyOption, 50); }},
+        {"Set Time", [](TerminalOperations &ops, const Terminal &t) { return ops.setTime(t); }},
+    };
+    // Get Unit Info stops among the options; Set Defaults at the write of
+    // option 18; the update at its read-back; Set Time at its clock
+    // read-back, which is no failure: the time was set.
+    const int stopAfter[] = {10, 5, 1, 1};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        sim::SimulatedTerminal stopping;
+        stopping.stopAfterRequests(stopAfter[i]);
+        sim::SimulatedTerminalLink stoppingLink(stopping);
+        test::RecordingNotifier told;
+        QStringList lines;
+        int logShown = 0;
+        TerminalOperations ops(
+            stoppingLink, [&lines](const QString &line) { lines << line; }, told);
+        ops.setShowLog([&logShown] { ++logShown; });
+        const OperationEnd end = c.run(ops, terminal());
+        if (QLatin1String(c.operation) == QLatin1String("Set Time")) {
+            EXPECT_EQ(end, OperationEnd::Done);
+            EXPECT_TRUE(lines.contains(QStringLiteral("! GetDeviceTime ErrorNo.=%1").arg(kErrorConnectionLost)));
+            continue;
+        }
+        EXPECT_EQ(end, OperationEnd::Failed) << c.operation;
+        EXPECT_EQ(told.errors, QStringList{failureMessage(terminal(), QLatin1String(c.operation), kErrorConnectionLost)}) << c.operation;
+        EXPECT_EQ(logShown, 1) << c.operation;
+        EXPECT_EQ(lines.filter(QStringLiteral("ErrorNo.=")).size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("Device Disconnected.")) << c.operation;
+    }
+}
+
+TEST_F(TerminalOperationsTest, ACancelStopsBeforeTheNextRequestAndGivesTheKeypadBack)
+{
+    int requestsBeforeCancel = 5;
+    auto ops = operations();
+    int logShown = 0;
+    ops.setShowLog([&logShown] { ++logShown; });
+    ops.setCancelRequested([&requestsBeforeCancel] { return requestsBeforeCancel-- <= 0; });
+    EXPECT_EQ(ops.readTerminal(terminal()), OperationEnd::Cancelled);
+    EXPECT_TRUE(log.filter(QStringLiteral("not read")).isEmpty()) << log.join(u'\n').toStdString(); // nothing sent after the cancel
+    EXPECT_EQ(log.at(3), QStringLiteral("Language: English"));
+    EXPECT_EQ(log.at(4), QStringLiteral("Device Disconnected."));
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Device Disconnected."), kCancelledLogLine}));
+    EXPECT_TRUE(device.isEnabled());
+    EXPECT_EQ(device.refreshCount(), 0);
+    EXPECT_FALSE(link.isConnected());
+    EXPECT_EQ(logShown, 1);
+    EXPECT_TRUE(notifier.errors.isEmpty());
+    EXPECT_EQ(notifier.informed, QStringList{QStringLiteral("Get Unit Info on terminal 30001 was cancelled.")});
+}
+
+TEST_F(TerminalOperationsTest, ValuesOutsideAnOptionsRangeAreRefusedBeforeAnythingIsSent)
+{
+    struct Case {
+        const SingleOption *option;
+        int value;
+        bool sent;
+    };
+    const Case cases[] = {
+        {&kLockDurationOption, -5, false}, {&kLockDurationOption, 0, false},  {&kLockDurationOption, 1, true},
+        {&kLockDurationOption, 10, true},  {&kLockDurationOption, 11, false}, {&kOneToManyOption, 0, false},
+        {&kOneToManyOption, 100, true},    {&kOneToOneOption, 101, false},    {&kRegistrationOption, 60, true},
+    };
+    for (const Case &c : cases) {
+        device.setOption(c.option->option, 77);
+        notifier.informed.clear();
+        log.clear();
+        const OperationEnd end = operations().updateOption(terminal(), *c.option, c.value);
+        EXPECT_EQ(end, c.sent ? OperationEnd::Done : OperationEnd::Refused) << c.option->option << " " << c.value;
+        EXPECT_EQ(device.option(c.option->option), c.sent ? c.value : 77) << c.option->option << " " << c.value;
+        if (!c.sent) {
+            EXPECT_EQ(notifier.informed, QStringList{*optionRangeProblem(*c.option, c.value)});
+            EXPECT_TRUE(log.isEmpty());
+        }
+    }
+    EXPECT_EQ(optionRangeProblem(kLockDurationOption, -5), QStringLiteral("Lock Duration must be from 1 to 10; -5 was not sent."));
+
+    log.clear();
+    EXPECT_EQ(operations().writeDefaults(terminal(), -5), OperationEnd::Refused);
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_EQ(device.option(18), 87);
 }
 
 TEST_F(TerminalOperationsTest, NonNumericPortIsReportedAndNothingConnects)
@@ -169,6 +303,10 @@ TEST_F(TerminalOperationsTest, FailedOptionReadsAreNotShownAsValues)
     operations().readTerminal(terminal());
     EXPECT_EQ(log.at(5), QStringLiteral("Lock Duration: not read (ErrorNo.=3)"));
     EXPECT_TRUE(log.contains(QStringLiteral("! ReadUserList ErrorNo.=3")));
+    // A user list the terminal refuses is a failed operation, told with
+    // what the code means; options it lacks are only logged.
+    EXPECT_EQ(notifier.errors, QStringList{failureMessage(terminal(), QStringLiteral("Get Unit Info (reading the user list)"), 3)});
+    EXPECT_TRUE(notifier.errors.value(0).endsWith(QStringLiteral("the terminal's memory is full (error 3).")));
 }
 
 TEST_F(TerminalOperationsTest, SetDefaultsWritesTheTableAndLogsTheReadBacksInOrder)

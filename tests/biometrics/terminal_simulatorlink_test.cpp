@@ -7,6 +7,8 @@
 #include "terminal-sim/terminalsimserver.h"
 
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -92,7 +94,75 @@ TEST_F(SimulatorLinkTest, ATerminalDroppingMidListingEndsTheListingWithAnError)
     ASSERT_GE(fetchError, 0) << log.join(u'\n').toStdString();
     EXPECT_EQ(log.at(fetchError - 1), QStringLiteral("Card number:4000123"));
     EXPECT_EQ(log.at(fetchError + 1), QStringLiteral("Number of Employees:1"));
+    EXPECT_EQ(notifier.errors, QStringList{failureMessage(terminal(), QStringLiteral("Get Unit Info (listing the users)"), kErrorConnectionLost)});
+}
+
+TEST_F(SimulatorLinkTest, ATerminalThatStopsMidOperationEndsItWithOneMessage)
+{
+    device.stopAfterRequests(20);
+    test::RecordingNotifier notifier;
+    QStringList log;
+    int logShown = 0;
+    TerminalOperations operations(
+        link, [&log](const QString &line) { log << line; }, notifier);
+    operations.setShowLog([&logShown] { ++logShown; });
+    EXPECT_EQ(operations.readTerminal(terminal()), OperationEnd::Failed);
+    EXPECT_EQ(notifier.errors, QStringList{failureMessage(terminal(), QStringLiteral("Get Unit Info"), kErrorConnectionLost)});
+    EXPECT_EQ(logShown, 1);
+    EXPECT_EQ(log.filter(QStringLiteral("ErrorNo.=")).size(), 1) << log.join(u'\n').toStdString();
+
+    // Stopped, it takes no connection either.
+    notifier.errors.clear();
+    Terminal online = terminal();
+    EXPECT_EQ(operations.setTime(online), OperationEnd::Failed);
+    EXPECT_EQ(notifier.errors, QStringList{failureMessage(online, QStringLiteral("Set Time"), kErrorNotConnected)});
+}
+
+// Cancel on a slow terminal: the request under way is answered or runs out
+// its (short) deadline, then the operation stops and the terminal gets its
+// keypad back.
+TEST_F(SimulatorLinkTest, CancelOnASlowTerminalStopsBetweenRequests)
+{
+    server.setReplyDelayMs(30);
+    SimulatorTerminalLink slow(500);
+    test::RecordingNotifier notifier;
+    QStringList log;
+    bool cancel = false;
+    TerminalOperations operations(
+        slow,
+        [&](const QString &line) {
+            log << line;
+            cancel = cancel || line.startsWith(QStringLiteral("Lock Duration"));
+        },
+        notifier);
+    operations.setCancelRequested([&cancel] { return cancel; });
+    EXPECT_EQ(operations.readTerminal(terminal()), OperationEnd::Cancelled);
+    EXPECT_EQ(log.last(), kCancelledLogLine);
+    EXPECT_FALSE(log.contains(QStringLiteral("Number of Employees:4")));
+    EXPECT_TRUE(device.isEnabled());
     EXPECT_TRUE(notifier.errors.isEmpty());
+}
+
+// A peer that never ends its line is no terminal: the link drops it rather
+// than collecting without end.
+TEST(SimulatorLinkLimits, AnOverlongReplyLineDropsTheConnection)
+{
+    QTcpServer flood;
+    ASSERT_TRUE(flood.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&flood, &QTcpServer::newConnection, [&flood] {
+        QTcpSocket *peer = flood.nextPendingConnection();
+        peer->write("OK\n");
+        QObject::connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+            peer->readAll();
+            peer->write(QByteArray(kMaxReplyLineBytes + 100, 'x'));
+        });
+    });
+    SimulatorTerminalLink link(5000);
+    ASSERT_TRUE(link.connectTo(QStringLiteral("127.0.0.1"), flood.serverPort()));
+    EXPECT_EQ(link.readOption(kMachineNumber, 5), std::nullopt);
+    EXPECT_EQ(link.lastError(), kErrorBadReply);
+    EXPECT_EQ(link.readOption(kMachineNumber, 5), std::nullopt);
+    EXPECT_EQ(link.lastError(), kErrorNotConnected);
 }
 
 TEST_F(SimulatorLinkTest, ASilentTerminalTimesOutAndALateAnswerIsNotTakenForTheNext)

@@ -7,7 +7,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -101,6 +103,30 @@ TEST_F(GridPrinting, TheTitledLayoutOfTheResultGridsStays)
     EXPECT_NE(text.find(QStringLiteral("1")), nullptr); // the page number
     // Not centred: the table starts at the left margin.
     EXPECT_LT(std::get<1>(*text.find(QStringLiteral("Alpha"))), text.pageWidth / 4);
+}
+
+// A view over a model of its own (a large list is not a table widget) prints
+// its headings and cells from the model, hidden columns left out.
+TEST(GridHtml, AnyTableViewPrintsFromItsModel)
+{
+    QStandardItemModel model(2, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Emp No"), QStringLiteral("Finger 1"), QStringLiteral("Gate")});
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("1007")));
+    model.setItem(0, 1, new QStandardItem(QStringLiteral("hidden")));
+    model.setItem(1, 2, new QStandardItem(QStringLiteral("A & B")));
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(1, true);
+    const QString html = gridHtml(QString(), view);
+    EXPECT_TRUE(html.contains(QStringLiteral("<th>Emp No</th><th>Gate</th>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>1007</td><td></td>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<td></td><td>A &amp; B</td>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QStringLiteral("hidden")));
+
+    // A table widget's column without a heading item prints no number.
+    QTableWidget widget(1, 2);
+    widget.setHorizontalHeaderItem(0, new QTableWidgetItem(QStringLiteral("Named")));
+    EXPECT_TRUE(gridHtml(QString(), widget).contains(QStringLiteral("<th>Named</th><th></th>")));
 }
 
 TEST(GridPrintSettings, OrientationAndPaperComeFromPrintsetIni)

@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
                         "readusers, readtemplates); repeatable."),
          QStringLiteral("OPERATION=CODE")},
         {QStringLiteral("drop-after"), QStringLiteral("Close the connection after this many users of a listing."), QStringLiteral("USERS")},
+        {QStringLiteral("stop-after"), QStringLiteral("Stop answering (as if switched off) after this many requests."), QStringLiteral("REQUESTS")},
     });
     parser.process(app);
 
@@ -93,6 +94,16 @@ int main(int argc, char *argv[])
             return 2;
         }
         terminal.dropAfterUsers(users);
+    }
+
+    if (parser.isSet(QStringLiteral("stop-after"))) {
+        bool ok = false;
+        const int requests = parser.value(QStringLiteral("stop-after")).toInt(&ok);
+        if (!ok || requests < 0) {
+            err << "qorid-terminal-sim: --stop-after takes a number of requests" << Qt::endl;
+            return 2;
+        }
+        terminal.stopAfterRequests(requests);
     }
 
     qorid::sim::TerminalSimServer server(terminal);

@@ -36,6 +36,14 @@ QDateTime SimulatedTerminal::clock() const { return QDateTime::currentDateTime()
 
 void SimulatedTerminal::setClock(const QDateTime &time) { m_clockOffsetSeconds = QDateTime::currentDateTime().secsTo(time); }
 
+bool SimulatedTerminal::takeRequest()
+{
+    if (isStopped())
+        return false;
+    ++m_requests;
+    return true;
+}
+
 int SimulatedTerminal::failureOf(TerminalOperation operation) const
 {
     const auto found = m_failures.find(operation);
@@ -56,6 +64,11 @@ bool SimulatedTerminalLink::attempt(TerminalOperation operation)
 {
     if (!m_connected) {
         m_lastError = kErrorNotConnected;
+        return false;
+    }
+    if (!m_terminal.takeRequest()) {
+        m_connected = false;
+        m_lastError = kErrorConnectionLost;
         return false;
     }
     m_lastError = m_terminal.failureOf(operation);
@@ -122,6 +135,11 @@ bool SimulatedTerminalLink::connectTo(const QString &address, int port)
 {
     m_address = address;
     m_port = port;
+    if (m_terminal.isStopped()) {
+        m_connected = false;
+        m_lastError = kErrorNotConnected;
+        return false;
+    }
     m_lastError = m_terminal.failureOf(TerminalOperation::Connect);
     m_connected = m_lastError == 0;
     return m_connected;

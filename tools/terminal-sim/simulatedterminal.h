@@ -16,7 +16,7 @@
 namespace qorid::sim {
 
 // What the simulated terminal answers for an option it does not have.
-inline constexpr int kErrorUnknownOption = 4;
+inline constexpr int kErrorUnknownOption = terminals::kTerminalNoSuchOption;
 
 struct SimulatedUser {
     int enrolNumber = 0;
@@ -62,6 +62,13 @@ public:
     void dropAfterUsers(std::optional<int> count) { m_dropAfterUsers = count; }
     std::optional<int> dropAfter() const { return m_dropAfterUsers; }
 
+    // The terminal stops (switched off, cable pulled) once it has answered
+    // this many requests: every later request and connection fails.
+    void stopAfterRequests(std::optional<int> count) { m_stopAfterRequests = count; }
+    // Counts one request; false when the terminal has stopped.
+    bool takeRequest();
+    bool isStopped() const { return m_stopAfterRequests && m_requests >= *m_stopAfterRequests; }
+
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
     int refreshCount() const { return m_refreshes; }
@@ -76,6 +83,8 @@ private:
     std::vector<SimulatedUser> m_users;
     std::map<TerminalOperation, int> m_failures;
     std::optional<int> m_dropAfterUsers;
+    std::optional<int> m_stopAfterRequests;
+    int m_requests = 0;
     bool m_enabled = true;
     int m_refreshes = 0;
 };

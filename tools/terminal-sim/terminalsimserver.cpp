@@ -102,6 +102,11 @@ void TerminalSimServer::onNewConnection()
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto *session = new SimulatedTerminalLink(m_terminal);
         connect(socket, &QObject::destroyed, this, [session] { delete session; });
+        if (m_terminal.isStopped()) {
+            // A stopped terminal does not answer at all.
+            socket->abort();
+            continue;
+        }
         if (!session->connectTo(socket->peerAddress().toString(), socket->peerPort())) {
             socket->write(failure(*session) + '\n');
             socket->disconnectFromHost();
@@ -115,7 +120,10 @@ void TerminalSimServer::onNewConnection()
 void TerminalSimServer::serve(QTcpSocket *socket, SimulatedTerminalLink *session)
 {
     while (socket->canReadLine()) {
-        const QByteArray reply = answer(*session, socket->readLine());
+        QByteArray reply = answer(*session, socket->readLine());
+        // A terminal that stopped meanwhile breaks the connection off.
+        if (m_terminal.isStopped() && !session->isConnected())
+            reply.clear();
         QPointer<QTcpSocket> target(socket);
         auto send = [target, reply] {
             if (!target)

@@ -19,6 +19,27 @@ bool isDigits(const QString &text)
     return true;
 }
 
+// AnvizUnits: "True" offline, "False" online, "Mast" master. A unit's access
+// rows hang on its number; a new unit that reuses the number must not
+// inherit them.
+devices::RegisterTable unitTable()
+{
+    devices::RegisterTable table;
+    table.table = QStringLiteral("AnvizUnits");
+    table.numberColumn = QStringLiteral("Clockid");
+    table.addressColumn = QStringLiteral("AIpAddress");
+    table.portColumn = QStringLiteral("APort");
+    table.nameColumn = QStringLiteral("AName");
+    table.stateColumn = QStringLiteral("offline");
+    table.numberBase = kFirstUnitNumber;
+    table.addedState = QStringLiteral("True");
+    table.demotedState = QStringLiteral("FALSE");
+    table.masterState = QStringLiteral("Mast");
+    table.dependentTables = {QStringLiteral("fpAnzSec"), QStringLiteral("fpAnzSecTemp")};
+    table.dependentNumberColumn = QStringLiteral("Clockid");
+    return table;
+}
+
 } // namespace
 
 UnitState unitStateOf(const QString &offlineText)
@@ -41,11 +62,7 @@ QString onlineCaption(UnitState state)
     return QStringLiteral("No");
 }
 
-int nextUnitNumber(int highestPresent)
-{
-    const int next = highestPresent + 1;
-    return next < kFirstUnitNumber ? next + kFirstUnitNumber : next;
-}
+int nextUnitNumber(int highestPresent) { return devices::nextNumberAbove(kFirstUnitNumber, highestPresent); }
 
 bool isValidUnitAddress(const QString &address)
 {
@@ -69,21 +86,17 @@ bool isValidUnitAddress(const QString &address)
     return true;
 }
 
+UnitRegistry::UnitRegistry(const Database &system) : m_register(system, unitTable()) {}
+
 Result<std::vector<FingerprintUnit>> UnitRegistry::units() const
 {
-    auto rows = m_system.query(SqlQuery(QStringLiteral("select Clockid, AIpAddress, APort, offline, AName from AnvizUnits order by Clockid")));
+    auto rows = m_register.rows();
     if (!rows)
         return makeError(rows.error());
     std::vector<FingerprintUnit> list;
-    while (rows->next()) {
-        FingerprintUnit unit;
-        unit.clockId = rows->value(0).toInt();
-        unit.address = rows->value(1).toString().trimmed();
-        unit.port = rows->value(2).toString();
-        unit.state = unitStateOf(rows->value(3).toString());
-        unit.name = rows->value(4).toString();
-        list.push_back(std::move(unit));
-    }
+    for (devices::RegisterRow &row : rows.value())
+        list.push_back(
+            {row.number, std::move(row.details.address), std::move(row.details.port), std::move(row.details.name), unitStateOf(row.state)});
     return list;
 }
 
@@ -101,65 +114,25 @@ Result<FingerprintUnit> UnitRegistry::unit(int clockId) const
 
 Result<int> UnitRegistry::add(const UnitDetails &details, const AfterNumberChosen &afterChosen) const
 {
-    // The number is the highest + 1 read in the inserting transaction; the
-    // unique index on Clockid refuses a number another workstation stored
-    // meanwhile, and the insert is tried again with the next one.
-    const auto stored = storeFreshNumber(
-        m_system,
-        [&]() -> Result<qint64> {
-            const auto highest = m_system.scalar(SqlQuery(QStringLiteral("select max(Clockid) from AnvizUnits")));
-            if (!highest)
-                return makeError(highest.error());
-            return nextUnitNumber(highest->isNull() ? 0 : highest->toInt());
-        },
-        [&](qint64 number) {
-            return m_system.execute(
-                SqlQuery(QStringLiteral("insert into AnvizUnits (Clockid, AIpAddress, APort, offline, AName) values (?, ?, ?, ?, ?)"),
-                         {static_cast<int>(number), details.address.trimmed(), details.port.trimmed(), QStringLiteral("True"), details.name}));
-        },
-        afterChosen);
-    if (!stored)
-        return makeError(stored.error());
-    return static_cast<int>(*stored);
+    return m_register.add({details.address, details.port, details.name, {}}, afterChosen);
 }
 
 Status UnitRegistry::update(int clockId, const UnitDetails &details) const
 {
-    return m_system.execute(SqlQuery(QStringLiteral("update AnvizUnits set AIpAddress = ?, AName = ?, APort = ? where Clockid = ?"),
-                                     {details.address.trimmed(), details.name, details.port.trimmed(), clockId}));
+    return m_register.update(clockId, {details.address, details.port, details.name, {}});
 }
 
-Status UnitRegistry::remove(int clockId) const
-{
-    return m_system.execute(SqlQuery(QStringLiteral("delete from AnvizUnits where Clockid = ?"), {clockId}));
-}
+Status UnitRegistry::remove(int clockId) const { return m_register.remove(clockId); }
 
 Status UnitRegistry::setOnline(int clockId, bool online) const
 {
-    return setOfflineText(clockId, online ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
+    return m_register.setState(clockId, online ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
 }
 
-Status UnitRegistry::markAddedOnline(int clockId) const { return setOfflineText(clockId, QStringLiteral("False")); }
+Status UnitRegistry::markAddedOnline(int clockId) const { return m_register.setState(clockId, QStringLiteral("False")); }
 
-Status UnitRegistry::makeMaster(int clockId) const
-{
-    return m_system.inTransaction([&]() -> Status {
-        if (Status demoted = m_system.execute(SqlQuery(QStringLiteral("update AnvizUnits set offline = ? where upper(offline) = ?"),
-                                                       {QStringLiteral("FALSE"), QStringLiteral("MAST")}));
-            !demoted)
-            return demoted;
-        return setOfflineText(clockId, QStringLiteral("Mast"));
-    });
-}
+Status UnitRegistry::makeMaster(int clockId) const { return m_register.makeMaster(clockId); }
 
-Status UnitRegistry::storeAddress(int clockId, const QString &address) const
-{
-    return m_system.execute(SqlQuery(QStringLiteral("update AnvizUnits set AIpAddress = ? where Clockid = ?"), {address, clockId}));
-}
-
-Status UnitRegistry::setOfflineText(int clockId, const QString &text) const
-{
-    return m_system.execute(SqlQuery(QStringLiteral("update AnvizUnits set offline = ? where Clockid = ?"), {text, clockId}));
-}
+Status UnitRegistry::storeAddress(int clockId, const QString &address) const { return m_register.storeAddress(clockId, address); }
 
 } // namespace qorid::fpmanager

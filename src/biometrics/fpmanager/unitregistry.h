@@ -5,6 +5,7 @@
 // master unit (the word fits the five characters of the column); it is read
 // without regard to case, as other programs write it in either case.
 
+#include "biometrics/devices/deviceregister.h"
 #include "frame/recordservices.h"
 #include "platform/db/database.h"
 #include "platform/result.h"
@@ -56,9 +57,10 @@ int nextUnitNumber(int highestPresent);
 // 0 unless it is 0 itself.
 bool isValidUnitAddress(const QString &address);
 
+// The AnvizUnits register over the logic fingerprint units and terminals share.
 class UnitRegistry {
 public:
-    explicit UnitRegistry(const Database &system) : m_system(system) {}
+    explicit UnitRegistry(const Database &system);
 
     // Every unit, in unit-number order.
     Result<std::vector<FingerprintUnit>> units() const;
@@ -69,7 +71,8 @@ public:
     // at the same moment also gets.
     Result<int> add(const UnitDetails &details, const AfterNumberChosen &afterChosen = {}) const;
     Status update(int clockId, const UnitDetails &details) const;
-    // Only the unit's row goes: its access rows stay for a unit added back later.
+    // The unit's row goes with its access rows (fpAnzSec, fpAnzSecTemp), in
+    // one transaction: a unit added later may get the same number.
     Status remove(int clockId) const;
     // Online as "FALSE", offline as "TRUE" (as the online button writes).
     Status setOnline(int clockId, bool online) const;
@@ -80,9 +83,7 @@ public:
     Status storeAddress(int clockId, const QString &address) const;
 
 private:
-    Status setOfflineText(int clockId, const QString &text) const;
-
-    const Database &m_system;
+    devices::DeviceRegister m_register;
 };
 
 } // namespace qorid::fpmanager

@@ -7,6 +7,7 @@
 #include <QSqlRecord>
 
 #include <map>
+#include <unordered_map>
 
 namespace qorid::terminals {
 
@@ -16,6 +17,9 @@ constexpr int kBioIdDigits = 5;
 constexpr int kHighestBioId = 99999;
 constexpr int kSiteCodeLength = 4;
 constexpr int kSiteCodeLimit = 256;
+// The progress window is stepped every so many card-holders: stepping it for
+// each of 100,000 would cost more than the loading.
+constexpr int kProgressStep = 256;
 
 struct CardHolder {
     QString staffNo;
@@ -28,10 +32,18 @@ Result<std::vector<CardHolder>> readCardHolders(const Database &cardHolderDb, co
     auto rows = cardHolderDb.query(cardHolders);
     if (!rows)
         return makeError(rows.error());
+    // The columns are found once: looking each up by name on every row of a
+    // wide card-holder query costs more than reading it.
+    const QSqlRecord columns = rows->record();
+    const int staffNo = columns.indexOf(QStringLiteral("StaffNo"));
+    const int forename = columns.indexOf(QStringLiteral("Forenames"));
+    const int surname = columns.indexOf(QStringLiteral("Surname"));
+    if (staffNo < 0)
+        return makeError(QStringLiteral("The card-holder list has no column StaffNo"));
     std::vector<CardHolder> list;
     while (rows->next()) {
-        list.push_back({rows->value(QStringLiteral("StaffNo")).toString().trimmed(), rows->value(QStringLiteral("Forenames")).toString(),
-                        rows->value(QStringLiteral("Surname")).toString()});
+        list.push_back({rows->value(staffNo).toString().trimmed(), forename < 0 ? QString() : rows->value(forename).toString(),
+                        surname < 0 ? QString() : rows->value(surname).toString()});
     }
     return list;
 }
@@ -43,14 +55,15 @@ struct FingerprintRecord {
     bool admin = false;
 };
 
+// A row of kFingerprintColumns, by position.
 FingerprintRecord recordOf(const QSqlQuery &row)
 {
     FingerprintRecord record;
-    record.bioId = row.value(QStringLiteral("BioId")).toString().trimmed();
-    record.wiegandId = row.value(QStringLiteral("aCardNum")).toString().trimmed();
+    record.bioId = row.value(1).toString().trimmed();
+    record.wiegandId = row.value(2).toString().trimmed();
     for (int finger = 0; finger < kFingerCount; ++finger)
-        record.fingers[static_cast<std::size_t>(finger)] = row.value(QStringLiteral("finger%1").arg(finger)).toString();
-    record.admin = readFlag(row.value(QStringLiteral("ladmin")));
+        record.fingers[static_cast<std::size_t>(finger)] = row.value(3 + finger).toString();
+    record.admin = readFlag(row.value(3 + kFingerCount));
     return record;
 }
 
@@ -58,27 +71,15 @@ const QString kFingerprintColumns = QStringLiteral(
     "select staffno, BioId, aCardNum, finger0, finger1, finger2, finger3, finger4, finger5, finger6, finger7, finger8, finger9, ladmin "
     "from FINGERPRINT");
 
-Result<std::map<QString, FingerprintRecord>> readFingerprints(const Database &controller)
+Result<std::unordered_map<QString, FingerprintRecord>> readFingerprints(const Database &controller)
 {
     auto rows = controller.query(SqlQuery(kFingerprintColumns));
     if (!rows)
         return makeError(rows.error());
-    std::map<QString, FingerprintRecord> records;
+    std::unordered_map<QString, FingerprintRecord> records;
     while (rows->next())
         records.try_emplace(rows->value(0).toString().trimmed(), recordOf(*rows));
     return records;
-}
-
-// A card-holder's row looked up again by itself: the server may have added
-// it since the table was read.
-Result<std::optional<FingerprintRecord>> readFingerprint(const Database &controller, const QString &staffNo)
-{
-    auto rows = controller.query(SqlQuery(kFingerprintColumns + QStringLiteral(" where staffno = ?"), {staffNo}));
-    if (!rows)
-        return makeError(rows.error());
-    if (!rows->next())
-        return std::optional<FingerprintRecord>();
-    return std::optional<FingerprintRecord>(recordOf(*rows));
 }
 
 struct CardRecord {
@@ -86,12 +87,12 @@ struct CardRecord {
     QString pin;
 };
 
-Result<std::map<QString, CardRecord>> readCards(const Database &controller)
+Result<std::unordered_map<QString, CardRecord>> readCards(const Database &controller)
 {
     auto rows = controller.query(SqlQuery(QStringLiteral("select STAFFNO, EMP_NUM, PIN_NUM from CONTROLLER_EMP_INFO")));
     if (!rows)
         return makeError(rows.error());
-    std::map<QString, CardRecord> cards;
+    std::unordered_map<QString, CardRecord> cards;
     while (rows->next())
         cards.try_emplace(rows->value(0).toString().trimmed(), CardRecord{rows->value(1).toString().trimmed(), rows->value(2).toString().trimmed()});
     return cards;
@@ -109,22 +110,25 @@ Result<std::vector<TerminalColumn>> readOnlineTerminals(const Database &controll
     return terminals;
 }
 
+// Every access row of bioSEC, read once, into the grid through the rows'
+// index by staff number; rows of other terminals and of card-holders not
+// listed are passed over.
 Status fillAccess(const Database &controller, EmployeeFingerprintGrid &grid)
 {
-    for (std::size_t column = 0; column < grid.terminals.size(); ++column) {
-        auto rows = controller.query(
-            SqlQuery(QStringLiteral("select STAFFNO, ASECURITY from bioSEC where CLOCKID = ?"), {grid.terminals.at(column).clockId}));
-        if (!rows)
-            return makeError(rows.error());
-        while (rows->next()) {
-            const QString staffNo = rows->value(0).toString().trimmed();
-            for (EmployeeFingerprintRow &row : grid.rows) {
-                if (row.staffNo == staffNo) {
-                    row.access[column] = rows->value(1).toString();
-                    break;
-                }
-            }
-        }
+    std::unordered_map<int, std::size_t> columnOf;
+    for (std::size_t column = 0; column < grid.terminals.size(); ++column)
+        columnOf.emplace(grid.terminals[column].clockId, column);
+    auto rows = controller.query(SqlQuery(QStringLiteral("select CLOCKID, STAFFNO, ASECURITY from bioSEC")));
+    if (!rows)
+        return makeError(rows.error());
+    while (rows->next()) {
+        const auto column = columnOf.find(rows->value(0).toInt());
+        if (column == columnOf.end())
+            continue;
+        const auto row = grid.rowOfStaffNo.find(rows->value(1).toString().trimmed());
+        if (row == grid.rowOfStaffNo.end())
+            continue;
+        grid.rows[row->second].access[column->second] = rows->value(2).toString();
     }
     return Status::success();
 }
@@ -151,10 +155,12 @@ SqlQuery allCardHoldersQuery() { return SqlQuery(QStringLiteral("select * from m
 Result<EmployeeFingerprintGrid> loadEmployeeFingerprints(const Database &cardHolderDb, const Database &controller, const SqlQuery &cardHolders,
                                                          const LoadProgress &progress)
 {
+    // Each table is read once and looked up by staff number: the cost
+    // follows the number of rows, not rows times card-holders.
     const auto people = readCardHolders(cardHolderDb, cardHolders);
     if (!people)
         return makeError(people.error());
-    auto fingerprints = readFingerprints(controller);
+    const auto fingerprints = readFingerprints(controller);
     if (!fingerprints)
         return makeError(fingerprints.error());
     const auto cards = readCards(controller);
@@ -167,23 +173,18 @@ Result<EmployeeFingerprintGrid> loadEmployeeFingerprints(const Database &cardHol
     EmployeeFingerprintGrid grid;
     grid.terminals = std::move(terminals.value());
     const int total = static_cast<int>(people->size());
+    grid.rows.reserve(people->size());
+    grid.rowOfStaffNo.reserve(people->size());
     for (int index = 0; index < total; ++index) {
         const CardHolder &person = people->at(static_cast<std::size_t>(index));
-        if (progress && !progress(index, total, person.staffNo + QLatin1Char(' ') + person.forename + QLatin1Char(' ') + person.surname))
+        if (progress && index % kProgressStep == 0
+            && !progress(index, total, person.staffNo + QLatin1Char(' ') + person.forename + QLatin1Char(' ') + person.surname))
             break;
         EmployeeFingerprintRow row;
         row.staffNo = person.staffNo;
         row.forename = person.forename;
         row.surname = person.surname;
-        auto found = fingerprints->find(person.staffNo);
-        if (found == fingerprints->end()) {
-            const auto again = readFingerprint(controller, person.staffNo);
-            if (!again)
-                return makeError(again.error());
-            if (again->has_value())
-                found = fingerprints->emplace(person.staffNo, **again).first;
-        }
-        if (found != fingerprints->end()) {
+        if (const auto found = fingerprints->find(person.staffNo); found != fingerprints->end()) {
             row.bioId = found->second.bioId;
             row.wiegandId = found->second.wiegandId;
             row.fingers = found->second.fingers;
@@ -194,6 +195,7 @@ Result<EmployeeFingerprintGrid> loadEmployeeFingerprints(const Database &cardHol
             row.pin = card->second.pin;
         }
         row.access.assign(grid.terminals.size(), kNoAccess);
+        grid.rowOfStaffNo.try_emplace(row.staffNo, grid.rows.size());
         grid.rows.push_back(std::move(row));
     }
     if (Status filled = fillAccess(controller, grid); !filled)
@@ -216,6 +218,7 @@ Result<QString> checkedBioId(const QString &typed)
 Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId,
                   const std::function<void()> &afterCheck)
 {
+    // One pass when the operator sets an identifier, not one per row shown.
     for (const EmployeeFingerprintRow &row : grid.rows) {
         if (row.staffNo != staffNo && row.bioId == bioId)
             return makeError(kIdInUseMessage);

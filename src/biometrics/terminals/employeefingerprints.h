@@ -17,6 +17,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace qorid::terminals {
@@ -46,12 +47,14 @@ struct EmployeeFingerprintRow {
 struct EmployeeFingerprintGrid {
     std::vector<TerminalColumn> terminals;
     std::vector<EmployeeFingerprintRow> rows;
+    // The row of each staff number (the first, should one be listed twice).
+    std::unordered_map<QString, std::size_t> rowOfStaffNo;
 };
 
 inline const QString kNoAccess = QStringLiteral("No Access");
 
-// Steps once per card-holder with "staff number forename surname"; false
-// stops the loading.
+// Steps every few hundred card-holders with "staff number forename
+// surname"; false stops the loading.
 using LoadProgress = std::function<bool(int index, int total, const QString &caption)>;
 
 // Loads one row per card-holder of `cardHolders` (a query on the card-holder

@@ -1,5 +1,7 @@
 #include "biometrics/terminals/simulatorlink.h"
 
+#include "frame/settings.h"
+
 #include <QDateTime>
 #include <QEventLoop>
 #include <QTimer>
@@ -12,7 +14,18 @@ QString machineRequest(const char *word, int machine) { return QLatin1String(wor
 
 } // namespace
 
-SimulatorTerminalLink::SimulatorTerminalLink(int waitMs) : m_waitMs(waitMs) {}
+int terminalReplyWaitMs(const Settings &settings)
+{
+    const int wait = settings.qoridIni().readInteger(kTerminalTimingsSection, kTerminalReplyWaitKey, kDefaultTerminalWaitMs);
+    return wait > 0 ? wait : kDefaultTerminalWaitMs;
+}
+
+SimulatorTerminalLink::SimulatorTerminalLink(int waitMs) : m_waitMs(waitMs)
+{
+    // The socket stops reading once a line's worth is waiting, so a peer
+    // that never ends its line cannot fill the memory.
+    m_socket.setReadBufferSize(kMaxReplyLineBytes + 1);
+}
 
 SimulatorTerminalLink::~SimulatorTerminalLink() { m_socket.abort(); }
 
@@ -29,6 +42,12 @@ std::optional<QByteArray> SimulatorTerminalLink::awaitLine()
     while (true) {
         m_received += m_socket.readAll();
         const qsizetype end = m_received.indexOf('\n');
+        if (end > kMaxReplyLineBytes || (end < 0 && m_received.size() > kMaxReplyLineBytes)) {
+            m_lastError = kErrorBadReply;
+            m_received.clear();
+            m_socket.abort();
+            return std::nullopt;
+        }
         if (end >= 0) {
             QByteArray line = m_received.left(end);
             m_received.remove(0, end + 1);

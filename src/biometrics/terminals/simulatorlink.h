@@ -10,6 +10,8 @@
 // Every wait runs a local event loop with a deadline, so the window stays
 // painted while a terminal is slow; a terminal that goes silent or closes
 // the connection fails the call with kErrorTimedOut or kErrorConnectionLost.
+// A reply line longer than kMaxReplyLineBytes is no answer of a terminal:
+// the connection is dropped and the call fails with kErrorBadReply.
 
 #include "biometrics/terminals/terminallink.h"
 
@@ -19,9 +21,20 @@
 
 #include <optional>
 
+namespace qorid {
+class Settings;
+}
+
 namespace qorid::terminals {
 
 inline constexpr int kDefaultTerminalWaitMs = 10000;
+inline constexpr qsizetype kMaxReplyLineBytes = 16 * 1024;
+
+// How long one request waits for its reply: ReplyWait (milliseconds) of
+// section "Terminal" in QorID.Ini, read at each use; 10 seconds by default.
+inline const QString kTerminalTimingsSection = QStringLiteral("Terminal");
+inline const QString kTerminalReplyWaitKey = QStringLiteral("ReplyWait");
+int terminalReplyWaitMs(const Settings &settings);
 
 class SimulatorTerminalLink : public TerminalLink {
 public:

@@ -9,6 +9,8 @@
 // manual tests) and the in-process simulator of the tests. Another transport
 // is one more implementation and a factory; the windows only see this class.
 
+#include "biometrics/terminals/terminalerrors.h"
+
 #include <QString>
 
 #include <functional>
@@ -44,7 +46,8 @@ public:
     virtual bool writeOption(int machine, int option, int value) = 0;
     // Sets the terminal clock to the computer's clock.
     virtual bool setClockFromComputer(int machine) = 0;
-    // The code of the last failure; 0 when none.
+    // The code of the last failure; 0 when none (terminalerrors.h says what
+    // each code means).
     virtual int lastError() const = 0;
     virtual std::optional<TerminalClock> readClock(int machine) = 0;
     // Prepares the user list; true when users can be fetched.
@@ -63,11 +66,5 @@ public:
 
 // Makes a fresh link for one operation.
 using TerminalLinkFactory = std::function<std::unique_ptr<TerminalLink>()>;
-
-// Error codes the program's own links give (the terminals' codes are positive).
-inline constexpr int kErrorNotConnected = -1;
-inline constexpr int kErrorTimedOut = -2;
-inline constexpr int kErrorConnectionLost = -3;
-inline constexpr int kErrorBadReply = -4;
 
 } // namespace qorid::terminals

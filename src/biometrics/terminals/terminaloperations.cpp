@@ -109,21 +109,185 @@ const std::vector<int> &listedOptions()
 
 QString portConversionError(const QString &portText) { return QStringLiteral("'%1' is not a valid integer value").arg(portText); }
 
+std::optional<QString> optionRangeProblem(const SingleOption &option, int value)
+{
+    if (value >= option.lowest && value <= option.highest)
+        return std::nullopt;
+    return QStringLiteral("%1 must be from %2 to %3; %4 was not sent.")
+        .arg(option.entryCaption, QString::number(option.lowest), QString::number(option.highest), QString::number(value));
+}
+
+// --- the guard ----------------------------------------------------------------
+
+void OperationGuard::start()
+{
+    m_stopCode = 0;
+    m_closing = false;
+    m_blocked = false;
+}
+
+bool OperationGuard::pass()
+{
+    const bool cancelPasses = m_closing && m_stopCode == kErrorCancelled;
+    if (m_stopCode == 0 && !m_closing && m_cancelRequested && m_cancelRequested())
+        m_stopCode = kErrorCancelled;
+    m_blocked = m_stopCode != 0 && !cancelPasses;
+    return !m_blocked;
+}
+
+void OperationGuard::note(bool succeeded)
+{
+    if (!succeeded && m_stopCode == 0 && endsTheOperation(m_link.lastError()))
+        m_stopCode = m_link.lastError();
+}
+
+void OperationGuard::enableDevice(int machine, bool enabled)
+{
+    if (!pass())
+        return;
+    m_link.enableDevice(machine, enabled);
+    note(m_link.lastError() == 0);
+}
+
+std::optional<int> OperationGuard::readOption(int machine, int option)
+{
+    if (!pass())
+        return std::nullopt;
+    const auto value = m_link.readOption(machine, option);
+    note(value.has_value());
+    return value;
+}
+
+bool OperationGuard::writeOption(int machine, int option, int value)
+{
+    if (!pass())
+        return false;
+    const bool written = m_link.writeOption(machine, option, value);
+    note(written);
+    return written;
+}
+
+bool OperationGuard::setClockFromComputer(int machine)
+{
+    if (!pass())
+        return false;
+    const bool set = m_link.setClockFromComputer(machine);
+    note(set);
+    return set;
+}
+
+std::optional<TerminalClock> OperationGuard::readClock(int machine)
+{
+    if (!pass())
+        return std::nullopt;
+    const auto clock = m_link.readClock(machine);
+    note(clock.has_value());
+    return clock;
+}
+
+bool OperationGuard::readUserList(int machine)
+{
+    if (!pass())
+        return false;
+    const bool ready = m_link.readUserList(machine);
+    note(ready);
+    return ready;
+}
+
+bool OperationGuard::readTemplates(int machine)
+{
+    if (!pass())
+        return false;
+    const bool ready = m_link.readTemplates(machine);
+    note(ready);
+    return ready;
+}
+
+bool OperationGuard::connectTo(const QString &address, int port)
+{
+    if (!pass())
+        return false;
+    const bool connected = m_link.connectTo(address, port);
+    note(connected);
+    return connected;
+}
+
+void OperationGuard::disconnect()
+{
+    m_blocked = false;
+    m_link.disconnect();
+}
+
+std::optional<TerminalUser> OperationGuard::fetchNextUser(int machine)
+{
+    if (!pass())
+        return std::nullopt;
+    const auto user = m_link.fetchNextUser(machine);
+    note(user.has_value() || m_link.lastError() == 0);
+    return user;
+}
+
+void OperationGuard::refreshData(int machine)
+{
+    if (!pass())
+        return;
+    m_link.refreshData(machine);
+    note(m_link.lastError() == 0);
+}
+
+// --- the operations -----------------------------------------------------------
+
 TerminalOperations::TerminalOperations(TerminalLink &link, TerminalLog log, Notifier &notifier)
     : m_link(link), m_log(std::move(log)), m_notifier(notifier)
 {
 }
 
-bool TerminalOperations::connectTerminal(const Terminal &terminal)
+bool TerminalOperations::begin(const Terminal &terminal, const QString &operation)
 {
+    m_terminal = terminal;
+    m_operation = operation;
+    m_failure.reset();
+    m_settled = false;
+    m_link.start();
     bool numeric = false;
-    const int port = terminal.port.trimmed().toInt(&numeric);
-    if (!numeric) {
+    (void)terminal.port.trimmed().toInt(&numeric);
+    if (!numeric)
         m_notifier.reportError(portConversionError(terminal.port));
-        return false;
+    return numeric;
+}
+
+void TerminalOperations::fail(int code, const QString &step, const QString &prefix)
+{
+    if (!m_failure)
+        m_failure = Failure{code, step, prefix};
+}
+
+OperationEnd TerminalOperations::finish()
+{
+    if (m_link.stopCode() == kErrorCancelled || (m_failure && m_failure->code == kErrorCancelled)) {
+        m_log(kCancelledLogLine);
+        if (m_showLog)
+            m_showLog();
+        m_notifier.inform(QStringLiteral("%1 on terminal %2 was cancelled.").arg(m_operation, QString::number(m_terminal.clockId)));
+        return OperationEnd::Cancelled;
     }
-    if (!m_link.connectTo(terminal.address, port)) {
+    if (!m_failure && m_link.stopped() && !m_settled)
+        fail(m_link.stopCode());
+    if (!m_failure)
+        return OperationEnd::Done;
+    if (m_showLog)
+        m_showLog();
+    const QString operation = m_failure->step.isEmpty() ? m_operation : m_operation + QLatin1Char(' ') + m_failure->step;
+    const QString message = failureMessage(m_terminal, operation, m_failure->code);
+    m_notifier.reportError(m_failure->prefix.isEmpty() ? message : m_failure->prefix + QLatin1Char('\n') + message);
+    return OperationEnd::Failed;
+}
+
+bool TerminalOperations::connectTerminal()
+{
+    if (!m_link.connectTo(m_terminal.address, m_terminal.port.trimmed().toInt())) {
         logErrorLine(QStringLiteral("ConnectDevice"));
+        fail(m_link.lastError());
         return false;
     }
     m_log(QStringLiteral("Device Connected."));
@@ -133,7 +297,11 @@ bool TerminalOperations::connectTerminal(const Terminal &terminal)
 
 void TerminalOperations::disconnectTerminal()
 {
-    m_link.refreshData(kMachineNumber);
+    // After a cancel only what gives the terminal its keypad back is sent;
+    // after a lost link nothing is.
+    m_link.setClosing(true);
+    if (!m_link.stopped())
+        m_link.refreshData(kMachineNumber);
     m_link.enableDevice(kMachineNumber, true);
     QCoreApplication::processEvents();
     m_link.disconnect();
@@ -152,17 +320,20 @@ QString TerminalOperations::readBackText(int option)
 
 QString TerminalOperations::notReadText() const { return QStringLiteral("not read (ErrorNo.=%1)").arg(m_link.lastError()); }
 
-void TerminalOperations::setTime(const Terminal &terminal)
+OperationEnd TerminalOperations::setTime(const Terminal &terminal)
 {
     if (terminal.state != TerminalState::Online) {
         m_notifier.inform(kMustBeOnlineMessage);
-        return;
+        return OperationEnd::Refused;
     }
+    if (!begin(terminal, QStringLiteral("Set Time")))
+        return OperationEnd::Refused;
     m_log(QStringLiteral("setting time for ") + QString::number(terminal.clockId));
-    if (!connectTerminal(terminal))
-        return;
+    if (!connectTerminal())
+        return finish();
     if (m_link.setClockFromComputer(kMachineNumber)) {
         m_log(QStringLiteral("SetDeviceTime OK. "));
+        m_settled = true;
         m_notifier.inform(kTimeSetMessage);
         if (const auto clock = m_link.readClock(kMachineNumber))
             m_log(QStringLiteral("DeviceTime=%1-%2-%3 %4:%5:%6")
@@ -175,24 +346,32 @@ void TerminalOperations::setTime(const Terminal &terminal)
         else
             logErrorLine(QStringLiteral("GetDeviceTime"));
     } else {
-        m_notifier.inform(kTimeNotSetMessage);
         logErrorLine(QStringLiteral("SetDeviceTime"));
+        fail(m_link.lastError(), {}, kTimeNotSetMessage);
     }
     disconnectTerminal();
+    return finish();
 }
 
-void TerminalOperations::readTerminal(const Terminal &terminal)
+OperationEnd TerminalOperations::readTerminal(const Terminal &terminal)
 {
-    if (!connectTerminal(terminal))
-        return;
+    if (!begin(terminal, QStringLiteral("Get Unit Info")))
+        return OperationEnd::Refused;
+    if (!connectTerminal())
+        return finish();
     for (const int option : listedOptions()) {
+        if (m_link.stopped())
+            break;
         if (const auto value = m_link.readOption(kMachineNumber, option))
             m_log(optionLogLine(option, *value));
-        else
+        else if (!m_link.lastCallBlocked())
             m_log(optionLabel(option) + notReadText());
     }
-    if (!m_link.readUserList(kMachineNumber)) {
+    if (m_link.stopped()) {
+        // The terminal went away or the operator cancelled: no listing.
+    } else if (!m_link.readUserList(kMachineNumber)) {
         logErrorLine(QStringLiteral("ReadUserList"));
+        fail(m_link.lastError(), QStringLiteral("(reading the user list)"));
     } else if (terminal.readsProximityCards()) {
         listUsers(true);
     } else if (m_link.readTemplates(kMachineNumber)) {
@@ -200,8 +379,10 @@ void TerminalOperations::readTerminal(const Terminal &terminal)
         listUsers(false);
     } else {
         logErrorLine(QStringLiteral("ReadTemplates"));
+        fail(m_link.lastError(), QStringLiteral("(reading the templates)"));
     }
     disconnectTerminal();
+    return finish();
 }
 
 void TerminalOperations::listUsers(bool withCardNumbers)
@@ -217,38 +398,64 @@ void TerminalOperations::listUsers(bool withCardNumbers)
         }
     }
     // A listing cut short (the terminal went away) must not read as complete.
-    if (m_link.lastError() != 0)
+    if (m_link.lastError() != 0) {
         logErrorLine(QStringLiteral("FetchUser"));
+        fail(m_link.lastError(), QStringLiteral("(listing the users)"));
+    }
     m_log(QStringLiteral("Number of Employees:") + QString::number(count));
 }
 
-void TerminalOperations::writeDefaults(const Terminal &terminal, int lockDuration)
+void TerminalOperations::writeAndCheck(int option, int value)
 {
-    if (!connectTerminal(terminal))
-        return;
-    (void)m_link.writeOption(kMachineNumber, kLanguageOption, 0);
+    if (!m_link.writeOption(kMachineNumber, option, value))
+        fail(m_link.lastError(), QStringLiteral("(option %1)").arg(option));
+}
+
+OperationEnd TerminalOperations::writeDefaults(const Terminal &terminal, int lockDuration)
+{
+    if (const auto problem = optionRangeProblem(kLockDurationOption, lockDuration)) {
+        m_notifier.inform(*problem);
+        return OperationEnd::Refused;
+    }
+    if (!begin(terminal, QStringLiteral("Set Defaults")))
+        return OperationEnd::Refused;
+    if (!connectTerminal())
+        return finish();
+    writeAndCheck(kLanguageOption, 0);
     m_log(QStringLiteral("Language: English"));
-    (void)m_link.writeOption(kMachineNumber, kIdleMinutesOption, 0);
+    writeAndCheck(kIdleMinutesOption, 0);
     m_log(QStringLiteral("Idle Mins set to: ") + readBackText(kIdleMinutesOption));
-    (void)m_link.writeOption(kMachineNumber, kLockDurationOption.option, lockDuration);
+    writeAndCheck(kLockDurationOption.option, lockDuration);
     // Each line is logged just before the next option is written.
     QString pending = kLockDurationOption.logLabel + readBackText(kLockDurationOption.option);
     for (const auto &[option, value] : kDefaultOptions) {
         m_log(pending);
-        (void)m_link.writeOption(kMachineNumber, option, value);
+        pending.clear();
+        if (m_link.stopped())
+            break;
+        writeAndCheck(option, value);
         pending = optionLabel(option) + readBackText(option);
     }
-    m_log(pending);
+    if (!pending.isEmpty())
+        m_log(pending);
     disconnectTerminal();
+    return finish();
 }
 
-void TerminalOperations::updateOption(const Terminal &terminal, const SingleOption &option, int value)
+OperationEnd TerminalOperations::updateOption(const Terminal &terminal, const SingleOption &option, int value)
 {
-    if (!connectTerminal(terminal))
-        return;
-    (void)m_link.writeOption(kMachineNumber, option.option, value);
+    if (const auto problem = optionRangeProblem(option, value)) {
+        m_notifier.inform(*problem);
+        return OperationEnd::Refused;
+    }
+    if (!begin(terminal, option.operation))
+        return OperationEnd::Refused;
+    if (!connectTerminal())
+        return finish();
+    writeAndCheck(option.option, value);
     m_log(option.logLabel + readBackText(option.option));
     disconnectTerminal();
+    return finish();
 }
 
 } // namespace qorid::terminals

@@ -8,6 +8,30 @@ namespace {
 
 constexpr int kFirstTerminalNumber = 30000;
 
+// BIOUNITS: ONLINE "No", "Yes" or "Mast"; the type ("A14") and unit type
+// are details of their own.
+devices::RegisterTable terminalTable()
+{
+    devices::RegisterTable table;
+    table.table = QStringLiteral("BIOUNITS");
+    table.numberColumn = QStringLiteral("CLOCKID");
+    table.addressColumn = QStringLiteral("AIPADDRESS");
+    table.portColumn = QStringLiteral("APORT");
+    table.nameColumn = QStringLiteral("ANAME");
+    table.stateColumn = QStringLiteral("ONLINE");
+    table.extraColumns = {QStringLiteral("ATYPE"), QStringLiteral("AUNITTYPE")};
+    table.numberBase = kFirstTerminalNumber;
+    table.addedState = QStringLiteral("No");
+    table.demotedState = QStringLiteral("Yes");
+    table.masterState = QStringLiteral("Mast");
+    return table;
+}
+
+devices::RegisterDetails registerDetails(const TerminalDetails &details)
+{
+    return {details.address, details.port, details.name, {details.type.trimmed(), details.unitType}};
+}
+
 } // namespace
 
 TerminalState terminalStateOf(const QString &onlineText)
@@ -30,28 +54,25 @@ QString onlineCaption(TerminalState state)
     return QStringLiteral("No");
 }
 
-int nextTerminalNumber(int highestPresent)
-{
-    const int next = highestPresent + 1;
-    return next < kFirstTerminalNumber ? next + kFirstTerminalNumber : next;
-}
+int nextTerminalNumber(int highestPresent) { return devices::nextNumberAbove(kFirstTerminalNumber, highestPresent); }
+
+TerminalRegister::TerminalRegister(const Database &controller) : m_register(controller, terminalTable()) {}
 
 Result<std::vector<Terminal>> TerminalRegister::terminals() const
 {
-    auto rows = m_controller.query(
-        SqlQuery(QStringLiteral("select CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE, ATYPE, AUNITTYPE from BIOUNITS order by CLOCKID")));
+    auto rows = m_register.rows();
     if (!rows)
         return makeError(rows.error());
     std::vector<Terminal> list;
-    while (rows->next()) {
+    for (devices::RegisterRow &row : rows.value()) {
         Terminal terminal;
-        terminal.clockId = rows->value(0).toInt();
-        terminal.address = rows->value(1).toString().trimmed();
-        terminal.port = rows->value(2).toString().trimmed();
-        terminal.name = rows->value(3).toString();
-        terminal.state = terminalStateOf(rows->value(4).toString());
-        terminal.type = rows->value(5).toString().trimmed();
-        terminal.unitType = rows->value(6).toString();
+        terminal.clockId = row.number;
+        terminal.address = std::move(row.details.address);
+        terminal.port = std::move(row.details.port);
+        terminal.name = std::move(row.details.name);
+        terminal.state = terminalStateOf(row.state);
+        terminal.type = row.details.extras.at(0).trimmed();
+        terminal.unitType = row.details.extras.at(1);
         list.push_back(std::move(terminal));
     }
     return list;
@@ -59,66 +80,21 @@ Result<std::vector<Terminal>> TerminalRegister::terminals() const
 
 Result<int> TerminalRegister::add(const TerminalDetails &details, const AfterNumberChosen &afterChosen) const
 {
-    // The number is the highest + 1 read in the inserting transaction; the
-    // unique index on CLOCKID refuses a number another workstation stored
-    // meanwhile, and the insert is tried again with the next one.
-    const auto stored = storeFreshNumber(
-        m_controller,
-        [&]() -> Result<qint64> {
-            const auto highest = m_controller.scalar(SqlQuery(QStringLiteral("select max(CLOCKID) from BIOUNITS")));
-            if (!highest)
-                return makeError(highest.error());
-            return nextTerminalNumber(highest->isNull() ? 0 : highest->toInt());
-        },
-        [&](qint64 number) {
-            return m_controller.execute(SqlQuery(
-                QStringLiteral("insert into BIOUNITS (CLOCKID, AIPADDRESS, APORT, ANAME, ONLINE, ATYPE, AUNITTYPE) values (?, ?, ?, ?, ?, ?, ?)"),
-                {static_cast<int>(number), details.address.trimmed(), details.port.trimmed(), details.name, QStringLiteral("No"),
-                 details.type.trimmed(), details.unitType}));
-        },
-        afterChosen);
-    if (!stored)
-        return makeError(stored.error());
-    return static_cast<int>(*stored);
+    return m_register.add(registerDetails(details), afterChosen);
 }
 
-Status TerminalRegister::update(int clockId, const TerminalDetails &details) const
-{
-    return m_controller.execute(
-        SqlQuery(QStringLiteral("update BIOUNITS set AIPADDRESS = ?, APORT = ?, ANAME = ?, ATYPE = ?, AUNITTYPE = ? where CLOCKID = ?"),
-                 {details.address.trimmed(), details.port.trimmed(), details.name, details.type.trimmed(), details.unitType, clockId}));
-}
+Status TerminalRegister::update(int clockId, const TerminalDetails &details) const { return m_register.update(clockId, registerDetails(details)); }
 
-Status TerminalRegister::remove(int clockId) const
-{
-    return m_controller.execute(SqlQuery(QStringLiteral("delete from BIOUNITS where CLOCKID = ?"), {clockId}));
-}
+Status TerminalRegister::remove(int clockId) const { return m_register.remove(clockId); }
 
 Status TerminalRegister::setOnline(int clockId, bool online) const
 {
-    return setOnlineText(clockId, online ? QStringLiteral("Yes") : QStringLiteral("No"));
+    return m_register.setState(clockId, online ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
-Status TerminalRegister::makeMaster(int clockId) const
-{
-    return m_controller.inTransaction([&]() -> Status {
-        const SqlQuery demote(QStringLiteral("update BIOUNITS set ONLINE = ? where upper(ONLINE) = ?"),
-                              {QStringLiteral("Yes"), QStringLiteral("MAST")});
-        if (Status demoted = m_controller.execute(demote); !demoted)
-            return demoted;
-        return setOnlineText(clockId, QStringLiteral("Mast"));
-    });
-}
+Status TerminalRegister::makeMaster(int clockId) const { return m_register.makeMaster(clockId); }
 
-Status TerminalRegister::storeAddress(int clockId, const QString &address) const
-{
-    return m_controller.execute(SqlQuery(QStringLiteral("update BIOUNITS set AIPADDRESS = ? where CLOCKID = ?"), {address.trimmed(), clockId}));
-}
-
-Status TerminalRegister::setOnlineText(int clockId, const QString &text) const
-{
-    return m_controller.execute(SqlQuery(QStringLiteral("update BIOUNITS set ONLINE = ? where CLOCKID = ?"), {text, clockId}));
-}
+Status TerminalRegister::storeAddress(int clockId, const QString &address) const { return m_register.storeAddress(clockId, address); }
 
 } // namespace qorid::terminals
 

@@ -8,6 +8,7 @@
 // ONLINE holds "Yes", "No" or "Mast" (master; the word fits the column of
 // five characters) and is read without regard to case.
 
+#include "biometrics/devices/deviceregister.h"
 #include "frame/recordservices.h"
 #include "platform/db/database.h"
 #include "platform/result.h"
@@ -58,9 +59,10 @@ struct TerminalDetails {
 // clocks and of fingerprint units (20001 upwards) in the console's lists.
 int nextTerminalNumber(int highestPresent);
 
+// The BIOUNITS register over the logic fingerprint units and terminals share.
 class TerminalRegister {
 public:
-    explicit TerminalRegister(const Database &controller) : m_controller(controller) {}
+    explicit TerminalRegister(const Database &controller);
 
     // Every terminal, in number order.
     Result<std::vector<Terminal>> terminals() const;
@@ -70,7 +72,8 @@ public:
     // adding a terminal at the same moment also gets.
     Result<int> add(const TerminalDetails &details, const AfterNumberChosen &afterChosen = {}) const;
     Status update(int clockId, const TerminalDetails &details) const;
-    // Only the terminal's row goes: its access rows stay for the server.
+    // Only the terminal's row goes: its access rows (bioSEC) belong to the
+    // fingerprint server, which keeps them.
     Status remove(int clockId) const;
     Status setOnline(int clockId, bool online) const;
     // The former master becomes plainly online; this terminal the master.
@@ -78,9 +81,7 @@ public:
     Status storeAddress(int clockId, const QString &address) const;
 
 private:
-    Status setOnlineText(int clockId, const QString &text) const;
-
-    const Database &m_controller;
+    devices::DeviceRegister m_register;
 };
 
 } // namespace qorid::terminals

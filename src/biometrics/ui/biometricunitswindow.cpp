@@ -2,9 +2,10 @@
 
 #include "biometrics/fpmanager/unitregistry.h"
 #include "biometrics/terminals/simulatorlink.h"
-#include "biometrics/ui/terminaldetailsdialog.h"
+#include "biometrics/ui/unitdialogs.h"
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
+#include "frame/settings.h"
 #include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
 
@@ -50,18 +51,23 @@ const QString kResetQuestion = QStringLiteral("Are you sure you wish to reset th
 
 } // namespace
 
-// Disables the pages while a terminal is worked on, so that the events the
-// waits let through cannot start a second operation; the window stays painted.
+// Disables the pages with buttons while a terminal is worked on, so that the
+// events the waits let through cannot start a second operation; the window
+// stays painted, the log can be read and scrolled, and Cancel is offered.
 class BiometricUnitsWindow::BusyScope {
 public:
     explicit BusyScope(BiometricUnitsWindow &window) : m_window(window)
     {
         m_window.m_busy = true;
-        m_window.m_pages->setEnabled(false);
+        m_window.m_cancelRequested = false;
+        m_window.setOperationPagesEnabled(false);
+        m_window.m_cancel->setEnabled(true);
+        m_window.m_cancel->setFocus();
     }
     ~BusyScope()
     {
-        m_window.m_pages->setEnabled(true);
+        m_window.m_cancel->setEnabled(false);
+        m_window.setOperationPagesEnabled(true);
         m_window.m_busy = false;
     }
     BusyScope(const BusyScope &) = delete;
@@ -72,9 +78,9 @@ private:
     WaitCursor m_cursor;
 };
 
-TerminalLinkFactory defaultTerminalLinkFactory()
+TerminalLinkFactory defaultTerminalLinkFactory(const Settings &settings)
 {
-    return [] { return std::make_unique<SimulatorTerminalLink>(); };
+    return [settings] { return std::make_unique<SimulatorTerminalLink>(terminalReplyWaitMs(settings)); };
 }
 
 BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFactory makeLink, QWidget *parent)
@@ -89,6 +95,16 @@ BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFact
     m_pages->addTab(buildSettingsPage(), QStringLiteral("Settings"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
+    // Outside the pages, which are disabled while a terminal is worked on.
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel->setObjectName(QStringLiteral("cmdCancel"));
+    m_cancel->setEnabled(false);
+    m_cancel->setAutoDefault(false);
+    connect(m_cancel, &QPushButton::clicked, this, &BiometricUnitsWindow::cancelOperation);
+    auto *cancelRow = new QHBoxLayout;
+    cancelRow->addStretch(1);
+    cancelRow->addWidget(m_cancel);
+    layout->addLayout(cancelRow);
     setPageShown(kSettingsPage, false);
     m_pages->setCurrentWidget(page(kUnitsPage));
     resize(900, 520);
@@ -218,6 +234,12 @@ QPushButton *BiometricUnitsWindow::button(const QString &objectName) const { ret
 
 QSpinBox *BiometricUnitsWindow::entry(const QString &objectName) const { return findChild<QSpinBox *>(objectName); }
 
+void BiometricUnitsWindow::setOperationPagesEnabled(bool enabled)
+{
+    page(kUnitsPage)->setEnabled(enabled);
+    page(kSettingsPage)->setEnabled(enabled);
+}
+
 void BiometricUnitsWindow::setPageShown(const QString &objectName, bool shown) { m_pages->setTabVisible(m_pages->indexOf(page(objectName)), shown); }
 
 void BiometricUnitsWindow::showPage(const QString &objectName)
@@ -236,16 +258,32 @@ void BiometricUnitsWindow::showEvent(QShowEvent *event)
     reloadGrid();
 }
 
+void BiometricUnitsWindow::cancelOperation()
+{
+    if (!m_busy || m_cancelRequested)
+        return;
+    m_cancelRequested = true;
+    m_cancel->setEnabled(false);
+    appendLog(QStringLiteral("Cancelling after the request under way..."));
+}
+
 void BiometricUnitsWindow::reject()
 {
-    if (m_busy)
+    // Esc and "Exit" while a terminal is worked on: stop the operation; the
+    // window stays, showing how it ended.
+    if (m_busy) {
+        cancelOperation();
         return;
+    }
     QDialog::reject();
 }
 
 void BiometricUnitsWindow::closeEvent(QCloseEvent *event)
 {
     if (m_busy) {
+        // The window goes once the operation has stopped.
+        m_closeRequested = true;
+        cancelOperation();
         event->ignore();
         return;
     }
@@ -292,23 +330,32 @@ void BiometricUnitsWindow::appendLog(const QString &line) { m_log->appendPlainTe
 
 void BiometricUnitsWindow::showProblem(const QString &text) { m_context.notifier().inform(text); }
 
-void BiometricUnitsWindow::workOnSelected(const std::function<void(TerminalOperations &, const Terminal &)> &work)
+void BiometricUnitsWindow::workOnSelected(const std::function<OperationEnd(TerminalOperations &, const Terminal &)> &work)
 {
+    m_lastEnd.reset();
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    BusyScope busy(*this);
-    const std::unique_ptr<TerminalLink> link = m_makeLink();
-    TerminalOperations operations(
-        *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
-    work(operations, *terminal);
+    {
+        BusyScope busy(*this);
+        const std::unique_ptr<TerminalLink> link = m_makeLink();
+        TerminalOperations operations(
+            *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
+        operations.setShowLog([this] { showPage(kLogPage); });
+        operations.setCancelRequested([this] { return m_cancelRequested; });
+        m_lastEnd = work(operations, *terminal);
+    }
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        QDialog::reject();
+    }
 }
 
 // --- the "Units" page -------------------------------------------------------------
 
 void BiometricUnitsWindow::addTerminal()
 {
-    const auto details = TerminalDetailsDialog::ask(this, TerminalDetailsDialog::Purpose::Add, {});
+    const auto details = UnitDetailsDialog::askTerminal(this, UnitDetailsDialog::Purpose::Add, {});
     if (!details)
         return;
     if (const auto added = m_register.add(*details); !added)
@@ -321,8 +368,8 @@ void BiometricUnitsWindow::editTerminal()
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    const auto details = TerminalDetailsDialog::ask(this, TerminalDetailsDialog::Purpose::Edit,
-                                                    {terminal->address, terminal->port, terminal->name, terminal->type, terminal->unitType});
+    const auto details = UnitDetailsDialog::askTerminal(this, UnitDetailsDialog::Purpose::Edit,
+                                                        {terminal->address, terminal->port, terminal->name, terminal->type, terminal->unitType});
     if (!details)
         return;
     if (Status updated = m_register.update(terminal->clockId, *details); !updated)
@@ -368,12 +415,14 @@ void BiometricUnitsWindow::resetTerminal()
     const int lockDuration = entry(QStringLiteral("edtLockDuration"))->value();
     showPage(kLogPage);
     workOnSelected([lockDuration](TerminalOperations &operations, const Terminal &selected) {
-        operations.writeDefaults(selected, lockDuration);
+        const OperationEnd defaults = operations.writeDefaults(selected, lockDuration);
+        if (defaults != OperationEnd::Done)
+            return defaults;
         // The clock is set whatever the row's online state: the operator
         // asked for this terminal to be reset.
         Terminal online = selected;
         online.state = TerminalState::Online;
-        operations.setTime(online);
+        return operations.setTime(online);
     });
 }
 
@@ -399,7 +448,7 @@ void BiometricUnitsWindow::setAddress()
 
 void BiometricUnitsWindow::setTime()
 {
-    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { operations.setTime(terminal); });
+    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { return operations.setTime(terminal); });
 }
 
 void BiometricUnitsWindow::requestDownload()
@@ -416,7 +465,7 @@ void BiometricUnitsWindow::readTerminal()
     if (!selectedTerminal())
         return;
     showPage(kLogPage);
-    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { operations.readTerminal(terminal); });
+    workOnSelected([](TerminalOperations &operations, const Terminal &terminal) { return operations.readTerminal(terminal); });
 }
 
 void BiometricUnitsWindow::showSettings()
@@ -440,14 +489,18 @@ void BiometricUnitsWindow::finishSettings()
 void BiometricUnitsWindow::writeDefaults()
 {
     const int lockDuration = entry(QStringLiteral("edtLockDuration"))->value();
-    workOnSelected([lockDuration](TerminalOperations &operations, const Terminal &terminal) { operations.writeDefaults(terminal, lockDuration); });
-    showPage(kLogPage);
+    workOnSelected(
+        [lockDuration](TerminalOperations &operations, const Terminal &terminal) { return operations.writeDefaults(terminal, lockDuration); });
+    if (m_lastEnd != OperationEnd::Refused)
+        showPage(kLogPage);
 }
 
 void BiometricUnitsWindow::updateSingleOption(const SingleOption &option, int value)
 {
-    workOnSelected([&option, value](TerminalOperations &operations, const Terminal &terminal) { operations.updateOption(terminal, option, value); });
-    showPage(kLogPage);
+    workOnSelected(
+        [&option, value](TerminalOperations &operations, const Terminal &terminal) { return operations.updateOption(terminal, option, value); });
+    if (m_lastEnd != OperationEnd::Refused)
+        showPage(kLogPage);
 }
 
 void BiometricUnitsWindow::updateLockDuration() { updateSingleOption(kLockDurationOption, entry(QStringLiteral("edtLockDuration"))->value()); }

@@ -7,8 +7,10 @@
 // selected terminal; shown by "Set Unit Info"). The work is done by
 // TerminalOperations over a TerminalLink the factory makes, so another way
 // of reaching terminals needs no change here. While a terminal is worked on
-// the pages are disabled and the wait cursor shows; the window keeps
-// painting.
+// the pages with buttons are disabled and the wait cursor shows; the window keeps
+// painting, and "Cancel", Esc or the close button stop the operation before
+// its next request (the close button then closes the window). A failed
+// operation brings the "Log" page into view.
 
 #include "biometrics/terminals/terminallink.h"
 #include "biometrics/terminals/terminaloperations.h"
@@ -30,6 +32,7 @@ class QTableWidget;
 namespace qorid {
 
 class AppContext;
+class Settings;
 
 class BiometricUnitsWindow : public QDialog {
     Q_OBJECT
@@ -47,12 +50,17 @@ public:
     QPushButton *button(const QString &objectName) const;
     QSpinBox *entry(const QString &objectName) const;
     QLineEdit *unitNameEdit() const { return m_unitName; }
+    QPushButton *cancelButton() const { return m_cancel; }
     bool isBusy() const { return m_busy; }
+    // How the last terminal operation ended.
+    std::optional<terminals::OperationEnd> lastOperationEnd() const { return m_lastEnd; }
 
     void reloadGrid();
 
 public slots:
     void reject() override;
+    // Stops the running operation before its next request.
+    void cancelOperation();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,11 +78,13 @@ private:
     std::optional<terminals::Terminal> selectedTerminal() const;
     void updateOnlineCaption();
     void setPageShown(const QString &objectName, bool shown);
+    // The "Units" and "Settings" pages (every button that starts an operation).
+    void setOperationPagesEnabled(bool enabled);
     void showPage(const QString &objectName);
     void appendLog(const QString &line);
     void showProblem(const QString &text);
     // Runs `work` on the selected terminal over a fresh link, busy meanwhile.
-    void workOnSelected(const std::function<void(terminals::TerminalOperations &, const terminals::Terminal &)> &work);
+    void workOnSelected(const std::function<terminals::OperationEnd(terminals::TerminalOperations &, const terminals::Terminal &)> &work);
 
     // the "Units" page
     void addTerminal();
@@ -106,15 +116,20 @@ private:
     terminals::TerminalRegister m_register;
     std::vector<terminals::Terminal> m_terminals;
     bool m_busy = false;
+    bool m_cancelRequested = false;
+    bool m_closeRequested = false;
     bool m_prepared = false;
+    std::optional<terminals::OperationEnd> m_lastEnd;
 
     QTabWidget *m_pages;
     QTableWidget *m_grid = nullptr;
     QPlainTextEdit *m_log = nullptr;
     QLineEdit *m_unitName = nullptr;
+    QPushButton *m_cancel = nullptr;
 };
 
-// The terminal link the desktop program uses.
-terminals::TerminalLinkFactory defaultTerminalLinkFactory();
+// The terminal link the desktop program uses, each request waiting as long
+// as the settings say (read when the link is made).
+terminals::TerminalLinkFactory defaultTerminalLinkFactory(const Settings &settings);
 
 } // namespace qorid

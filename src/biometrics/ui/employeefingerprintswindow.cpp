@@ -16,7 +16,7 @@
 #include <QInputDialog>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qorid {
@@ -40,27 +40,11 @@ std::optional<QString> askWithInputBox(QWidget *parent, const QString &caption, 
     return box.textValue();
 }
 
-QStringList columnHeaders()
-{
-    QStringList headers = {QString(),
-                           QStringLiteral("Emp No"),
-                           QStringLiteral("Bio/Card ID "),
-                           QStringLiteral("Standard ID"),
-                           QStringLiteral("Wiegand ID"),
-                           QStringLiteral("Forename"),
-                           QStringLiteral("Surname"),
-                           QStringLiteral("Pin Code"),
-                           QStringLiteral("No of FPs")};
-    for (int finger = 1; finger <= kFingerCount; ++finger)
-        headers << QStringLiteral("Finger %1").arg(finger);
-    headers << QStringLiteral("Admin");
-    return headers;
-}
-
 } // namespace
 
 EmployeeFingerprintsWindow::EmployeeFingerprintsWindow(AppContext &context, SqlQuery cardHolders, QWidget *parent)
-    : QDialog(parent), m_context(context), m_cardHolders(std::move(cardHolders)), m_grid(new QTableWidget(this))
+    : QDialog(parent), m_context(context), m_cardHolders(std::move(cardHolders)), m_model(new EmployeeFingerprintsModel(this)),
+      m_grid(new QTableView(this))
 {
     setObjectName(QStringLiteral("frmFPEmp"));
     setWindowTitle(QStringLiteral("Employee Fingerprints"));
@@ -68,6 +52,7 @@ EmployeeFingerprintsWindow::EmployeeFingerprintsWindow(AppContext &context, SqlQ
     m_openCardWriter = [this](const cardwriter::CardWriterRequest &request) { openCardWriter(m_context, this, request); };
 
     m_grid->setObjectName(QStringLiteral("grdFingers"));
+    m_grid->setModel(m_model);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -171,36 +156,14 @@ void EmployeeFingerprintsWindow::loadGrid(const SqlQuery &cardHolders)
         showProblem(loaded.error());
         return;
     }
-    m_data = std::move(loaded.value());
+    m_model->setGrid(std::move(loaded.value()));
     fillGrid();
 }
 
 void EmployeeFingerprintsWindow::fillGrid()
 {
-    QStringList headers = columnHeaders();
-    for (const TerminalColumn &terminal : m_data.terminals)
-        headers << terminal.name;
-    m_grid->clear();
-    m_grid->setColumnCount(static_cast<int>(headers.size()));
-    m_grid->setHorizontalHeaderLabels(headers);
-    m_grid->setRowCount(static_cast<int>(m_data.rows.size()));
-    for (int row = 0; row < m_grid->rowCount(); ++row) {
-        const EmployeeFingerprintRow &person = m_data.rows.at(static_cast<std::size_t>(row));
-        QStringList cells = {QString(),         person.staffNo,   person.bioId,
-                             person.standardId, person.wiegandId, person.forename,
-                             person.surname,    person.pin,       QString::number(person.fingerCount())};
-        for (const QString &finger : person.fingers)
-            cells << finger;
-        cells << (person.admin ? QStringLiteral("Yes") : QStringLiteral("No"));
-        for (const QString &access : person.access)
-            cells << access;
-        for (int column = 0; column < cells.size(); ++column)
-            m_grid->setItem(row, column, new QTableWidgetItem(cells.at(column)));
-    }
-    for (int column = kFirstTerminalColumn; column < m_grid->columnCount(); ++column) {
+    for (int column = kFirstTerminalColumn; column < m_model->columnCount(); ++column)
         m_grid->setColumnWidth(column, kTerminalWidth);
-        m_grid->horizontalHeaderItem(column)->setData(Qt::UserRole, m_data.terminals.at(std::size_t(column - kFirstTerminalColumn)).clockId);
-    }
     applyColumnWidths();
 }
 
@@ -222,8 +185,8 @@ void EmployeeFingerprintsWindow::applyColumnWidths()
 
 std::optional<int> EmployeeFingerprintsWindow::currentRow() const
 {
-    const int row = m_grid->currentRow();
-    if (row < 0 || row >= static_cast<int>(m_data.rows.size()))
+    const int row = m_grid->currentIndex().row();
+    if (row < 0 || row >= m_model->rowCount())
         return std::nullopt;
     return row;
 }
@@ -247,7 +210,7 @@ void EmployeeFingerprintsWindow::setBioId()
     const auto row = currentRow();
     if (!row)
         return;
-    EmployeeFingerprintRow &person = m_data.rows.at(static_cast<std::size_t>(*row));
+    const EmployeeFingerprintRow &person = m_model->grid().rows.at(static_cast<std::size_t>(*row));
     const auto typed = m_ask(QStringLiteral("New ID Num"), QStringLiteral("Please Enter an ID Num"), person.bioId);
     if (!typed)
         return;
@@ -256,12 +219,11 @@ void EmployeeFingerprintsWindow::setBioId()
         showProblem(bioId.error());
         return;
     }
-    if (Status stored = storeBioId(m_context.global().connection(ConnectionId::GlobalProd), m_data, person.staffNo, *bioId); !stored) {
+    if (Status stored = storeBioId(m_context.global().connection(ConnectionId::GlobalProd), m_model->grid(), person.staffNo, *bioId); !stored) {
         showProblem(stored.error());
         return;
     }
-    person.bioId = *bioId;
-    m_grid->item(*row, kBioIdColumn)->setText(*bioId);
+    m_model->setBioId(*row, *bioId);
 }
 
 void EmployeeFingerprintsWindow::writeCard()
@@ -287,7 +249,7 @@ void EmployeeFingerprintsWindow::writeCard()
     if (m_quickWrite->isChecked())
         return;
     showProblem(QStringLiteral("Please place the card on the writer"));
-    m_openCardWriter({m_data.rows.at(static_cast<std::size_t>(*row)).bioId, code});
+    m_openCardWriter({m_model->grid().rows.at(static_cast<std::size_t>(*row)).bioId, code});
 }
 
 void EmployeeFingerprintsWindow::regenerateIds()

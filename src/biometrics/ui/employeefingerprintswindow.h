@@ -7,6 +7,7 @@
 
 #include "biometrics/cardwriter/proxcommands.h"
 #include "biometrics/terminals/employeefingerprints.h"
+#include "biometrics/ui/employeefingerprintsmodel.h"
 #include "platform/db/sqlquery.h"
 
 #include <QDialog>
@@ -16,7 +17,7 @@
 
 class QCheckBox;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace qorid {
 
@@ -31,20 +32,7 @@ class EmployeeFingerprintsWindow : public QDialog {
     Q_OBJECT
 
 public:
-    enum Column {
-        kBlankColumn,
-        kStaffNoColumn,
-        kBioIdColumn,
-        kStandardIdColumn,
-        kWiegandIdColumn,
-        kForenameColumn,
-        kSurnameColumn,
-        kPinColumn,
-        kFingerCountColumn,
-        kFirstFingerColumn,
-        kAdminColumn = kFirstFingerColumn + terminals::kFingerCount,
-        kFirstTerminalColumn
-    };
+    using enum EmployeeFingerprintsModel::Column;
     static constexpr int kFingerWidth = 100;
     static constexpr int kCardIdWidth = 80;
     static constexpr int kTerminalWidth = 100;
@@ -57,10 +45,11 @@ public:
     void setTextQuestion(TextQuestion ask) { m_ask = std::move(ask); }
     void setCardWriterOpener(CardWriterOpener open) { m_openCardWriter = std::move(open); }
 
-    QTableWidget *grid() const { return m_grid; }
+    QTableView *grid() const { return m_grid; }
+    const EmployeeFingerprintsModel &model() const { return *m_model; }
     QPushButton *button(const QString &objectName) const;
     QCheckBox *quickWriteBox() const { return m_quickWrite; }
-    const terminals::EmployeeFingerprintGrid &data() const { return m_data; }
+    const terminals::EmployeeFingerprintGrid &data() const { return m_model->grid(); }
 
     // Opening: the site code, then the grid.
     void prepare();
@@ -93,12 +82,12 @@ private:
     SqlQuery m_cardHolders;
     TextQuestion m_ask;
     CardWriterOpener m_openCardWriter;
-    terminals::EmployeeFingerprintGrid m_data;
     bool m_fingersShown = false;
     bool m_cardIdsShown = false;
     bool m_prepared = false;
 
-    QTableWidget *m_grid;
+    EmployeeFingerprintsModel *m_model;
+    QTableView *m_grid;
     QCheckBox *m_quickWrite = nullptr;
     QList<QPushButton *> m_buttons;
 };

@@ -7,7 +7,7 @@ namespace qorid {
 
 void openBiometricTerminals(AppContext &context, QWidget *parent)
 {
-    BiometricUnitsWindow window(context, defaultTerminalLinkFactory(), parent);
+    BiometricUnitsWindow window(context, defaultTerminalLinkFactory(context.settings()), parent);
     window.exec();
 }
 

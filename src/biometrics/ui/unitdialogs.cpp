@@ -1,6 +1,7 @@
 #include "biometrics/ui/unitdialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -48,33 +49,61 @@ bool askWithCaption(QWidget *parent, const QString &caption, const QString &text
 
 // --- unit details -----------------------------------------------------------------
 
-UnitDetailsDialog::UnitDetailsDialog(Purpose purpose, const fpmanager::UnitDetails &preset, QWidget *parent)
-    : QDialog(parent), m_address(namedEdit("edtIPAddress", preset.address, this)), m_port(namedEdit("edtPort", preset.port, this)),
-      m_name(namedEdit("edtName", preset.name, this))
+UnitDetailsDialog::UnitDetailsDialog(Purpose purpose, const QString &address, const QString &port, const QString &name, const QString &messageCaption,
+                                     QWidget *parent)
+    : QDialog(parent), m_address(namedEdit("edtIPAddress", address, this)), m_port(namedEdit("edtPort", port, this)),
+      m_name(namedEdit("edtName", name, this)), m_messageCaption(messageCaption)
 {
     setObjectName(QStringLiteral("frmUnitSetup"));
     setWindowTitle(purpose == Purpose::Add ? QStringLiteral("Add Unit") : QStringLiteral("Edit Unit"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please enter the details for the biometric unit"), this));
     layout->addWidget(new QLabel(QStringLiteral("This screen will not change any information on the unit"), this));
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("IP Address"), m_address);
-    form->addRow(QStringLiteral("Port"), m_port);
-    form->addRow(QStringLiteral("Name"), m_name);
+    m_form = new QFormLayout;
+    m_form->addRow(QStringLiteral("IP Address"), m_address);
+    m_form->addRow(QStringLiteral("Port"), m_port);
+    m_form->addRow(QStringLiteral("Name"), m_name);
+    // The lengths of the register's columns.
     m_address->setMaxLength(20);
     m_port->setMaxLength(10);
     m_name->setMaxLength(100);
-    layout->addLayout(form);
+    layout->addLayout(m_form);
     layout->addWidget(okCancel(this));
+}
+
+UnitDetailsDialog::UnitDetailsDialog(Purpose purpose, const fpmanager::UnitDetails &preset, QWidget *parent)
+    : UnitDetailsDialog(purpose, preset.address, preset.port, preset.name, kOldCaption, parent)
+{
+}
+
+UnitDetailsDialog::UnitDetailsDialog(Purpose purpose, const terminals::TerminalDetails &preset, QWidget *parent)
+    : UnitDetailsDialog(purpose, preset.address, preset.port, preset.name, QStringLiteral("QorID"), parent)
+{
+    m_type = new QComboBox(this);
+    m_type->setObjectName(QStringLiteral("cboType"));
+    m_type->setEditable(true);
+    m_type->addItems({QString(), terminals::kProximityCardType});
+    m_type->setCurrentText(preset.type);
+    m_type->lineEdit()->setMaxLength(10);
+    m_unitType = namedEdit("edtUnitType", preset.unitType, this);
+    m_unitType->setMaxLength(50);
+    m_form->addRow(QStringLiteral("Type"), m_type);
+    m_form->addRow(QStringLiteral("Unit Type"), m_unitType);
 }
 
 fpmanager::UnitDetails UnitDetailsDialog::details() const { return {m_address->text().trimmed(), m_port->text().trimmed(), m_name->text()}; }
 
+terminals::TerminalDetails UnitDetailsDialog::terminalDetails() const
+{
+    return {m_address->text().trimmed(), m_port->text().trimmed(), m_name->text(), m_type ? m_type->currentText().trimmed() : QString(),
+            m_unitType ? m_unitType->text() : QString()};
+}
+
 void UnitDetailsDialog::accept()
 {
-    // The unit is reached at this address; one it cannot be is no use.
+    // The device is reached at this address; one it cannot be is no use.
     if (!fpmanager::isValidUnitAddress(m_address->text().trimmed())) {
-        informWithCaption(this, kOldCaption, QStringLiteral("Invalid IP Address"));
+        informWithCaption(this, m_messageCaption, QStringLiteral("Invalid IP Address"));
         return;
     }
     QDialog::accept();
@@ -86,6 +115,14 @@ std::optional<fpmanager::UnitDetails> UnitDetailsDialog::ask(QWidget *parent, Pu
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.details();
+}
+
+std::optional<terminals::TerminalDetails> UnitDetailsDialog::askTerminal(QWidget *parent, Purpose purpose, const terminals::TerminalDetails &preset)
+{
+    UnitDetailsDialog dialog(purpose, preset, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.terminalDetails();
 }
 
 // --- network settings -------------------------------------------------------------

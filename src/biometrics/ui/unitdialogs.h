@@ -1,16 +1,19 @@
 #pragma once
 // The small dialogs of the "Units" page: unit details ("Add Unit" / "Edit
-// Unit"), network settings ("Set IP Address"), a number choice (password or
+// Unit", also for the terminals of the "Biometric Units" window), network settings ("Set IP Address"), a number choice (password or
 // lock-open time), the match quality, and the unit report.
 
 #include "biometrics/fpmanager/unitadministration.h"
 #include "biometrics/fpmanager/unitregistry.h"
+#include "biometrics/terminals/terminalregister.h"
 
 #include <QDialog>
 
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -18,6 +21,12 @@ class QSpinBox;
 
 namespace qorid {
 
+// The details of a fingerprint unit or of a biometric terminal as "Add" and
+// "Edit" ask for them: address, port and name, and for a terminal also its
+// type ("A14" for one that reads proximity cards) and unit type. Nothing is
+// sent to the device. An address the device cannot be reached at is refused
+// with "Invalid IP Address" (captioned "Tarvex" for units, as operators know
+// it, "QorID" for terminals).
 class UnitDetailsDialog : public QDialog {
     Q_OBJECT
 
@@ -27,21 +36,34 @@ public:
         Edit
     };
     UnitDetailsDialog(Purpose purpose, const fpmanager::UnitDetails &preset, QWidget *parent = nullptr);
+    UnitDetailsDialog(Purpose purpose, const terminals::TerminalDetails &preset, QWidget *parent = nullptr);
 
     fpmanager::UnitDetails details() const;
+    terminals::TerminalDetails terminalDetails() const;
     QLineEdit *addressEdit() const { return m_address; }
     QLineEdit *portEdit() const { return m_port; }
     QLineEdit *nameEdit() const { return m_name; }
+    // Terminals only; null for a fingerprint unit.
+    QComboBox *typeBox() const { return m_type; }
+    QLineEdit *unitTypeEdit() const { return m_unitType; }
 
     static std::optional<fpmanager::UnitDetails> ask(QWidget *parent, Purpose purpose, const fpmanager::UnitDetails &preset);
+    static std::optional<terminals::TerminalDetails> askTerminal(QWidget *parent, Purpose purpose, const terminals::TerminalDetails &preset);
 
 public slots:
     void accept() override;
 
 private:
+    UnitDetailsDialog(Purpose purpose, const QString &address, const QString &port, const QString &name, const QString &messageCaption,
+                      QWidget *parent);
+
     QLineEdit *m_address;
     QLineEdit *m_port;
     QLineEdit *m_name;
+    QComboBox *m_type = nullptr;
+    QLineEdit *m_unitType = nullptr;
+    QFormLayout *m_form = nullptr;
+    QString m_messageCaption;
 };
 
 class NetworkSettingsDialog : public QDialog {

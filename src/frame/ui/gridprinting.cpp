@@ -5,6 +5,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
 
@@ -16,7 +17,18 @@ const QString kPrintSettingsFile = QStringLiteral("printset.ini");
 const QString kOrientationKey = QStringLiteral("Orientation");
 const QString kPaperKey = QStringLiteral("PaperSize");
 
-bool isShown(const QTableWidget &grid, int column) { return !grid.isColumnHidden(column) && grid.columnWidth(column) > 0; }
+bool isShown(const QTableView &grid, int column) { return !grid.isColumnHidden(column) && grid.columnWidth(column) > 0; }
+
+QString headerText(const QTableView &grid, int column)
+{
+    // A table widget's column without a header item shows its number on
+    // screen; the printed table leaves that heading empty.
+    if (const auto *widget = qobject_cast<const QTableWidget *>(&grid)) {
+        const QTableWidgetItem *item = widget->horizontalHeaderItem(column);
+        return item ? item->text() : QString();
+    }
+    return grid.model()->headerData(column, Qt::Horizontal).toString();
+}
 
 } // namespace
 
@@ -37,34 +49,36 @@ void applyGridPrintSettings(const Settings &settings, const QString &name, QPrin
     }
 }
 
-QString gridHtml(const GridPrintLayout &layout, const QTableWidget &grid)
+QString gridHtml(const GridPrintLayout &layout, const QTableView &grid)
 {
     QString html;
     if (!layout.title.isEmpty())
         html += QStringLiteral("<h3>") + layout.title.toHtmlEscaped() + QStringLiteral("</h3>");
     html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" style=\"border-collapse: collapse\"");
     html += layout.centred ? QStringLiteral(" align=\"center\"><tr>") : QStringLiteral("><tr>");
-    for (int column = 0; column < grid.columnCount(); ++column) {
+    const int columns = grid.model() ? grid.model()->columnCount() : 0;
+    const int rows = grid.model() ? grid.model()->rowCount() : 0;
+    for (int column = 0; column < columns; ++column) {
         if (!isShown(grid, column))
             continue;
-        const QTableWidgetItem *header = grid.horizontalHeaderItem(column);
-        html += QStringLiteral("<th>") + (header ? header->text().toHtmlEscaped() : QString()) + QStringLiteral("</th>");
+        const QString header = headerText(grid, column);
+        html += QStringLiteral("<th>") + header.toHtmlEscaped() + QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr>");
-    for (int row = 0; row < grid.rowCount(); ++row) {
+    for (int row = 0; row < rows; ++row) {
         html += QStringLiteral("<tr>");
-        for (int column = 0; column < grid.columnCount(); ++column) {
+        for (int column = 0; column < columns; ++column) {
             if (!isShown(grid, column))
                 continue;
-            const QTableWidgetItem *item = grid.item(row, column);
-            html += QStringLiteral("<td>") + (item ? item->text().toHtmlEscaped() : QString()) + QStringLiteral("</td>");
+            const QString cell = grid.model()->index(row, column).data().toString();
+            html += QStringLiteral("<td>") + cell.toHtmlEscaped() + QStringLiteral("</td>");
         }
         html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</table>");
 }
 
-QString gridHtml(const QString &title, const QTableWidget &grid) { return gridHtml(GridPrintLayout{title}, grid); }
+QString gridHtml(const QString &title, const QTableView &grid) { return gridHtml(GridPrintLayout{title}, grid); }
 
 Status editGridPrintSettings(const Settings &settings, const QString &name, QWidget *parent)
 {
@@ -80,7 +94,7 @@ Status editGridPrintSettings(const Settings &settings, const QString &name, QWid
     });
 }
 
-void paintGrid(QPrinter &printer, const GridPrintLayout &layout, const QTableWidget &grid)
+void paintGrid(QPrinter &printer, const GridPrintLayout &layout, const QTableView &grid)
 {
     QTextDocument document;
     document.setHtml(gridHtml(layout, grid));
@@ -93,7 +107,7 @@ void paintGrid(QPrinter &printer, const GridPrintLayout &layout, const QTableWid
     document.print(&printer);
 }
 
-void printGrid(const Settings &settings, const QString &name, const GridPrintLayout &layout, const QTableWidget &grid, QWidget *parent)
+void printGrid(const Settings &settings, const QString &name, const GridPrintLayout &layout, const QTableView &grid, QWidget *parent)
 {
     QPrinter printer;
     applyGridPrintSettings(settings, name, printer);
@@ -104,12 +118,12 @@ void printGrid(const Settings &settings, const QString &name, const GridPrintLay
     paintGrid(printer, layout, grid);
 }
 
-void printGrid(const Settings &settings, const QString &name, const QString &title, const QTableWidget &grid, QWidget *parent)
+void printGrid(const Settings &settings, const QString &name, const QString &title, const QTableView &grid, QWidget *parent)
 {
     printGrid(settings, name, GridPrintLayout{title}, grid, parent);
 }
 
-void previewGrid(const Settings &settings, const QString &name, const GridPrintLayout &layout, const QTableWidget &grid, QWidget *parent)
+void previewGrid(const Settings &settings, const QString &name, const GridPrintLayout &layout, const QTableView &grid, QWidget *parent)
 {
     QPrinter printer;
     applyGridPrintSettings(settings, name, printer);
