@@ -35,7 +35,7 @@ devices::RegisterTable unitTable()
     table.addedState = QStringLiteral("True");
     table.demotedState = QStringLiteral("FALSE");
     table.masterState = QStringLiteral("Mast");
-    table.dependentTables = {QStringLiteral("fpAnzSec"), QStringLiteral("fpAnzSecTemp")};
+    table.dependentTables = {QStringLiteral("fpAnzSec"), QStringLiteral("fpAnzSecTemp"), QStringLiteral("fpAnzFormerId")};
     table.dependentNumberColumn = QStringLiteral("Clockid");
     return table;
 }

@@ -1,5 +1,6 @@
 #include "biometrics/terminals/employeefingerprints.h"
 
+#include "biometrics/cardwriter/writersettings.h"
 #include "frame/recordservices.h"
 #include "platform/textflag.h"
 
@@ -264,9 +265,7 @@ Result<bool> storedSiteCodeNeedsPrompt(const QString &stored)
 
 bool isAcceptedOpeningSiteCode(const QString &typed)
 {
-    bool numeric = false;
-    const int value = typed.toInt(&numeric);
-    return typed.size() == kSiteCodeLength && numeric && value >= 0 && value < kSiteCodeLimit;
+    return !cardwriter::typedSiteCodeProblem(typed).has_value();
 }
 
 std::optional<QString> writeSiteCodeProblem(const QString &typed)

@@ -127,8 +127,10 @@ void EmployeeFingerprintsWindow::settleSiteCodeOnOpening()
     if (!*needed)
         return;
     while (const auto typed = m_ask(kSiteCodeCaption, kOpeningSiteCodePrompt, QString())) {
-        if (!isAcceptedOpeningSiteCode(typed->trimmed()))
+        if (const auto problem = cardwriter::typedSiteCodeProblem(typed->trimmed())) {
+            showProblem(*problem); // says why the prompt comes back
             continue;
+        }
         if (Status stored = cardwriter::setSiteCode(m_context.settings(), typed->trimmed()); !stored)
             showProblem(stored.error());
         return;
