@@ -277,7 +277,7 @@ private:
         ++m_sheets;
         if (!printed)
             giveBackIssueNumbers({index});
-        settleSheetCard(index, printed);
+        settleSheetCards({index}, printed);
     }
 
     // "Print Page": the card at the next label position; the sheet goes out
@@ -307,40 +307,52 @@ private:
         const Status accepted = m_output.endSheet(m_painter);
         if (!accepted)
             giveBackIssueNumbers(m_onSheet);
-        for (const std::size_t index : m_onSheet)
-            settleSheetCard(index, accepted);
+        settleSheetCards(m_onSheet, accepted);
         m_onSheet.clear();
     }
 
-    // The card's sheet was accepted or refused: the card is settled now,
-    // or, when the output accepts for good only at its end, waits for it.
-    void settleSheetCard(std::size_t index, const Status &accepted)
+    // The cards of a sheet were accepted or refused: they are settled now,
+    // or, when the output accepts for good only at its end, wait for it.
+    void settleSheetCards(const std::vector<std::size_t> &indexes, const Status &accepted)
     {
-        BatchCardResult &result = m_report.cards[index];
-        result.sheet = m_sheets;
-        if (!accepted) {
-            settle(result, CardOutcome::Failed, accepted.error());
-            record(index);
-        } else if (m_output.acceptance() == BatchOutput::Acceptance::AtFinish) {
-            m_awaitingFinish.push_back(index);
-        } else {
-            settlePrinted(index);
+        std::vector<std::size_t> printed;
+        for (const std::size_t index : indexes) {
+            BatchCardResult &result = m_report.cards[index];
+            result.sheet = m_sheets;
+            if (!accepted) {
+                settle(result, CardOutcome::Failed, accepted.error());
+                record(index);
+            } else if (m_output.acceptance() == BatchOutput::Acceptance::AtFinish) {
+                m_awaitingFinish.push_back(index);
+            } else {
+                printed.push_back(index);
+            }
         }
+        settlePrinted(printed);
     }
 
-    // The card is out for good: its issue record and its journal line.
-    void settlePrinted(std::size_t index)
+    // The cards are out for good: their issue records, written together
+    // (one transaction for a sheet or a file), and their journal lines.
+    void settlePrinted(const std::vector<std::size_t> &indexes)
     {
-        BatchCardResult &result = m_report.cards[index];
-        result.outcome = CardOutcome::Printed;
-        // A record that cannot be written does not make the card unprinted,
-        // but the operator must know.
-        const int issueNumber = m_issueNumbers[index].value_or(0);
-        if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, issueNumber, m_clock); !recorded) {
-            result.reason = recorded.error();
+        if (indexes.empty())
+            return;
+        std::vector<NumberedCard> issued;
+        issued.reserve(indexes.size());
+        for (const std::size_t index : indexes)
+            issued.push_back(NumberedCard{m_report.cards[index].staffNumber, m_issueNumbers[index].value_or(0)});
+        // Records that cannot be written do not make the cards unprinted,
+        // but the operator must know, once.
+        const Status recorded = recordCardIssues(m_context, m_canvas.idName, issued, m_clock);
+        if (!recorded)
             m_context.notifier().inform(recorded.error());
+        for (const std::size_t index : indexes) {
+            BatchCardResult &result = m_report.cards[index];
+            result.outcome = CardOutcome::Printed;
+            if (!recorded)
+                result.reason = recorded.error();
+            record(index);
         }
-        record(index);
     }
 
     // Ends the output; the cards waiting for it are printed when it ends
@@ -351,10 +363,10 @@ private:
         const Status finished = m_output.finish();
         if (!finished)
             giveBackIssueNumbers(m_awaitingFinish);
-        for (const std::size_t index : m_awaitingFinish) {
-            if (finished) {
-                settlePrinted(index);
-            } else {
+        if (finished) {
+            settlePrinted(m_awaitingFinish);
+        } else {
+            for (const std::size_t index : m_awaitingFinish) {
                 settle(m_report.cards[index], CardOutcome::Failed, finished.error());
                 record(index);
             }

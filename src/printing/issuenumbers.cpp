@@ -3,6 +3,7 @@
 #include "frame/cachedupdates.h"
 #include "frame/dateformat.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qorid {
@@ -135,25 +136,16 @@ QString IssueNumbers::expiryDateText(ExpiryTextForm form) const
 
 Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request, const Clock &clock)
 {
-    const int issueNumber = numberOr(request.issueNumberText, 0);
-    if (request.writeBack == IssueNumberWriteBack::Advance) {
-        // Raised, never lowered: another workstation may have taken later
-        // numbers since this one was read.
-        const Status written = context.settings().globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
-            if (ini.readInteger(idName, kIssueNo, 0) < issueNumber)
-                ini.writeInteger(idName, kIssueNo, issueNumber);
-        });
-        if (!written)
-            return written;
-    }
+    return writeIssueRecords(context, idName, {request}, clock);
+}
 
-    const auto key = context.records().nextNumber(QStringLiteral("iUnique"));
-    if (!key)
-        return makeError(key.error());
+namespace {
+
+RowChange issueRecordRow(AppContext &context, const QString &idName, const IssueRecordRequest &request, qint64 key, const QDateTime &issued)
+{
     QVariant expires;
     if (const auto date = parseShortDate(request.expiryDateText))
         expires = QDateTime(*date, QTime(0, 0));
-
     RowChange change;
     change.kind = ChangeKind::Insert;
     change.table = QStringLiteral("tidExpire");
@@ -162,14 +154,47 @@ Status writeIssueRecord(AppContext &context, const QString &idName, const IssueR
         change.fields.push_back({QString::fromLatin1(column), FieldKind::Plain, QVariant(), value});
     };
     add("staffno", request.staffNumber);
-    add("ikey", *key);
-    add("dIssued", clock());
+    add("ikey", key);
+    add("dIssued", issued);
     add("dexpires", expires);
     add("aIssuedby", context.user().code);
-    add("iIssueNo", issueNumber);
+    add("iIssueNo", numberOr(request.issueNumberText, 0));
     add("acardtype", idName);
+    return change;
+}
 
-    CachedDataSet records{QStringLiteral("dmglobal"), QStringLiteral("qryExpire"), false, {std::move(change)}};
+} // namespace
+
+Status writeIssueRecords(AppContext &context, const QString &idName, const std::vector<IssueRecordRequest> &requests, const Clock &clock)
+{
+    if (requests.empty())
+        return Status::success();
+    int highest = 0;
+    bool advance = false;
+    for (const IssueRecordRequest &request : requests) {
+        if (request.writeBack == IssueNumberWriteBack::Advance) {
+            advance = true;
+            highest = std::max(highest, numberOr(request.issueNumberText, 0));
+        }
+    }
+    if (advance) {
+        // Raised, never lowered: another workstation may have taken later
+        // numbers since this one was read.
+        const Status written = context.settings().globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
+            if (ini.readInteger(idName, kIssueNo, 0) < highest)
+                ini.writeInteger(idName, kIssueNo, highest);
+        });
+        if (!written)
+            return written;
+    }
+
+    const auto firstKey = context.records().nextNumbers(QStringLiteral("iUnique"), static_cast<int>(requests.size()));
+    if (!firstKey)
+        return makeError(firstKey.error());
+    CachedDataSet records{QStringLiteral("dmglobal"), QStringLiteral("qryExpire"), false, {}};
+    records.changes.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        records.changes.push_back(issueRecordRow(context, idName, requests[i], *firstKey + qint64(i), clock()));
     return applyUpdates(context.auditLog(), context.global().connection(ConnectionId::GlobalIDHR), {&records}, context.auditIdentity());
 }
 

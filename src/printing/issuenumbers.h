@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qorid {
 
@@ -112,5 +113,8 @@ struct IssueRecordRequest {
 // issue number goes into "wissue.ini" first (when asked), then the row is
 // saved through the logged save.
 Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request, const Clock &clock = systemNow);
+// The issue records of several cards printed together (a sheet, a file) in
+// one logged save: every row or none, with one step of the key counter.
+Status writeIssueRecords(AppContext &context, const QString &idName, const std::vector<IssueRecordRequest> &requests, const Clock &clock = systemNow);
 
 } // namespace qorid
