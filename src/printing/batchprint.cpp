@@ -100,6 +100,7 @@ public:
         // Cards already placed on a sheet go out with it, cancelled or not.
         if (m_sheetOpen)
             closeSheet();
+        giveBackReservedNumbers();
         finishOutput();
         closeJournal();
         return m_report;
@@ -236,22 +237,43 @@ private:
     // The composed card takes its issue number and shows it; false (the
     // card failed, and the batch stops) when no number can be had: a card
     // is not printed with a number that is not its own.
+    //
+    // On a label sheet the numbers for the sheet's free positions (no more
+    // than the cards left) are taken in one edit of the shared file when its
+    // first card needs one; numbers left over go back with the sheet.
     bool numberCard(std::size_t index, BatchCardResult &result)
     {
-        const auto taken = takeIssueNumber(m_context.settings(), m_canvas.idName);
-        if (!taken) {
-            m_numbersUnavailable = true;
-            return settle(result, CardOutcome::Failed, taken.error());
+        if (!m_reserved || m_reserved->next > m_reserved->last) {
+            int wanted = 1;
+            if (m_request.page && m_positions)
+                wanted = std::max(1, std::min(m_positions->remainingOnPage(), static_cast<int>(m_request.cards.size() - index)));
+            const auto taken = takeIssueNumbers(m_context.settings(), m_canvas.idName, wanted);
+            if (!taken) {
+                m_numbersUnavailable = true;
+                return settle(result, CardOutcome::Failed, taken.error());
+            }
+            m_reserved = ReservedNumbers{*taken, *taken + wanted - 1};
         }
-        m_issueNumbers[index] = *taken;
-        showIssueNumber(m_canvas.card, QString::number(*taken));
+        const int number = m_reserved->next++;
+        m_issueNumbers[index] = number;
+        showIssueNumber(m_canvas.card, QString::number(number));
         return true;
+    }
+
+    // Numbers taken for a sheet and not used go back (they are the last
+    // taken), as far as no later number was taken meanwhile.
+    void giveBackReservedNumbers()
+    {
+        if (m_reserved && m_reserved->next <= m_reserved->last)
+            (void)returnIssueNumbers(m_context.settings(), m_canvas.idName, m_reserved->next, m_reserved->last);
+        m_reserved.reset();
     }
 
     // The numbers of cards that did not come out go back, the last taken
     // first, as far as no later number was taken meanwhile.
     void giveBackIssueNumbers(const std::vector<std::size_t> &indexes)
     {
+        giveBackReservedNumbers();
         for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
             if (const auto number = std::exchange(m_issueNumbers[*it], std::nullopt))
                 (void)returnIssueNumber(m_context.settings(), m_canvas.idName, *number);
@@ -303,6 +325,7 @@ private:
 
     void closeSheet()
     {
+        giveBackReservedNumbers();
         m_sheetOpen = false;
         const Status accepted = m_output.endSheet(m_painter);
         if (!accepted)
@@ -440,6 +463,12 @@ private:
     std::vector<std::size_t> m_onSheet;
     // The issue number each card took when it was composed.
     std::vector<std::optional<int>> m_issueNumbers;
+    // Numbers taken for the sheet being filled, from `next` to `last`.
+    struct ReservedNumbers {
+        int next = 0;
+        int last = 0;
+    };
+    std::optional<ReservedNumbers> m_reserved;
     bool m_numbersUnavailable = false;
 };
 

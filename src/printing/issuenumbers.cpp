@@ -20,7 +20,7 @@ const QString kType = QStringLiteral("Type");
 const QString kExpireType = QStringLiteral("ExpireType");
 const QString kExpireDate = QStringLiteral("expiredate");
 
-QDate readDate(const IniFile &ini, const QString &section, const QString &key, const QDate &fallback)
+QDate readDate(const IniDocument &ini, const QString &section, const QString &key, const QDate &fallback)
 {
     return parseShortDate(ini.readString(section, key)).value_or(fallback);
 }
@@ -36,7 +36,8 @@ int numberOr(const QString &text, int fallback)
 
 IssueSettings readIssueSettings(const Settings &settings, const QString &idName, const QDate &today)
 {
-    const IniFile ini = settings.globalFile(kIssueSettingsFile);
+    // The file is read afresh at every call, once for all its keys.
+    const IniDocument ini = IniDocument::load(settings.globalFile(kIssueSettingsFile).resolvedPath()).value_or(IniDocument{});
     IssueSettings values;
     values.issueNo = ini.readInteger(idName, kIssueNo, values.issueNo);
     values.issueFormat = ini.readString(idName, kIssueFormat, values.issueFormat);
@@ -65,28 +66,34 @@ Status writeIssueSettings(const Settings &settings, const QString &idName, const
     });
 }
 
-Result<int> takeIssueNumber(const Settings &settings, const QString &idName)
+Result<int> takeIssueNumber(const Settings &settings, const QString &idName) { return takeIssueNumbers(settings, idName, 1); }
+
+Result<int> takeIssueNumbers(const Settings &settings, const QString &idName, int count)
 {
-    int taken = 0;
+    if (count < 1)
+        return makeError(QStringLiteral("No issue numbers of template \"%1\" were asked for").arg(idName));
+    int first = 0;
     const Status edited = settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
         const int last = ini.readInteger(idName, kIssueNo, 0);
-        if (last == std::numeric_limits<int>::max()) {
+        if (last > std::numeric_limits<int>::max() - count) {
             ini.abandon(QStringLiteral("The issue numbers of template \"%1\" are used up: the last one is %2").arg(idName).arg(last));
             return;
         }
-        taken = last + 1;
-        ini.writeInteger(idName, kIssueNo, taken);
+        first = last + 1;
+        ini.writeInteger(idName, kIssueNo, last + count);
     });
     if (!edited)
         return makeError(edited.error());
-    return taken;
+    return first;
 }
 
-Status returnIssueNumber(const Settings &settings, const QString &idName, int number)
+Status returnIssueNumber(const Settings &settings, const QString &idName, int number) { return returnIssueNumbers(settings, idName, number, number); }
+
+Status returnIssueNumbers(const Settings &settings, const QString &idName, int first, int last)
 {
     return settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
-        if (ini.valueExists(idName, kIssueNo) && ini.readInteger(idName, kIssueNo, 0) == number)
-            ini.writeInteger(idName, kIssueNo, number - 1);
+        if (ini.valueExists(idName, kIssueNo) && ini.readInteger(idName, kIssueNo, 0) == last)
+            ini.writeInteger(idName, kIssueNo, first - 1);
     });
 }
 
