@@ -250,9 +250,11 @@ TEST_F(TemplateEditorTest, ALabelAddedFromTheCanvasMenuAppearsWhereTheMenuWasOpe
     ASSERT_FALSE(canvas()->elementAt(at).has_value());
     prompter->texts = {QStringLiteral("Here"), QStringLiteral("Centre")};
     rightClick(at);
-    ASSERT_TRUE(editor->canvasMenu()->isVisible());
-    editor->canvasMenu()->actions().front()->trigger(); // "Add Label"
-    editor->canvasMenu()->hide();
+    QMenu *menu = editor->canvasMenu();
+    ASSERT_TRUE(menu->isVisible());
+    // Clicked as an operator clicks: the menu closes, then "Add Label" runs.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+    EXPECT_FALSE(menu->isVisible());
     QCoreApplication::processEvents();
     const CardText *here = design().card().findText(QStringLiteral("Label1"));
     ASSERT_NE(here, nullptr);

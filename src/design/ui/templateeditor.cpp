@@ -283,11 +283,13 @@ void TemplateEditor::showSelection()
 
 void TemplateEditor::addLabel()
 {
+    // Taken before the input box, whose event loop forgets it.
+    const std::optional<QPoint> at = m_menuPoint;
     const std::optional<QString> caption = m_prompter->askText(kLabelInputCaption, kLabelInputPrompt, QString());
     // Cancel adds nothing; OK with an empty box adds an empty label.
     if (!caption)
         return;
-    const QString name = m_design.addLabel(*caption, m_menuPoint);
+    const QString name = m_design.addLabel(*caption, at);
     m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
 }
 
@@ -308,10 +310,12 @@ std::optional<FieldChoice> TemplateEditor::chooseField(const QString &preselecte
 
 void TemplateEditor::addDataLabel()
 {
+    // Taken before the field chooser, whose event loop forgets it.
+    const std::optional<QPoint> at = m_menuPoint;
     const std::optional<FieldChoice> choice = chooseField(QString(), true);
     if (!choice)
         return;
-    const QString name = m_design.addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No, m_menuPoint);
+    const QString name = m_design.addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No, at);
     m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
 }
 
