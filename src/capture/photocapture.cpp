@@ -26,6 +26,13 @@ Status writeSnapshot(const QImage &picture, const QString &path)
     return Status::success();
 }
 
+Status discardSnapshot(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        return makeError(QStringLiteral("The snapshot %1 cannot be deleted").arg(path));
+    return Status::success();
+}
+
 QSize workstationPhotoFrame(AppContext &context)
 {
     const TemplateStore store(context);

@@ -21,6 +21,11 @@ QString snapshotFilePath(const Settings &settings);
 // temporary file, so a reader never sees half a snapshot.
 Status writeSnapshot(const QImage &picture, const QString &path);
 
+// Deletes the snapshot: a face has no business staying in the local data
+// folder once it is stored. Start-up calls it too, for one a crash left.
+// No snapshot is no error.
+Status discardSnapshot(const QString &path);
+
 // The size of the photo frame of the workstation's template (Current of
 // [template]); the default frame when there is no template or it gives no size.
 QSize workstationPhotoFrame(AppContext &context);

@@ -238,19 +238,19 @@ CardText TemplateDesign::newLabel(const QString &name, const QString &caption, Q
     return label;
 }
 
-QString TemplateDesign::addLabel(const QString &caption)
+QString TemplateDesign::addLabel(const QString &caption, std::optional<QPoint> at)
 {
     const DesignSnapshot before = snapshot();
     const QString name = freeName(kStaticLabelPrefix);
-    m_card.texts.push_back(newLabel(name, caption, centrePoint()));
+    m_card.texts.push_back(newLabel(name, caption, at.value_or(centrePoint())));
     pushSnapshot(before, QStringLiteral("Add %1").arg(name));
     return name;
 }
 
-QString TemplateDesign::addDataLabel(const QString &fieldCaption, WithStaticLabel withLabel)
+QString TemplateDesign::addDataLabel(const QString &fieldCaption, WithStaticLabel withLabel, std::optional<QPoint> at)
 {
     const DesignSnapshot before = snapshot();
-    const QPoint centre = centrePoint();
+    const QPoint centre = at.value_or(centrePoint());
     if (withLabel == WithStaticLabel::Yes)
         m_card.texts.push_back(newLabel(freeName(kStaticLabelPrefix), fieldCaption, centre - QPoint(kStaticLabelOffset, 0)));
     const QString name = freeName(kDataLabelPrefix);
@@ -320,6 +320,33 @@ void TemplateDesign::dropFrame(CardFrameKind frame, QPoint position)
     const DesignSnapshot before = snapshot();
     frameOf(frame).geometry.moveTopLeft(position);
     pushSnapshot(before, QStringLiteral("Move %1").arg(frameCaption(frame)));
+}
+
+std::optional<QRect> TemplateDesign::codeRect() const
+{
+    if (m_card.codes.qr)
+        return m_card.codes.qr->box;
+    if (m_card.codes.barcode) {
+        const LinearBarcodeMark &barcode = *m_card.codes.barcode;
+        const int width = static_cast<int>(std::ceil(barcode.symbol.size.width() * barcode.settings.moduleWidth));
+        return QRect(barcode.settings.position, QSize(width, barcode.settings.height));
+    }
+    return std::nullopt;
+}
+
+Status TemplateDesign::dropCode(QPoint position)
+{
+    const std::optional<QRect> box = codeRect();
+    if (!box || box->topLeft() == position)
+        return Status::success();
+    // Moved by the distance dragged: the box and the stored corner need not
+    // be the same point (a QR code's box reaches past it).
+    const QPoint moved = position - box->topLeft();
+    copyFramesIntoRow();
+    TemplateRow changed = m_row;
+    changed.setInteger(tid::IBARLEFT, m_row.integer(tid::IBARLEFT) + moved.x());
+    changed.setInteger(tid::IBARTOP, m_row.integer(tid::IBARTOP) + moved.y());
+    return changeRow(changed, m_card.codes.qr ? QStringLiteral("Move QR Code") : QStringLiteral("Move Barcode"));
 }
 
 void TemplateDesign::nudge(const QStringList &labels, const std::vector<CardFrameKind> &frames, QPoint step, const DropArea &area)

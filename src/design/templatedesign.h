@@ -120,13 +120,15 @@ public:
     // ---- Changes of the canvas, one undo step each. A change that changes
     // nothing is no step.
 
-    // A static label with `caption` at the centre, in the default font,
-    // see-through. Its name is returned.
-    QString addLabel(const QString &caption);
-    // The data label "[" + `fieldCaption` + "]" at the centre with its edit
-    // box, and first, with WithStaticLabel::Yes, the static label
-    // `fieldCaption` 75 pixels left of it. The data label's name is returned.
-    QString addDataLabel(const QString &fieldCaption, WithStaticLabel withLabel);
+    // A static label with `caption` at `at` (the point the canvas menu was
+    // opened on), else at the centre, in the default font, see-through. Its
+    // name is returned.
+    QString addLabel(const QString &caption, std::optional<QPoint> at = std::nullopt);
+    // The data label "[" + `fieldCaption` + "]" at `at`, else at the centre,
+    // with its edit box, and first, with WithStaticLabel::Yes, the static
+    // label `fieldCaption` 75 pixels left of it. The data label's name is
+    // returned.
+    QString addDataLabel(const QString &fieldCaption, WithStaticLabel withLabel, std::optional<QPoint> at = std::nullopt);
     // Deletes the label and the edit box named "edt" + its name from the
     // fourth character on (LblData3 pairs with edtData3). False when there
     // is no such label.
@@ -136,6 +138,14 @@ public:
     // A drag's end: the label at `position`, brought to the front.
     void dropLabel(const QString &name, QPoint position);
     void dropFrame(CardFrameKind frame, QPoint position);
+    // The barcode or QR code on the card, where the editor takes hold of it;
+    // none when the template shows no code.
+    std::optional<QRect> codeRect() const;
+    // A code's drag: its box's corner comes to `position`. The code's Left
+    // and Top are columns of the template row, which the Barcode dialog
+    // saves at once; a drag saves them the same way (see changeRow), one
+    // undo step.
+    Status dropCode(QPoint position);
     // The arrow keys: every named label and frame moved by `step`, kept in
     // `area` by the end-of-drag rules. Repeated moves of the same elements
     // are one undo step.

@@ -23,8 +23,12 @@ RecordServices::RecordServices(SiteDatabases &global, Notifier &notifier, const 
 {
 }
 
-Result<qint64> RecordServices::nextNumber(const QString &counter)
+Result<qint64> RecordServices::nextNumber(const QString &counter) { return nextNumbers(counter, 1); }
+
+Result<qint64> RecordServices::nextNumbers(const QString &counter, int count)
 {
+    if (count < 1)
+        return makeError(QStringLiteral("No numbers of %1 were asked for").arg(counter));
     // The counter names a column, which cannot be bound.
     if (!isPlainColumnName(counter))
         return makeError(QStringLiteral("%1 is not a counter").arg(counter));
@@ -33,7 +37,7 @@ Result<qint64> RecordServices::nextNumber(const QString &counter)
     const auto known = system.columnExists(QStringLiteral("SYSNO"), counter);
     if (known.ok() && !*known)
         return makeError(QStringLiteral("%1 is not a counter").arg(counter));
-    const QString increment = QStringLiteral("update SYSNO set %1 = coalesce(%1, 0) + 1").arg(counter);
+    const QString increment = QStringLiteral("update SYSNO set %1 = coalesce(%1, 0) + cast(? as integer)").arg(counter);
     const QString readBack = QStringLiteral("select %1 from SYSNO").arg(counter);
 
     QString lastError;
@@ -42,14 +46,14 @@ Result<qint64> RecordServices::nextNumber(const QString &counter)
         // The update takes the row's write lock first, so the value read back
         // in the same transaction is ours alone.
         const Status status = system.inTransaction([&]() -> Status {
-            if (Status updated = system.execute(SqlQuery(increment)); !updated)
+            if (Status updated = system.execute(SqlQuery(increment, {count})); !updated)
                 return updated;
             const auto value = system.scalar(SqlQuery(readBack));
             if (!value)
                 return makeError(value.error());
             if (value->isNull())
                 return makeError(QStringLiteral("The counter table SYSNO has no row"));
-            number = value->toLongLong();
+            number = value->toLongLong() - count + 1;
             return Status::success();
         });
         if (status)

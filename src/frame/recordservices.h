@@ -24,6 +24,9 @@ public:
     // afresh; after a bounded number of conflicts the last error is returned.
     // Any other failure is returned at once, not shown (the caller shows it).
     Result<qint64> nextNumber(const QString &counter);
+    // `count` consecutive values of the counter in one step, for rows
+    // written together; the first is returned.
+    Result<qint64> nextNumbers(const QString &counter, int count);
     // A new staff number when the site generates them (else empty text):
     // the next number of the counter not yet known to the HR link table,
     // padded with zeros to StaffNoPadding.

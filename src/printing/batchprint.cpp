@@ -100,6 +100,7 @@ public:
         // Cards already placed on a sheet go out with it, cancelled or not.
         if (m_sheetOpen)
             closeSheet();
+        giveBackReservedNumbers();
         finishOutput();
         closeJournal();
         return m_report;
@@ -236,22 +237,43 @@ private:
     // The composed card takes its issue number and shows it; false (the
     // card failed, and the batch stops) when no number can be had: a card
     // is not printed with a number that is not its own.
+    //
+    // On a label sheet the numbers for the sheet's free positions (no more
+    // than the cards left) are taken in one edit of the shared file when its
+    // first card needs one; numbers left over go back with the sheet.
     bool numberCard(std::size_t index, BatchCardResult &result)
     {
-        const auto taken = takeIssueNumber(m_context.settings(), m_canvas.idName);
-        if (!taken) {
-            m_numbersUnavailable = true;
-            return settle(result, CardOutcome::Failed, taken.error());
+        if (!m_reserved || m_reserved->next > m_reserved->last) {
+            int wanted = 1;
+            if (m_request.page && m_positions)
+                wanted = std::max(1, std::min(m_positions->remainingOnPage(), static_cast<int>(m_request.cards.size() - index)));
+            const auto taken = takeIssueNumbers(m_context.settings(), m_canvas.idName, wanted);
+            if (!taken) {
+                m_numbersUnavailable = true;
+                return settle(result, CardOutcome::Failed, taken.error());
+            }
+            m_reserved = ReservedNumbers{*taken, *taken + wanted - 1};
         }
-        m_issueNumbers[index] = *taken;
-        showIssueNumber(m_canvas.card, QString::number(*taken));
+        const int number = m_reserved->next++;
+        m_issueNumbers[index] = number;
+        showIssueNumber(m_canvas.card, QString::number(number));
         return true;
+    }
+
+    // Numbers taken for a sheet and not used go back (they are the last
+    // taken), as far as no later number was taken meanwhile.
+    void giveBackReservedNumbers()
+    {
+        if (m_reserved && m_reserved->next <= m_reserved->last)
+            (void)returnIssueNumbers(m_context.settings(), m_canvas.idName, m_reserved->next, m_reserved->last);
+        m_reserved.reset();
     }
 
     // The numbers of cards that did not come out go back, the last taken
     // first, as far as no later number was taken meanwhile.
     void giveBackIssueNumbers(const std::vector<std::size_t> &indexes)
     {
+        giveBackReservedNumbers();
         for (auto it = indexes.rbegin(); it != indexes.rend(); ++it) {
             if (const auto number = std::exchange(m_issueNumbers[*it], std::nullopt))
                 (void)returnIssueNumber(m_context.settings(), m_canvas.idName, *number);
@@ -277,7 +299,7 @@ private:
         ++m_sheets;
         if (!printed)
             giveBackIssueNumbers({index});
-        settleSheetCard(index, printed);
+        settleSheetCards({index}, printed);
     }
 
     // "Print Page": the card at the next label position; the sheet goes out
@@ -303,44 +325,57 @@ private:
 
     void closeSheet()
     {
+        giveBackReservedNumbers();
         m_sheetOpen = false;
         const Status accepted = m_output.endSheet(m_painter);
         if (!accepted)
             giveBackIssueNumbers(m_onSheet);
-        for (const std::size_t index : m_onSheet)
-            settleSheetCard(index, accepted);
+        settleSheetCards(m_onSheet, accepted);
         m_onSheet.clear();
     }
 
-    // The card's sheet was accepted or refused: the card is settled now,
-    // or, when the output accepts for good only at its end, waits for it.
-    void settleSheetCard(std::size_t index, const Status &accepted)
+    // The cards of a sheet were accepted or refused: they are settled now,
+    // or, when the output accepts for good only at its end, wait for it.
+    void settleSheetCards(const std::vector<std::size_t> &indexes, const Status &accepted)
     {
-        BatchCardResult &result = m_report.cards[index];
-        result.sheet = m_sheets;
-        if (!accepted) {
-            settle(result, CardOutcome::Failed, accepted.error());
-            record(index);
-        } else if (m_output.acceptance() == BatchOutput::Acceptance::AtFinish) {
-            m_awaitingFinish.push_back(index);
-        } else {
-            settlePrinted(index);
+        std::vector<std::size_t> printed;
+        for (const std::size_t index : indexes) {
+            BatchCardResult &result = m_report.cards[index];
+            result.sheet = m_sheets;
+            if (!accepted) {
+                settle(result, CardOutcome::Failed, accepted.error());
+                record(index);
+            } else if (m_output.acceptance() == BatchOutput::Acceptance::AtFinish) {
+                m_awaitingFinish.push_back(index);
+            } else {
+                printed.push_back(index);
+            }
         }
+        settlePrinted(printed);
     }
 
-    // The card is out for good: its issue record and its journal line.
-    void settlePrinted(std::size_t index)
+    // The cards are out for good: their issue records, written together
+    // (one transaction for a sheet or a file), and their journal lines.
+    void settlePrinted(const std::vector<std::size_t> &indexes)
     {
-        BatchCardResult &result = m_report.cards[index];
-        result.outcome = CardOutcome::Printed;
-        // A record that cannot be written does not make the card unprinted,
-        // but the operator must know.
-        const int issueNumber = m_issueNumbers[index].value_or(0);
-        if (Status recorded = recordCardIssue(m_context, m_canvas.idName, result.staffNumber, issueNumber, m_clock); !recorded) {
-            result.reason = recorded.error();
+        if (indexes.empty())
+            return;
+        std::vector<NumberedCard> issued;
+        issued.reserve(indexes.size());
+        for (const std::size_t index : indexes)
+            issued.push_back(NumberedCard{m_report.cards[index].staffNumber, m_issueNumbers[index].value_or(0)});
+        // Records that cannot be written do not make the cards unprinted,
+        // but the operator must know, once.
+        const Status recorded = recordCardIssues(m_context, m_canvas.idName, issued, m_clock);
+        if (!recorded)
             m_context.notifier().inform(recorded.error());
+        for (const std::size_t index : indexes) {
+            BatchCardResult &result = m_report.cards[index];
+            result.outcome = CardOutcome::Printed;
+            if (!recorded)
+                result.reason = recorded.error();
+            record(index);
         }
-        record(index);
     }
 
     // Ends the output; the cards waiting for it are printed when it ends
@@ -351,10 +386,10 @@ private:
         const Status finished = m_output.finish();
         if (!finished)
             giveBackIssueNumbers(m_awaitingFinish);
-        for (const std::size_t index : m_awaitingFinish) {
-            if (finished) {
-                settlePrinted(index);
-            } else {
+        if (finished) {
+            settlePrinted(m_awaitingFinish);
+        } else {
+            for (const std::size_t index : m_awaitingFinish) {
                 settle(m_report.cards[index], CardOutcome::Failed, finished.error());
                 record(index);
             }
@@ -428,6 +463,12 @@ private:
     std::vector<std::size_t> m_onSheet;
     // The issue number each card took when it was composed.
     std::vector<std::optional<int>> m_issueNumbers;
+    // Numbers taken for the sheet being filled, from `next` to `last`.
+    struct ReservedNumbers {
+        int next = 0;
+        int last = 0;
+    };
+    std::optional<ReservedNumbers> m_reserved;
     bool m_numbersUnavailable = false;
 };
 

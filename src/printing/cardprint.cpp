@@ -109,14 +109,27 @@ Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, con
 
 Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, int issueNumber, const Clock &clock)
 {
+    return recordCardIssues(context, idName, {NumberedCard{staffNumber, issueNumber}}, clock);
+}
+
+Status recordCardIssues(AppContext &context, const QString &idName, const std::vector<NumberedCard> &cards, const Clock &clock)
+{
+    // The issue settings are read once for the cards that came out together.
     const IssueNumbers numbers(context.settings(), idName, clock);
-    IssueRecordRequest request;
-    request.staffNumber = staffNumber;
-    request.expiryDateText = numbers.expiryDateText(ExpiryTextForm::ShortDate);
-    request.writeBack = IssueNumberWriteBack::Keep;
-    request.issueNumberText = QString::number(issueNumber);
-    request.issueDateText = numbers.issueDateText();
-    return writeIssueRecord(context, idName, request, clock);
+    const QString expiry = numbers.expiryDateText(ExpiryTextForm::ShortDate);
+    const QString issued = numbers.issueDateText();
+    std::vector<IssueRecordRequest> requests;
+    requests.reserve(cards.size());
+    for (const NumberedCard &card : cards) {
+        IssueRecordRequest request;
+        request.staffNumber = card.staffNumber;
+        request.expiryDateText = expiry;
+        request.writeBack = IssueNumberWriteBack::Keep;
+        request.issueNumberText = QString::number(card.issueNumber);
+        request.issueDateText = issued;
+        requests.push_back(std::move(request));
+    }
+    return writeIssueRecords(context, idName, requests, clock);
 }
 
 Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, PrintCanvas &canvas, const Clock &clock)

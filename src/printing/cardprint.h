@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class QPainter;
 
 namespace qorid {
@@ -99,6 +101,15 @@ Status testPrintCard(CardPrintDevice &device, const CardModel &editorCanvas, con
 // number was taken for it (takeIssueNumber): the record keeps that number,
 // with the issue and expiry dates; "wissue.ini" is not written again.
 Status recordCardIssue(AppContext &context, const QString &idName, const QString &staffNumber, int issueNumber, const Clock &clock = systemNow);
+
+// A card printed with its own issue number.
+struct NumberedCard {
+    QString staffNumber;
+    int issueNumber = 0;
+};
+// The issue records of cards that came out together (one sheet, one file),
+// as recordCardIssue writes each, in one transaction: all or none.
+Status recordCardIssues(AppContext &context, const QString &idName, const std::vector<NumberedCard> &cards, const Clock &clock = systemNow);
 
 // Print with an issue record (the print preview's "&Print"): the card takes
 // its issue number, shows it in its "ID Issue No" labels and is printed;

@@ -3,6 +3,7 @@
 #include "frame/cachedupdates.h"
 #include "frame/dateformat.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace qorid {
@@ -19,7 +20,7 @@ const QString kType = QStringLiteral("Type");
 const QString kExpireType = QStringLiteral("ExpireType");
 const QString kExpireDate = QStringLiteral("expiredate");
 
-QDate readDate(const IniFile &ini, const QString &section, const QString &key, const QDate &fallback)
+QDate readDate(const IniDocument &ini, const QString &section, const QString &key, const QDate &fallback)
 {
     return parseShortDate(ini.readString(section, key)).value_or(fallback);
 }
@@ -35,7 +36,8 @@ int numberOr(const QString &text, int fallback)
 
 IssueSettings readIssueSettings(const Settings &settings, const QString &idName, const QDate &today)
 {
-    const IniFile ini = settings.globalFile(kIssueSettingsFile);
+    // The file is read afresh at every call, once for all its keys.
+    const IniDocument ini = IniDocument::load(settings.globalFile(kIssueSettingsFile).resolvedPath()).value_or(IniDocument{});
     IssueSettings values;
     values.issueNo = ini.readInteger(idName, kIssueNo, values.issueNo);
     values.issueFormat = ini.readString(idName, kIssueFormat, values.issueFormat);
@@ -64,28 +66,34 @@ Status writeIssueSettings(const Settings &settings, const QString &idName, const
     });
 }
 
-Result<int> takeIssueNumber(const Settings &settings, const QString &idName)
+Result<int> takeIssueNumber(const Settings &settings, const QString &idName) { return takeIssueNumbers(settings, idName, 1); }
+
+Result<int> takeIssueNumbers(const Settings &settings, const QString &idName, int count)
 {
-    int taken = 0;
+    if (count < 1)
+        return makeError(QStringLiteral("No issue numbers of template \"%1\" were asked for").arg(idName));
+    int first = 0;
     const Status edited = settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
         const int last = ini.readInteger(idName, kIssueNo, 0);
-        if (last == std::numeric_limits<int>::max()) {
+        if (last > std::numeric_limits<int>::max() - count) {
             ini.abandon(QStringLiteral("The issue numbers of template \"%1\" are used up: the last one is %2").arg(idName).arg(last));
             return;
         }
-        taken = last + 1;
-        ini.writeInteger(idName, kIssueNo, taken);
+        first = last + 1;
+        ini.writeInteger(idName, kIssueNo, last + count);
     });
     if (!edited)
         return makeError(edited.error());
-    return taken;
+    return first;
 }
 
-Status returnIssueNumber(const Settings &settings, const QString &idName, int number)
+Status returnIssueNumber(const Settings &settings, const QString &idName, int number) { return returnIssueNumbers(settings, idName, number, number); }
+
+Status returnIssueNumbers(const Settings &settings, const QString &idName, int first, int last)
 {
     return settings.globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
-        if (ini.valueExists(idName, kIssueNo) && ini.readInteger(idName, kIssueNo, 0) == number)
-            ini.writeInteger(idName, kIssueNo, number - 1);
+        if (ini.valueExists(idName, kIssueNo) && ini.readInteger(idName, kIssueNo, 0) == last)
+            ini.writeInteger(idName, kIssueNo, first - 1);
     });
 }
 
@@ -135,25 +143,16 @@ QString IssueNumbers::expiryDateText(ExpiryTextForm form) const
 
 Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request, const Clock &clock)
 {
-    const int issueNumber = numberOr(request.issueNumberText, 0);
-    if (request.writeBack == IssueNumberWriteBack::Advance) {
-        // Raised, never lowered: another workstation may have taken later
-        // numbers since this one was read.
-        const Status written = context.settings().globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
-            if (ini.readInteger(idName, kIssueNo, 0) < issueNumber)
-                ini.writeInteger(idName, kIssueNo, issueNumber);
-        });
-        if (!written)
-            return written;
-    }
+    return writeIssueRecords(context, idName, {request}, clock);
+}
 
-    const auto key = context.records().nextNumber(QStringLiteral("iUnique"));
-    if (!key)
-        return makeError(key.error());
+namespace {
+
+RowChange issueRecordRow(AppContext &context, const QString &idName, const IssueRecordRequest &request, qint64 key, const QDateTime &issued)
+{
     QVariant expires;
     if (const auto date = parseShortDate(request.expiryDateText))
         expires = QDateTime(*date, QTime(0, 0));
-
     RowChange change;
     change.kind = ChangeKind::Insert;
     change.table = QStringLiteral("tidExpire");
@@ -162,14 +161,47 @@ Status writeIssueRecord(AppContext &context, const QString &idName, const IssueR
         change.fields.push_back({QString::fromLatin1(column), FieldKind::Plain, QVariant(), value});
     };
     add("staffno", request.staffNumber);
-    add("ikey", *key);
-    add("dIssued", clock());
+    add("ikey", key);
+    add("dIssued", issued);
     add("dexpires", expires);
     add("aIssuedby", context.user().code);
-    add("iIssueNo", issueNumber);
+    add("iIssueNo", numberOr(request.issueNumberText, 0));
     add("acardtype", idName);
+    return change;
+}
 
-    CachedDataSet records{QStringLiteral("dmglobal"), QStringLiteral("qryExpire"), false, {std::move(change)}};
+} // namespace
+
+Status writeIssueRecords(AppContext &context, const QString &idName, const std::vector<IssueRecordRequest> &requests, const Clock &clock)
+{
+    if (requests.empty())
+        return Status::success();
+    int highest = 0;
+    bool advance = false;
+    for (const IssueRecordRequest &request : requests) {
+        if (request.writeBack == IssueNumberWriteBack::Advance) {
+            advance = true;
+            highest = std::max(highest, numberOr(request.issueNumberText, 0));
+        }
+    }
+    if (advance) {
+        // Raised, never lowered: another workstation may have taken later
+        // numbers since this one was read.
+        const Status written = context.settings().globalFile(kIssueSettingsFile).edit([&](IniDocument &ini) {
+            if (ini.readInteger(idName, kIssueNo, 0) < highest)
+                ini.writeInteger(idName, kIssueNo, highest);
+        });
+        if (!written)
+            return written;
+    }
+
+    const auto firstKey = context.records().nextNumbers(QStringLiteral("iUnique"), static_cast<int>(requests.size()));
+    if (!firstKey)
+        return makeError(firstKey.error());
+    CachedDataSet records{QStringLiteral("dmglobal"), QStringLiteral("qryExpire"), false, {}};
+    records.changes.reserve(requests.size());
+    for (std::size_t i = 0; i < requests.size(); ++i)
+        records.changes.push_back(issueRecordRow(context, idName, requests[i], *firstKey + qint64(i), clock()));
     return applyUpdates(context.auditLog(), context.global().connection(ConnectionId::GlobalIDHR), {&records}, context.auditIdentity());
 }
 

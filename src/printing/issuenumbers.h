@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qorid {
 
@@ -88,11 +89,17 @@ private:
 // is read, advanced and written back in one edit. The number is this card's
 // alone: no other card, process or workstation gets it.
 Result<int> takeIssueNumber(const Settings &settings, const QString &idName);
+// `count` consecutive numbers in the same one edit, for the cards of one
+// label sheet; the first is returned.
+Result<int> takeIssueNumbers(const Settings &settings, const QString &idName, int count);
 // Gives back a number taken for a card that did not come out, so that the
 // numbers stay without gaps: `IssueNo` goes back by one when it is still
 // `number`, i.e. no later number was taken meanwhile; otherwise nothing
 // changes (the number is lost, never given twice).
 Status returnIssueNumber(const Settings &settings, const QString &idName, int number);
+// Gives back the consecutive numbers `first` to `last` in one edit, on the
+// same terms: `IssueNo` goes back to `first` - 1 when it is still `last`.
+Status returnIssueNumbers(const Settings &settings, const QString &idName, int first, int last);
 
 // Whether writing an issue record makes its number the template's last one.
 enum class IssueNumberWriteBack {
@@ -112,5 +119,8 @@ struct IssueRecordRequest {
 // issue number goes into "wissue.ini" first (when asked), then the row is
 // saved through the logged save.
 Status writeIssueRecord(AppContext &context, const QString &idName, const IssueRecordRequest &request, const Clock &clock = systemNow);
+// The issue records of several cards printed together (a sheet, a file) in
+// one logged save: every row or none, with one step of the key counter.
+Status writeIssueRecords(AppContext &context, const QString &idName, const std::vector<IssueRecordRequest> &requests, const Clock &clock = systemNow);
 
 } // namespace qorid

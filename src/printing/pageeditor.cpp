@@ -110,18 +110,32 @@ Status PageEditor::choosePaper(const QString &paper)
     if (found == m_papers.end())
         return makeError(QStringLiteral("The paper \"%1\" is not one of the standard paper sizes.").arg(paper));
     m_sizeLocked = true;
-    const auto from = pageUnitFromText(found->units);
+    return fillPaperSize(*found);
+}
+
+// A standard paper's size comes from its own row, converted once into the
+// page's unit and shown as every measure is: a second conversion from the
+// shown, already truncated value would shrink the paper at each unit change.
+Status PageEditor::fillPaperSize(const PaperType &paper)
+{
+    const auto from = pageUnitFromText(paper.units);
     const auto to = pageUnitFromText(m_unit);
     if (!from)
-        return makeError(conversionError(QStringLiteral("the paper \"%1\": ").arg(found->name) + unknownUnit(found->units)));
+        return makeError(conversionError(QStringLiteral("the paper \"%1\": ").arg(paper.name) + unknownUnit(paper.units)));
     if (!to)
         return makeError(conversionError(unknownUnit(m_unit)));
-    const auto shown = [&](double value) {
-        return QString::number(truncateDecimals(convertPageMeasure(value, *from, *to, m_pixelsPerInch), 2), 'g', 12);
-    };
-    setBoxText(PageBox::PageWidth, shown(found->width));
-    setBoxText(PageBox::PageHeight, shown(found->height));
+    setBoxText(PageBox::PageWidth, shownMeasure(convertPageMeasure(paper.width, *from, *to, m_pixelsPerInch), *to));
+    setBoxText(PageBox::PageHeight, shownMeasure(convertPageMeasure(paper.height, *from, *to, m_pixelsPerInch), *to));
     return Status::success();
+}
+
+const PaperType *PageEditor::lockedPaper() const
+{
+    if (!m_sizeLocked)
+        return nullptr;
+    const auto found =
+        std::find_if(m_papers.begin(), m_papers.end(), [&](const PaperType &p) { return p.name.compare(m_paper, Qt::CaseInsensitive) == 0; });
+    return found == m_papers.end() ? nullptr : &*found;
 }
 
 QStringList PageEditor::changeUnit(const QString &unit)
@@ -140,8 +154,15 @@ QStringList PageEditor::changeUnit(const QString &unit)
     if (!to)
         return {conversionError(unknownUnit(unit))};
     QStringList errors;
+    const PaperType *paper = lockedPaper();
+    if (paper) {
+        if (const Status filled = fillPaperSize(*paper); !filled)
+            errors << filled.error();
+    }
     for (PageBox box : kAllPageBoxes) {
         if (!isMeasure(box) || boxText(box).trimmed().isEmpty())
+            continue;
+        if (paper && (box == PageBox::PageWidth || box == PageBox::PageHeight))
             continue;
         const auto value = numberIn(boxText(box));
         if (!value) {

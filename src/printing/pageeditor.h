@@ -79,6 +79,9 @@ public:
 
 private:
     static int index(PageBox box) { return static_cast<int>(box); }
+    Status fillPaperSize(const PaperType &paper);
+    // The standard paper whose size the page shows; nullptr for "Custom".
+    const PaperType *lockedPaper() const;
     // A measure in `unit` as the editor shows it: to 2 decimals in inches,
     // a whole number otherwise.
     static QString shownMeasure(double value, PageUnit unit);

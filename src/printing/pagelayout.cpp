@@ -312,6 +312,13 @@ Result<LabelGrid> labelGridOf(const PageDefinition &page, const SheetPrinter &pr
 
 LabelPositions::LabelPositions(const LabelGrid &grid) : m_grid(grid), m_position(grid.first) {}
 
+int LabelPositions::remainingOnPage() const
+{
+    if (m_grid.across <= 0 || m_grid.down <= 0)
+        return 1;
+    return m_grid.across * m_grid.down - (m_row * m_grid.across + m_column);
+}
+
 bool LabelPositions::advance()
 {
     // A sheet without labels across or down has no second position.

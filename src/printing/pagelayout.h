@@ -146,6 +146,8 @@ public:
     // Moves past the card just placed; true when the next card starts a new
     // page.
     bool advance();
+    // The positions left on this page, the current one included.
+    int remainingOnPage() const;
 
 private:
     LabelGrid m_grid;

@@ -41,8 +41,31 @@ std::optional<PrinterConfig> savedConfig(const Settings &settings)
     return std::move(saved).value();
 }
 
+const QString kFileDriver = QStringLiteral("PDF");
+const QString kOutputFileKey = QStringLiteral("OutputFile");
+
+bool isFileOutput(const PrinterConfig &config) { return config.deviceName == kPdfFileOutput && config.driverName == kFileDriver; }
+
+// The PDF file Print Setup chose, with the page set up there.
+Result<std::unique_ptr<QPrinter>> fileOutput(const PrinterConfig &config)
+{
+    const QString fileName = config.settings.value(kOutputFileKey);
+    if (fileName.isEmpty())
+        return makeError(QStringLiteral("Print Setup chose a PDF file but no file name. Choose the file with Print Setup and print again."));
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(fileName);
+    applyPrinterSettings(*printer, config);
+    return printer;
+}
+
 Result<std::unique_ptr<QPrinter>> namedPrinter(const QString &name, const std::optional<PrinterConfig> &saved, const PrinterCatalogue &printers)
 {
+    if (name.compare(kPdfFileOutput, Qt::CaseInsensitive) == 0) {
+        if (!saved || !isFileOutput(*saved))
+            return makeError(QStringLiteral("Print Setup has not chosen a PDF file. Choose \"%1\" with Print Setup first.").arg(kPdfFileOutput));
+        return fileOutput(*saved);
+    }
     auto printer = printers.installed(name);
     if (!printer)
         return makeError(QStringLiteral("There is no printer named \"%1\".").arg(name));
@@ -62,8 +85,16 @@ const PrinterCatalogue &installedPrinters()
 PrinterConfig printerConfigOf(const QPrinter &printer)
 {
     PrinterConfig config;
-    config.deviceName = printer.printerName();
-    config.driverName = QStringLiteral("CUPS");
+    if (printer.outputFormat() == QPrinter::PdfFormat && printer.printerName().isEmpty()) {
+        // Qt's own PDF output: no printer of the print service, a file.
+        config.deviceName = kPdfFileOutput;
+        config.driverName = kFileDriver;
+        config.port = QStringLiteral("FILE:");
+        config.settings.insert(kOutputFileKey, printer.outputFileName());
+    } else {
+        config.deviceName = printer.printerName();
+        config.driverName = QStringLiteral("CUPS");
+    }
     const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
     config.settings.insert(QStringLiteral("PageWidthMM"), QString::number(size.width()));
     config.settings.insert(QStringLiteral("PageHeightMM"), QString::number(size.height()));
@@ -97,6 +128,8 @@ Result<std::unique_ptr<QPrinter>> acquireCardPrinter(const Settings &settings, c
     const std::optional<PrinterConfig> saved = savedConfig(settings);
     if (!printerName.isEmpty())
         return namedPrinter(printerName, saved, printers);
+    if (saved && isFileOutput(*saved))
+        return fileOutput(*saved);
     if (saved) {
         if (auto printer = printers.installed(saved->deviceName)) {
             applyPrinterSettings(*printer, *saved);

@@ -21,6 +21,10 @@ class QPrinter;
 namespace qorid {
 
 inline const QString kNoDefaultPrinter = QStringLiteral("There is no default printer. Choose a printer with Print Setup and print again.");
+// The name under which Print Setup saves the choice of a PDF file instead of
+// a printer (the file's name goes into the saved settings). qoridctl's
+// --printer takes it too, for the file Print Setup chose.
+inline const QString kPdfFileOutput = QStringLiteral("Print to File (PDF)");
 
 // The printers of this computer.
 class PrinterCatalogue {
@@ -36,7 +40,8 @@ public:
 // The printers the system's print service offers, at their full resolution.
 const PrinterCatalogue &installedPrinters();
 
-// The configuration "Print Setup" saves for `printer`.
+// The configuration "Print Setup" saves for `printer`: a printer of the
+// print service, or a PDF file (kPdfFileOutput with the file's name).
 PrinterConfig printerConfigOf(const QPrinter &printer);
 // Puts the saved settings of `config` on `printer` (not the printer name).
 void applyPrinterSettings(QPrinter &printer, const PrinterConfig &config);

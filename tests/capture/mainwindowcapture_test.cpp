@@ -2,6 +2,7 @@
 // opens its window for the current card-holder, and what is stored shows on
 // the card view.
 
+#include "capture/photocapture.h"
 #include "capture/ui/capturewindow.h"
 #include "capture/ui/imagechooser.h"
 #include "capture/ui/signaturepad.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +89,20 @@ TEST_F(MainWindowCapture, GetPhotoTakesAPictureFileWithoutACameraAndTheCardShows
     EXPECT_GT(currentKey(QStringLiteral("images"), QStringLiteral("Stretch")), before);
     EXPECT_NE(window->cardView()->card().photo.picture, shownBefore);
     EXPECT_TRUE(notifier.informed.isEmpty()) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    // The snapshot, a face, does not stay behind once stored.
+    EXPECT_FALSE(QFile::exists(snapshotFilePath(site.settings())));
+}
+
+TEST_F(MainWindowCapture, ASnapshotLeftByACrashIsDeletedAtStartUp)
+{
+    const QString leftover = snapshotFilePath(site.settings());
+    QImage face(32, 24, QImage::Format_RGB32);
+    face.fill(Qt::gray);
+    ASSERT_TRUE(writeSnapshot(face, leftover).ok());
+    window.reset();
+    window = std::make_unique<MainWindow>(*context);
+    window->show();
+    EXPECT_FALSE(QFile::exists(leftover));
 }
 
 TEST_F(MainWindowCapture, CancelledGetPhotoStoresNothing)

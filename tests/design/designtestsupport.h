@@ -7,6 +7,7 @@
 #include "support/loggedinsite.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ public:
     std::optional<QString> askText(const QString &caption, const QString &prompt, const QString &) override
     {
         prompts << caption + QStringLiteral(": ") + prompt;
+        // An input box runs its own event loop: what was queued meanwhile
+        // runs before the answer comes back.
+        QCoreApplication::processEvents();
         return next(texts);
     }
     std::optional<QString> chooseName(const QString &prompt, const QStringList &names) override

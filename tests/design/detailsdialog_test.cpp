@@ -343,4 +343,61 @@ TEST_F(DetailsDialogTest, EditTakesTheStoredBackgroundOrElseTheStoredLogo)
     EXPECT_EQ(row.integer(tid::ILOGOHEIGHT), 40);
 }
 
+// A logo frame the operator sized keeps its size through the editor: the
+// logo is drawn fitted into it, and a crop to another shape must not grow
+// the frame over the labels.
+TEST_F(DetailsDialogTest, ATypedLogoFrameKeepsItsSizeWhateverTheEditorHandsBack)
+{
+    const QString logo = pictureFile("logo.bmp", 300, 150, "BMP");
+    TemplateDetailsDialog dialog(*site.context, row);
+    dialog.setPictureEditor([](const QImage &picture) { return std::optional<QImage>(picture.copy(0, 0, 130, 130)); });
+    dialog.show();
+    QSpinBox *width = dialog.measureBox(DetailsGroup::Logo, QStringLiteral("Width"));
+    QSpinBox *height = dialog.measureBox(DetailsGroup::Logo, QStringLiteral("Height"));
+    ASSERT_NE(width, nullptr);
+    ASSERT_NE(height, nullptr);
+    width->setValue(80);
+    height->setValue(40);
+    dialog.edtLogoFile()->setText(logo);
+    dialog.cmdOK()->click();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(QImage::fromData(row.bytes(tid::GLOGOIMAGE), "BMP").size(), QSize(130, 130));
+    EXPECT_EQ(row.integer(tid::ILOGOWIDTH), 80);
+    EXPECT_EQ(row.integer(tid::ILOGOHEIGHT), 40);
+}
+
+// "Edit" pressed after choosing a file and before OK works on that file.
+TEST_F(DetailsDialogTest, EditBeforeOkWorksOnTheChosenFile)
+{
+    struct Case {
+        bool edited;
+        QSize stored;
+    };
+    for (const Case &c : {Case{true, QSize(150, 150)}, Case{false, QSize(300, 150)}}) {
+        SCOPED_TRACE(c.edited);
+        site.notifier.informed.clear();
+        TemplateRow fresh = TemplateStore(*site.context).templateRow(QStringLiteral("Main")).value();
+        const QString logo = pictureFile("chosen.bmp", 300, 150, "BMP");
+        TemplateDetailsDialog dialog(*site.context, fresh);
+        QList<QSize> seen;
+        dialog.setPictureEditor([&](const QImage &picture) {
+            seen << picture.size();
+            return c.edited ? std::optional<QImage>(picture.copy(0, 0, 150, 150)) : std::nullopt;
+        });
+        dialog.show();
+        dialog.edtLogoFile()->setText(logo);
+        QTest::mouseClick(dialog.cmdEdit(), Qt::LeftButton);
+        EXPECT_TRUE(site.notifier.informed.isEmpty()) << site.notifier.informed.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(seen, QList<QSize>{QSize(300, 150)});
+        EXPECT_EQ(QImage::fromData(fresh.bytes(tid::GLOGOIMAGE)).size(), c.stored);
+        // OK does not load the file again over what Edit stored.
+        EXPECT_TRUE(dialog.edtLogoFile()->text().isEmpty());
+        site.notifier.answer = false;
+        dialog.cmdOK()->click();
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(QImage::fromData(fresh.bytes(tid::GLOGOIMAGE)).size(), c.stored);
+        site.notifier.answer = true;
+    }
+}
+
 } // namespace

@@ -239,6 +239,41 @@ TEST_F(TemplateEditorTest, AddLabelAsksForItsCaptionAndCancelAddsNothing)
     EXPECT_EQ(design().card().texts.size(), labels);
 }
 
+// The canvas menu opened on a free point adds there, not over the card's
+// centre; the same command from the menu bar still adds at the centre. The
+// window keeps the width the operator gave it.
+TEST_F(TemplateEditorTest, ALabelAddedFromTheCanvasMenuAppearsWhereTheMenuWasOpened)
+{
+    editor->resize(editor->width() + 120, editor->height());
+    const int width = editor->width();
+    const QPoint at(40, 170);
+    ASSERT_FALSE(canvas()->elementAt(at).has_value());
+    prompter->texts = {QStringLiteral("Here"), QStringLiteral("Centre")};
+    rightClick(at);
+    QMenu *menu = editor->canvasMenu();
+    ASSERT_TRUE(menu->isVisible());
+    // Clicked as an operator clicks: the menu closes, then "Add Label" runs.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().front()).center());
+    EXPECT_FALSE(menu->isVisible());
+    QCoreApplication::processEvents();
+    const CardText *here = design().card().findText(QStringLiteral("Label1"));
+    ASSERT_NE(here, nullptr);
+    EXPECT_EQ(here->position, at);
+    EXPECT_EQ(editor->width(), width);
+
+    const std::size_t labels = design().card().texts.size();
+    editor->menuAction(QStringLiteral("Add Label"))->trigger();
+    ASSERT_EQ(design().card().texts.size(), labels + 1);
+    const CardText &centre = design().card().texts.back();
+    EXPECT_EQ(centre.text, QStringLiteral("Centre"));
+    EXPECT_EQ(centre.position, QPoint(160, 101));
+    EXPECT_EQ(editor->width(), width);
+
+    // Undo takes the label away again.
+    editor->undoAction()->trigger();
+    EXPECT_EQ(design().card().texts.size(), labels);
+}
+
 TEST_F(TemplateEditorTest, AddDataLabelThroughTheFieldChooser)
 {
     ModalScript script({on<FieldChooserDialog>([this](FieldChooserDialog &dialog) {
@@ -428,6 +463,37 @@ TEST_F(TemplateEditorTest, BarcodeSettingsAreSavedAndTheSampleIsShown)
     ASSERT_TRUE(design().card().codes.barcode.has_value());
     EXPECT_EQ(design().card().codes.barcode->value, "12345");
     EXPECT_EQ(design().card().codes.barcode->settings.position, QPoint(10, 160));
+}
+
+// The barcode is dragged like a label: its Left and Top follow the mouse,
+// are saved as the Barcode dialog saves them, and Undo takes the move back.
+TEST_F(TemplateEditorTest, TheBarcodeIsDraggedWithTheMouseAndUndone)
+{
+    TemplateRow row = design().row();
+    row.setText(tid::LBARVIS, QStringLiteral("T"));
+    row.setText(tid::ABARFIELD, QStringLiteral("Employee Number"));
+    row.setText(tid::ABARTYPE, QStringLiteral("3"));
+    row.setInteger(tid::IBARHEIGHT, 30);
+    row.setInteger(tid::IBARLEFT, 10);
+    row.setInteger(tid::IBARTOP, 160);
+    ASSERT_TRUE(design().changeRow(row, QStringLiteral("Barcode Settings")).ok());
+    const std::optional<QRect> code = design().codeRect();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(code->topLeft(), QPoint(10, 160));
+    const QPoint grab = code->topLeft() + QPoint(5, 5);
+    ASSERT_TRUE(canvas()->elementAt(grab).has_value());
+    ASSERT_TRUE(canvas()->elementAt(grab)->isCode());
+
+    drag(grab, grab + QPoint(30, -20));
+    EXPECT_EQ(design().codeRect()->topLeft(), QPoint(40, 140));
+    EXPECT_EQ(storedRow().integer(tid::IBARLEFT), 40);
+    EXPECT_EQ(storedRow().integer(tid::IBARTOP), 140);
+    EXPECT_TRUE(editor->statusPanel()->text().startsWith(QStringLiteral("Barcode: left 40 px"))) << editor->statusPanel()->text().toStdString();
+
+    editor->undoAction()->trigger();
+    EXPECT_EQ(design().codeRect()->topLeft(), QPoint(10, 160));
+    EXPECT_EQ(storedRow().integer(tid::IBARLEFT), 10);
+    EXPECT_EQ(storedRow().integer(tid::IBARTOP), 160);
 }
 
 TEST_F(TemplateEditorTest, PreferencesAndPrintHandTheTemplateOn)

@@ -62,6 +62,17 @@ TEST_P(RecordServicesTest, NextNumberCountsUpEachCounterAlone)
     EXPECT_EQ(notifier.total(), 0);
 }
 
+// A block of numbers for rows written together: the counter moves by the
+// block, and the next number follows it.
+TEST_P(RecordServicesTest, ABlockOfNumbersIsTakenInOneStep)
+{
+    const qint64 before = services->nextNumber(QStringLiteral("iUnique")).value();
+    EXPECT_EQ(services->nextNumbers(QStringLiteral("iUnique"), 10).value(), before + 1);
+    EXPECT_EQ(services->nextNumber(QStringLiteral("iUnique")).value(), before + 11);
+    EXPECT_FALSE(services->nextNumbers(QStringLiteral("iUnique"), 0).ok());
+    EXPECT_EQ(services->nextNumber(QStringLiteral("iUnique")).value(), before + 12);
+}
+
 // A failure that would come back on every try is not retried and not shown
 // here: the caller shows the returned error, once.
 TEST_P(RecordServicesTest, AFailureNoRetryMendsEndsAtTheFirstAttempt)

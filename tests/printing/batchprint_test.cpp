@@ -691,6 +691,37 @@ TEST_F(IssueNumberedBatchTest, CardsOnTheirOwnSheetsCarryTheirOwnNumbersAndARefu
     }
 }
 
+// A label sheet takes the numbers of its free positions in one edit of the
+// shared file; what it did not use (a row without a card-holder, a cancel)
+// goes back, so the numbers stay without gaps.
+TEST_F(IssueNumberedBatchTest, ASheetsUnusedNumbersGoBack)
+{
+    const struct {
+        int stopAt;
+        bool withMissingRow;
+        QList<int> expected;
+    } cases[] = {{-1, true, {501, 502, 503, 504, 505}}, {3, false, {501, 502, 503}}, {3, true, {501, 502}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        ASSERT_TRUE(site.system().execute(SqlQuery(QStringLiteral("delete from tidExpire"))).ok());
+        ASSERT_TRUE(settings().globalFile(kIssueSettingsFile).writeInteger(QStringLiteral("Main"), QStringLiteral("IssueNo"), 500).ok());
+        RecordingBatchOutput output;
+        BatchRequest batch = request(5);
+        batch.page = labelSheet(2, 5);
+        if (c.withMissingRow)
+            batch.cards.insert(batch.cards.begin() + 1, BatchCard{QStringLiteral("X999"), QStringLiteral("Nobody Here")});
+        run(batch, output, StoppingProgress(c.stopAt));
+        const std::map<QString, int> recorded = recordedIssueNumbers();
+        EXPECT_EQ(printedIssueNumbers(output), recorded);
+        QList<int> numbers;
+        for (const auto &[staffNumber, number] : recorded)
+            numbers << number;
+        std::sort(numbers.begin(), numbers.end());
+        EXPECT_EQ(numbers, c.expected);
+        EXPECT_EQ(lastIssueNumber(), c.expected.back());
+    }
+}
+
 TEST_F(IssueNumberedBatchTest, WithoutAnIssueNumberTheCardFailsAndTheBatchStopsToBeResumed)
 {
     ASSERT_TRUE(settings()

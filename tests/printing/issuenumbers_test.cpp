@@ -2,6 +2,7 @@
 // tidExpire.
 
 #include "frame/dateformat.h"
+#include "printing/cardprint.h"
 #include "printing/issuenumbers.h"
 
 #include "design/designtestsupport.h"
@@ -305,6 +306,39 @@ TEST_P(IssueRecordTest, TextsThatAreNotDatesOrNumbersStillWriteTheRecord)
     EXPECT_EQ(rows.front().value("acardtype").toString(), "Visitors");
     // Not written back: the number stays where it was.
     EXPECT_FALSE(site.context->settings().globalFile(kIssueSettingsFile).valueExists(QStringLiteral("Visitors"), QStringLiteral("IssueNo")));
+}
+
+// The cards of one sheet (or one file) are recorded in one transaction, with
+// keys taken from the counter in one step.
+TEST_P(IssueRecordTest, CardsThatCameOutTogetherAreRecordedTogetherOrNotAtAll)
+{
+    const auto counter = [&] { return site.system().scalar(SqlQuery(QStringLiteral("select iUnique from SYSNO"))).value().toLongLong(); };
+    const qint64 before = counter();
+    const std::vector<NumberedCard> sheet{{QStringLiteral("A1"), 7}, {QStringLiteral("A2"), 8}, {QStringLiteral("A3"), 9}};
+    const Status written = recordCardIssues(*site.context, QStringLiteral("Main"), sheet, fixedClock(kMarch15));
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    EXPECT_EQ(counter(), before + 3);
+    auto rows = records();
+    ASSERT_EQ(rows.size(), 3u);
+    std::sort(rows.begin(), rows.end(),
+              [](const QSqlRecord &a, const QSqlRecord &b) { return a.value("ikey").toLongLong() < b.value("ikey").toLongLong(); });
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].value("ikey").toLongLong(), before + 1 + qint64(i));
+        EXPECT_EQ(rows[i].value("staffno").toString(), sheet[i].staffNumber);
+        EXPECT_EQ(rows[i].value("iIssueNo").toInt(), sheet[i].issueNumber);
+        EXPECT_EQ(rows[i].value("dIssued").toDateTime(), kMarch15);
+    }
+
+    // A row the database refuses (here a key another workstation stored
+    // first) leaves none of the sheet's rows.
+    ASSERT_TRUE(site.system().execute(SqlQuery(QStringLiteral("create unique index tidExpireKeyOnce on tidExpire (ikey)"))).ok());
+    ASSERT_TRUE(
+        site.system()
+            .execute(SqlQuery(QStringLiteral("insert into tidExpire (staffno, ikey) values (?, ?)"), {QStringLiteral("OTHER"), counter() + 2}))
+            .ok());
+    const Status refused = recordCardIssues(*site.context, QStringLiteral("Main"), sheet, fixedClock(kMarch15));
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(records().size(), 4u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, IssueRecordTest, ::testing::ValuesIn(availableBackends()),

@@ -51,10 +51,9 @@ TEST(PageEditorTest, PaperFillsAndLocksThePageSize)
         const char *width, *height;
     };
     const Case cases[] = {
-        {"MM", "a4", "210", "297"},
-        {"Pixels", "A4", "793.7", "1122.51"}, // 793.700.., 1122.519..: truncated, not rounded
-        {"Inches", "A4", "8.26", "11.69"},
-        {"MM", "Letter", "215.9", "279.4"},
+        {"MM", "a4", "210", "297"},          {"Pixels", "A4", "793", "1122"}, // 793.700.., 1122.519..: whole numbers, truncated
+        {"Inches", "A4", "8.26", "11.69"},   {"MM", "Letter", "215", "279"},  // 215.9, 279.4
+        {"Pixels", "Letter", "816", "1056"},
     };
     for (const Case &c : cases) {
         PageEditor editor(papers(), 96);
@@ -71,7 +70,7 @@ TEST(PageEditorTest, PaperFillsAndLocksThePageSize)
     editor.setBoxText(PageBox::PageHeight, QString());
     ASSERT_TRUE(editor.choosePaper(QStringLiteral("CUSTOM")).ok());
     EXPECT_FALSE(editor.sizeLocked());
-    EXPECT_EQ(editor.boxText(PageBox::PageWidth), QStringLiteral("793.7"));
+    EXPECT_EQ(editor.boxText(PageBox::PageWidth), QStringLiteral("793"));
     EXPECT_EQ(editor.boxText(PageBox::PageHeight), QStringLiteral("0"));
 
     const Status odd = editor.choosePaper(QStringLiteral("Odd"));
@@ -108,6 +107,39 @@ TEST(PageEditorTest, UnitChangesTruncateEachTime)
     EXPECT_EQ(editor.boxText(PageBox::LabelHGap), QString());
     EXPECT_TRUE(editor.changeUnit(QStringLiteral("PIXELS")).isEmpty());
     EXPECT_EQ(editor.boxText(PageBox::LabelWidth), QStringLiteral("321"));
+}
+
+// A standard paper keeps its size through any number of unit changes: each
+// unit's size comes from the paper's own row, while the label measures are
+// converted from what is shown, truncated each time.
+TEST(PageEditorTest, AStandardPaperDoesNotDriftThroughUnitChanges)
+{
+    struct Step {
+        const char *unit;
+        const char *width, *height;
+        const char *labelWidth, *labelHeight;
+    };
+    const Step steps[] = {
+        {"Pixels", "793", "1122", "321", "204"}, {"MM", "210", "297", "84", "53"},        {"Inches", "8.26", "11.69", "3.3", "2.08"},
+        {"MM", "210", "297", "83", "52"},        {"Pixels", "793", "1122", "313", "196"}, {"Inches", "8.26", "11.69", "3.26", "2.04"},
+    };
+    PageEditor editor(papers(), 96);
+    ASSERT_TRUE(editor.choosePaper(QStringLiteral("A4")).ok());
+    editor.setBoxText(PageBox::LabelWidth, QStringLiteral("321"));
+    editor.setBoxText(PageBox::LabelHeight, QStringLiteral("204"));
+    for (const Step &step : steps) {
+        EXPECT_TRUE(editor.changeUnit(QString::fromLatin1(step.unit)).isEmpty());
+        EXPECT_EQ(editor.boxText(PageBox::PageWidth), QString::fromLatin1(step.width)) << step.unit;
+        EXPECT_EQ(editor.boxText(PageBox::PageHeight), QString::fromLatin1(step.height)) << step.unit;
+        EXPECT_EQ(editor.boxText(PageBox::LabelWidth), QString::fromLatin1(step.labelWidth)) << step.unit;
+        EXPECT_EQ(editor.boxText(PageBox::LabelHeight), QString::fromLatin1(step.labelHeight)) << step.unit;
+    }
+    EXPECT_TRUE(editor.sizeLocked());
+
+    // A custom page's size is a measure like the others.
+    ASSERT_TRUE(editor.choosePaper(kCustomPaper).ok());
+    EXPECT_TRUE(editor.changeUnit(QStringLiteral("MM")).isEmpty());
+    EXPECT_EQ(editor.boxText(PageBox::PageWidth), QStringLiteral("209")); // 8.26 in = 209.8 mm
 }
 
 TEST(PageEditorTest, StandardLabelFillsTheLabelBoxesInTheCurrentUnit)

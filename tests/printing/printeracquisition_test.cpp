@@ -159,3 +159,49 @@ TEST_F(PrinterAcquisitionTest, WithoutASavedSetupOrAPrinterItSaysWhy)
 }
 
 } // namespace
+
+namespace {
+
+// Print Setup's "Print to File (PDF)": the file is what the next print
+// writes, from the window (no name) and from qoridctl's --printer with the
+// choice's name.
+TEST_F(PrinterAcquisitionTest, APdfFileChosenInPrintSetupIsWhatTheNextPrintWrites)
+{
+    const QString pdf = folder.filePath(QStringLiteral("chosen.pdf"));
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    chosen.setOutputFileName(pdf);
+    chosen.setPageOrientation(QPageLayout::Landscape);
+    const PrinterConfig config = printerConfigOf(chosen);
+    EXPECT_EQ(config.deviceName, kPdfFileOutput);
+    ASSERT_TRUE(writePrinterConfig(configFile(), config).ok());
+
+    for (const QString &name : {QString(), kPdfFileOutput, kPdfFileOutput.toUpper()}) {
+        SCOPED_TRACE(name.toStdString());
+        const auto printer = acquireCardPrinter(settings, name, printers);
+        ASSERT_TRUE(printer.ok()) << printer.error().toStdString();
+        EXPECT_EQ((*printer)->outputFormat(), QPrinter::PdfFormat);
+        EXPECT_EQ((*printer)->outputFileName(), pdf);
+        EXPECT_EQ((*printer)->pageLayout().orientation(), QPageLayout::Landscape);
+    }
+    // Another printer by name is still that printer.
+    const auto office = acquireCardPrinter(settings, QStringLiteral("Office"), printers);
+    ASSERT_TRUE(office.ok());
+    EXPECT_EQ(printerOf(**office), QStringLiteral("Office"));
+}
+
+TEST_F(PrinterAcquisitionTest, APdfChoiceWithoutAFileOrWithoutPrintSetupIsRefusedWithAMessage)
+{
+    const auto notChosen = acquireCardPrinter(settings, kPdfFileOutput, printers);
+    ASSERT_FALSE(notChosen.ok());
+    EXPECT_TRUE(notChosen.error().contains(QStringLiteral("Print Setup has not chosen a PDF file")));
+
+    QPrinter chosen(QPrinter::HighResolution);
+    chosen.setOutputFormat(QPrinter::PdfFormat);
+    ASSERT_TRUE(writePrinterConfig(configFile(), printerConfigOf(chosen)).ok());
+    const auto withoutFile = acquireCardPrinter(settings, {}, printers);
+    ASSERT_FALSE(withoutFile.ok());
+    EXPECT_TRUE(withoutFile.error().contains(QStringLiteral("no file name")));
+}
+
+} // namespace

@@ -36,6 +36,8 @@ bool runGetPhoto(AppContext &context, QWidget *parent, const QString &staffNumbe
         context.notifier().inform(stored.error());
         return false;
     }
+    if (const Status discarded = discardSnapshot(window.snapshotFileName()); !discarded)
+        context.notifier().inform(QStringLiteral("The photograph is stored. ") + discarded.error());
     return true;
 }
 

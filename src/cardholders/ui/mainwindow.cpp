@@ -4,6 +4,7 @@
 #include "access/ui/accesswindows.h"
 #include "access/ui/emergencybanner.h"
 #include "biometrics/ui/proxcardwindows.h"
+#include "capture/photocapture.h"
 #include "capture/ui/capturecommands.h"
 #include "cardholders/ui/carddesigncommand.h"
 #include "cardholders/ui/cardview.h"
@@ -50,6 +51,9 @@ namespace qorid {
 namespace {
 
 const QString kExitQuestion = QStringLiteral("Are sure you wish to exit QorID?");
+const QString kNoMatchText = QStringLiteral("No card-holder matches");
+// How long a passing message stays in the status bar.
+constexpr int kStatusMessageMs = 10000;
 const QStringList kZoomChoices{QStringLiteral("100%"), QStringLiteral("110%"), QStringLiteral("120%"), QStringLiteral("130%"),
                                QStringLiteral("140%"), QStringLiteral("150%"), QStringLiteral("200%"), QStringLiteral("250%")};
 
@@ -118,6 +122,8 @@ void MainWindow::openSite()
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
     runFirstTimeSetUp();
+    // A snapshot that a crash left between Capture and its storing.
+    report(discardSnapshot(snapshotFilePath(m_context.settings())));
     openTemplateList();
     // The list opens filtered for this user: hidden card-holders and the
     // view restriction apply from the first moment, and the classification
@@ -318,6 +324,7 @@ void MainWindow::buildStatusBar()
     m_pnlDatabase = panel("pnlDatabase", "Current Database", 200);
     m_pnlSubCount = panel("pnlSubCount", "Sub Screen Record Count", 50);
     m_pnlDateTime = panel("pnlDateTime", "Current Date and Time", 50);
+    m_pnlTemplate = panel("pnlTemplate", "Current Template", 140);
     m_pnlGroup->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pnlGroup, &QLabel::customContextMenuRequested, this, [this](const QPoint &at) {
         if (m_classificationMenu)
@@ -393,6 +400,7 @@ void MainWindow::rebuildCardView()
 void MainWindow::showCurrentCardHolder()
 {
     updateRecordPanels();
+    m_pnlTemplate->setText(QStringLiteral("Template : ") + m_currentTemplate);
     m_cardView->removeElements();
     if (m_currentTemplate.isEmpty())
         return;
@@ -476,6 +484,8 @@ void MainWindow::runSearch(const SearchRequest &request, bool fromNext)
     const auto found = m_browser->search(request, fromNext);
     if (!found)
         m_context.notifier().inform(found.error());
+    else if (!*found)
+        statusBar()->showMessage(kNoMatchText, kStatusMessageMs);
     showCurrentCardHolder();
 }
 
@@ -758,7 +768,11 @@ void MainWindow::openCardDesign()
     rebuildCardView();
 }
 
-void MainWindow::setUpPrinter() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
+void MainWindow::setUpPrinter()
+{
+    if (const auto choice = runPrintSetup(this, m_context.settings(), m_context.notifier()))
+        statusBar()->showMessage(*choice, kStatusMessageMs);
+}
 
 // The capture commands: the photo frame of the card on view gives the
 // Display Area's proportions and the chooser's thumbnail size.

@@ -152,7 +152,7 @@ private:
     void openTemplateList();
     void fitWindows();
     void report(const Status &status);
-    void restoreAfterBatchWindow();
+    void restoreAfterBatchWindow(const QString &shownStaffNumber);
     QAction *addCommand(QMenu *menu, const QString &caption, void (MainWindow::*handler)() = nullptr);
 
     AppContext &m_context;
@@ -184,6 +184,7 @@ private:
     QLabel *m_pnlDatabase = nullptr;
     QLabel *m_pnlSubCount = nullptr;
     QLabel *m_pnlDateTime = nullptr;
+    QLabel *m_pnlTemplate = nullptr;
 };
 
 } // namespace qorid

@@ -9,24 +9,30 @@ namespace qorid {
 
 void MainWindow::printGroup()
 {
+    const QString shown = m_browser->currentStaffNumber();
     runBatchPrintWindow(m_context, this, BatchWindowMode::Database, m_currentTemplate);
-    restoreAfterBatchWindow();
+    restoreAfterBatchWindow(shown);
 }
 
 void MainWindow::loadImport()
 {
+    const QString shown = m_browser->currentStaffNumber();
     runBatchPrintWindow(m_context, this, BatchWindowMode::Folder, m_currentTemplate);
-    restoreAfterBatchWindow();
+    restoreAfterBatchWindow(shown);
 }
 
 // The batch window switches the card-holder connection to the database it
-// lists; a database or template chosen there does not outlive it.
-void MainWindow::restoreAfterBatchWindow()
+// lists; a database, template or card-holder chosen there does not outlive
+// it: the window returns to the card-holder it showed before.
+void MainWindow::restoreAfterBatchWindow(const QString &shownStaffNumber)
 {
     WaitCursor wait;
     m_browser->close();
-    if (m_databases.connectCurrent())
+    if (m_databases.connectCurrent()) {
         report(m_browser->reopen());
+        if (!shownStaffNumber.isEmpty())
+            report(m_browser->moveToStaffNumber(shownStaffNumber));
+    }
     updateCountPanel();
     rebuildCardView();
 }

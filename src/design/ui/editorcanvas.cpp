@@ -45,6 +45,8 @@ bool CanvasElement::operator==(const CanvasElement &other) const
 {
     if (isLabel() || other.isLabel())
         return label.compare(other.label, Qt::CaseInsensitive) == 0;
+    if (isCode() || other.isCode())
+        return isCode() == other.isCode();
     return frame == other.frame;
 }
 
@@ -78,11 +80,15 @@ std::optional<CanvasElement> EditorCanvas::elementAt(QPoint point) const
         if (shown.visible && shown.geometry.contains(point))
             return CanvasElement{QString(), frame};
     }
+    if (const std::optional<QRect> code = m_design.codeRect(); code && code->contains(point))
+        return CanvasElement::barcode();
     return std::nullopt;
 }
 
 QRect EditorCanvas::elementRect(const CanvasElement &element) const
 {
+    if (element.isCode())
+        return m_design.codeRect().value_or(QRect());
     if (!element.isLabel())
         return m_design.frameRect(element.frame);
     const CardText *text = m_design.card().findText(element.label);
@@ -127,6 +133,8 @@ void EditorCanvas::refresh()
     std::erase_if(m_selection, [this](const CanvasElement &element) {
         if (element.isLabel())
             return m_design.card().findText(element.label) == nullptr;
+        if (element.isCode())
+            return !m_design.codeRect().has_value();
         return !m_design.frame(element.frame).visible;
     });
     updateGeometry();
@@ -146,6 +154,12 @@ void EditorCanvas::paintEvent(QPaintEvent *)
         if (m_drag->element.isLabel()) {
             if (CardText *text = shown.findText(m_drag->element.label))
                 text->position = m_drag->now;
+        } else if (m_drag->element.isCode()) {
+            const QPoint moved = m_drag->now - m_drag->start;
+            if (shown.codes.barcode)
+                shown.codes.barcode->settings.position += moved;
+            if (shown.codes.qr)
+                shown.codes.qr->box.translate(moved);
         } else {
             CardFrame &frame = m_drag->element.frame == CardFrameKind::Photo ? shown.photo
                 : m_drag->element.frame == CardFrameKind::Logo               ? shown.logo
@@ -216,7 +230,7 @@ void EditorCanvas::mousePressEvent(QMouseEvent *event)
         emit labelMenuRequested(hit->label, event->globalPosition().toPoint());
         return;
     }
-    emit canvasMenuRequested(event->globalPosition().toPoint());
+    emit canvasMenuRequested(event->globalPosition().toPoint(), at);
 }
 
 void EditorCanvas::pressLeft(QMouseEvent *event, const std::optional<CanvasElement> &hit)
@@ -267,6 +281,8 @@ void EditorCanvas::mouseReleaseEvent(QMouseEvent *event)
     box.moveTopLeft(corner);
     if (drag.element.isLabel())
         m_design.dropLabel(drag.element.label, keepLabelInArea(box, dropArea()));
+    else if (drag.element.isCode())
+        (void)m_design.dropCode(keepFrameInArea(box, dropArea())); // a failed save is told by the design
     else
         m_design.dropFrame(drag.element.frame, keepFrameInArea(box, dropArea()));
     update();
@@ -309,7 +325,7 @@ void EditorCanvas::nudge(QPoint step)
     for (const CanvasElement &element : m_selection) {
         if (element.isLabel())
             labels << element.label;
-        else
+        else if (!element.isCode()) // the code moves with the mouse or its dialog
             frames.push_back(element.frame);
     }
     m_design.nudge(labels, frames, step, dropArea());

@@ -19,12 +19,16 @@
 
 namespace qorid {
 
-// A label (by name) or a picture frame on the canvas.
+// A label (by name), a picture frame or the barcode or QR code on the
+// canvas.
 struct CanvasElement {
-    QString label; // empty for a frame
+    QString label; // empty for a frame or the code
     CardFrameKind frame = CardFrameKind::Photo;
+    bool code = false;
 
+    static CanvasElement barcode() { return CanvasElement{QString(), CardFrameKind::Photo, true}; }
     bool isLabel() const { return !label.isEmpty(); }
+    bool isCode() const { return code && label.isEmpty(); }
     bool operator==(const CanvasElement &other) const;
 };
 
@@ -33,8 +37,9 @@ class EditorCanvas : public QWidget {
 public:
     explicit EditorCanvas(TemplateDesign &design, QWidget *parent = nullptr);
 
-    // The topmost element under `point` (labels over frames); none over the
-    // bare card or outside it.
+    // The topmost element under `point` (labels over frames over the code,
+    // which is painted into the background); none over the bare card or
+    // outside it.
     std::optional<CanvasElement> elementAt(QPoint point) const;
     QRect elementRect(const CanvasElement &element) const;
 
@@ -57,7 +62,9 @@ public:
 
 signals:
     void labelMenuRequested(const QString &name, const QPoint &globalPosition);
-    void canvasMenuRequested(const QPoint &globalPosition);
+    // `canvasPosition`: the point pressed, where a label added from the
+    // menu goes.
+    void canvasMenuRequested(const QPoint &globalPosition, const QPoint &canvasPosition);
     void selectionChanged();
 
 protected:

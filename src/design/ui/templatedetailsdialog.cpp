@@ -403,9 +403,7 @@ void TemplateDetailsDialog::acceptValues()
         offerEdit(kEditBackgroundQuestion, tid::GBACKIMAGE, *background);
     if (logo) {
         offerEdit(kEditLogoQuestion, tid::GLOGOIMAGE, *logo);
-        // The logo frame takes the size of the logo now held.
-        m_row.setInteger(tid::ILOGOWIDTH, logo->width());
-        m_row.setInteger(tid::ILOGOHEIGHT, logo->height());
+        sizeLogoFrame(logo->size());
     }
     m_row.setText(tid::TRANCOLOUR, m_shpEmpColour->colour().text());
     m_row.setText(tid::ALOGOTRANCOLOUR, m_shpLogoColour->colour().text());
@@ -438,6 +436,43 @@ void TemplateDetailsDialog::offerEdit(const QString &question, const QString &co
         held = *edited;
 }
 
+// The logo is drawn fitted into its frame, so a frame the operator sized
+// keeps its size whatever the picture's; only a frame of no size takes the
+// picture's.
+void TemplateDetailsDialog::sizeLogoFrame(QSize picture)
+{
+    const FrameBoxes &boxes = m_frames[indexOf(DetailsGroup::Logo)];
+    if (boxes.width->value() > 0 && boxes.height->value() > 0)
+        return;
+    boxes.width->setValue(picture.width());
+    boxes.height->setValue(picture.height());
+    m_row.setInteger(tid::ILOGOWIDTH, picture.width());
+    m_row.setInteger(tid::ILOGOHEIGHT, picture.height());
+}
+
+// "Edit" on a picture file chosen in the group's file box but not stored
+// yet: the editor works on the file, and what it gives back (or the file as
+// it is, when cancelled) is stored; the file box is emptied so that OK does
+// not load the file over the edit.
+bool TemplateDetailsDialog::editChosenFile(DetailsGroup group, QLineEdit *fileBox, const QString &missingMessage, const QString &column)
+{
+    if (!isGroupVisible(group) || fileBox->text().trimmed().isEmpty())
+        return false;
+    fileBox->setText(fileBox->text().trimmed());
+    std::optional<QImage> held;
+    if (!checkPictureFile(fileBox, missingMessage, held) || !held)
+        return true;
+    const std::optional<QImage> edited = m_editPicture(*held);
+    if (edited)
+        storeHeldPicture(column, *edited);
+    else
+        storePicture(column, fileBox->text(), *held);
+    fileBox->clear();
+    if (column == tid::GLOGOIMAGE)
+        sizeLogoFrame(edited ? edited->size() : held->size());
+    return true;
+}
+
 bool TemplateDetailsDialog::editStored(DetailsGroup group, const QString &column, const QString &what)
 {
     if (!isGroupVisible(group))
@@ -455,17 +490,18 @@ bool TemplateDetailsDialog::editStored(DetailsGroup group, const QString &column
     const std::optional<QImage> edited = m_editPicture(*held);
     if (edited)
         storeHeldPicture(column, *edited);
-    if (column == tid::GLOGOIMAGE) {
-        const QImage logo = edited ? *edited : *held;
-        m_row.setInteger(tid::ILOGOWIDTH, logo.width());
-        m_row.setInteger(tid::ILOGOHEIGHT, logo.height());
-    }
+    if (column == tid::GLOGOIMAGE)
+        sizeLogoFrame(edited ? edited->size() : held->size());
     return true;
 }
 
 void TemplateDetailsDialog::editStoredPicture()
 {
+    if (editChosenFile(DetailsGroup::Background, m_edtBackFile, kBackgroundMissing, tid::GBACKIMAGE))
+        return;
     if (editStored(DetailsGroup::Background, tid::GBACKIMAGE, QStringLiteral("The background of the template %1").arg(m_row.idName())))
+        return;
+    if (editChosenFile(DetailsGroup::Logo, m_edtLogoFile, kLogoMissing, tid::GLOGOIMAGE))
         return;
     if (editStored(DetailsGroup::Logo, tid::GLOGOIMAGE, QStringLiteral("The logo of the template %1").arg(m_row.idName())))
         return;

@@ -117,8 +117,8 @@ public:
     QSpinBox *measureBox(DetailsGroup group, const QString &caption) const;
 
     void acceptValues();
-    // "Edit": the stored background (or, without one, the stored logo) in
-    // the image editor.
+    // "Edit": the background (or, without one, the logo) in the image
+    // editor: the picture file chosen in the group's box, else the stored one.
     void editStoredPicture();
 
 private:
@@ -156,6 +156,8 @@ private:
     void storeHeldPicture(const QString &column, const QImage &held);
     void offerEdit(const QString &question, const QString &column, QImage &held);
     bool editStored(DetailsGroup group, const QString &column, const QString &what);
+    bool editChosenFile(DetailsGroup group, QLineEdit *fileBox, const QString &missingMessage, const QString &column);
+    void sizeLogoFrame(QSize picture);
 
     AppContext &m_context;
     Notifier &m_notifier;

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -100,7 +101,14 @@ TemplateEditor::TemplateEditor(AppContext &context, TemplateEditorServices servi
         m_selectedLabel = name;
         m_labelMenu->popup(at);
     });
-    connect(m_canvas, &EditorCanvas::canvasMenuRequested, this, [this](const QPoint &at) { m_canvasMenu->popup(at); });
+    connect(m_canvas, &EditorCanvas::canvasMenuRequested, this, [this](const QPoint &at, const QPoint &onCanvas) {
+        m_menuPoint = onCanvas;
+        m_canvasMenu->popup(at);
+    });
+    // The point belongs to that one opening of the menu: the same commands
+    // from the menu bar add at the centre. The menu hides before its action
+    // runs, so the point is forgotten only after the events of the moment.
+    connect(m_canvasMenu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { m_menuPoint.reset(); }); });
     connect(m_canvas, &EditorCanvas::selectionChanged, this, &TemplateEditor::showSelection);
     connect(&m_design.undoStack(), &QUndoStack::indexChanged, this, &TemplateEditor::designChanged);
     translate(*this);
@@ -222,6 +230,10 @@ QAction *TemplateEditor::menuAction(const QString &caption) const
 
 // The window fits the card: the canvas at least the card and 8 pixels, the
 // width the tool panel and the canvas.
+//
+// Only a change of the card's size sets the width again: adding, moving or
+// deleting a label keeps the width the window has (it grows only when the
+// card would not fit).
 void TemplateEditor::fitToCard()
 {
     m_canvas->updateGeometry();
@@ -229,7 +241,10 @@ void TemplateEditor::fitToCard()
         box->activate();
     const QSize hint = sizeHint();
     setMinimumSize(minimumSizeHint());
-    resize(hint.width(), std::max(height(), hint.height()));
+    const QSize card = m_design.card().size;
+    const int width = card == m_fittedCard ? std::max(this->width(), hint.width()) : hint.width();
+    m_fittedCard = card;
+    resize(width, std::max(height(), hint.height()));
 }
 
 void TemplateEditor::designChanged()
@@ -254,6 +269,8 @@ void TemplateEditor::showSelection()
         what = QStringLiteral("%1 selected").arg(selection.size());
     else if (first.isLabel())
         what = first.label;
+    else if (first.isCode())
+        what = m_design.card().codes.qr ? QStringLiteral("QR Code") : QStringLiteral("Barcode");
     else
         what = first.frame == CardFrameKind::Photo ? QStringLiteral("Employee")
             : first.frame == CardFrameKind::Logo   ? QStringLiteral("Logo")
@@ -266,11 +283,13 @@ void TemplateEditor::showSelection()
 
 void TemplateEditor::addLabel()
 {
+    // Taken before the input box, whose event loop forgets it.
+    const std::optional<QPoint> at = m_menuPoint;
     const std::optional<QString> caption = m_prompter->askText(kLabelInputCaption, kLabelInputPrompt, QString());
     // Cancel adds nothing; OK with an empty box adds an empty label.
     if (!caption)
         return;
-    const QString name = m_design.addLabel(*caption);
+    const QString name = m_design.addLabel(*caption, at);
     m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
 }
 
@@ -291,10 +310,12 @@ std::optional<FieldChoice> TemplateEditor::chooseField(const QString &preselecte
 
 void TemplateEditor::addDataLabel()
 {
+    // Taken before the field chooser, whose event loop forgets it.
+    const std::optional<QPoint> at = m_menuPoint;
     const std::optional<FieldChoice> choice = chooseField(QString(), true);
     if (!choice)
         return;
-    const QString name = m_design.addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No);
+    const QString name = m_design.addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No, at);
     m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
 }
 

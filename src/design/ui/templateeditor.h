@@ -112,6 +112,8 @@ private:
     EditorCanvas *m_canvas = nullptr;
     QWidget *m_toolPanel = nullptr;
     QMenuBar *m_menuBar = nullptr;
+    std::optional<QPoint> m_menuPoint; // where the canvas menu was opened
+    QSize m_fittedCard;                // the card size the width was last set for
     QMenu *m_canvasMenu = nullptr;
     QMenu *m_labelMenu = nullptr;
     QAction *m_undo = nullptr;

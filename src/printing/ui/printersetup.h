@@ -4,6 +4,8 @@
 
 #include "printing/printeracquisition.h"
 
+#include <optional>
+
 class QWidget;
 
 namespace qorid {
@@ -12,7 +14,13 @@ class Notifier;
 class Settings;
 
 // Shows the dialogue on the printer cards are printed on now and saves the
-// printer; problems go to the operator.
-void runPrintSetup(QWidget *parent, const Settings &settings, Notifier &notifier);
+// choice: a printer of the print service or a PDF file, which the next print
+// then uses. Returns what cards print on from now on (for the caller's status
+// line); problems go to the operator and give nothing.
+std::optional<QString> runPrintSetup(QWidget *parent, const Settings &settings, Notifier &notifier);
+
+// The operator's words for a saved choice: "Cards print on Office." or
+// "Cards print to the PDF file /tmp/cards.pdf."
+QString describePrinterChoice(const PrinterConfig &config);
 
 } // namespace qorid
