@@ -263,10 +263,7 @@ Result<bool> storedSiteCodeNeedsPrompt(const QString &stored)
     return value >= kSiteCodeLimit && stored.size() != kSiteCodeLength;
 }
 
-bool isAcceptedOpeningSiteCode(const QString &typed)
-{
-    return !cardwriter::typedSiteCodeProblem(typed).has_value();
-}
+bool isAcceptedOpeningSiteCode(const QString &typed) { return !cardwriter::typedSiteCodeProblem(typed).has_value(); }
 
 std::optional<QString> writeSiteCodeProblem(const QString &typed)
 {
