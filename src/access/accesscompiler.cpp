@@ -237,38 +237,36 @@ Prepared<TimeWindowValues> prepareTimeWindow(const TimedEntryRow &row)
 
 // The grid rows a card's template uses, in grid order, found by the
 // upper-cased template name instead of scanning both grids for every card.
+// A template's rows are turned into the values they write (texts to UTF-8,
+// starts and ends read as dates) when a card first names it: done for every
+// template up front, that took longer than writing one card's rows on a site
+// of fifty templates, and a compilation of some cards needs only theirs.
 class TemplateIndex {
 public:
-    explicit TemplateIndex(const AccessGrids &grids)
-    {
-        const QHash<QString, TemplateGridRows> templates = rowsByTemplate(grids);
-        for (auto it = templates.cbegin(); it != templates.cend(); ++it) {
-            Rows &rows = m_templates[it.key()];
-            for (const UnitRightRow &row : it->unitRights) {
-                m_unitRights.push_back(prepareUnitRight(row));
-                rows.unitRights.push_back(m_unitRights.size() - 1);
-            }
-            for (const TimedEntryRow &row : it->timeWindows) {
-                m_timeWindows.push_back(prepareTimeWindow(row));
-                rows.timeWindows.push_back(m_timeWindows.size() - 1);
-            }
-        }
-    }
+    explicit TemplateIndex(const AccessGrids &grids) : m_templates(rowsByTemplate(grids)) {}
 
     struct Rows {
-        std::vector<size_t> unitRights;
-        std::vector<size_t> timeWindows;
+        std::vector<Prepared<UnitRightValues>> unitRights;
+        std::vector<Prepared<TimeWindowValues>> timeWindows;
     };
 
     const Rows *find(const QString &templateName) const
     {
         if (templateName.isEmpty())
             return nullptr;
-        const auto found = m_templates.constFind(nameKey(templateName));
-        return found == m_templates.constEnd() ? nullptr : &*found;
+        const QString key = nameKey(templateName);
+        if (const auto prepared = m_prepared.find(key); prepared != m_prepared.end())
+            return &prepared->second;
+        const auto found = m_templates.constFind(key);
+        if (found == m_templates.constEnd())
+            return nullptr;
+        Rows rows;
+        for (const UnitRightRow &row : found->unitRights)
+            rows.unitRights.push_back(prepareUnitRight(row));
+        for (const TimedEntryRow &row : found->timeWindows)
+            rows.timeWindows.push_back(prepareTimeWindow(row));
+        return &m_prepared.emplace(key, std::move(rows)).first->second;
     }
-    const Prepared<UnitRightValues> &unitRight(size_t at) const { return m_unitRights[at]; }
-    const Prepared<TimeWindowValues> &timeWindow(size_t at) const { return m_timeWindows[at]; }
 
     // The values a card naming `templateName` writes, gathered once per
     // template; the first row that cannot be written is the error.
@@ -281,24 +279,24 @@ public:
         if (const auto cached = m_values.find(key); cached != m_values.end())
             return &cached->second;
         TemplateRows values;
-        for (const size_t at : rows->unitRights) {
-            if (!m_unitRights[at].values)
-                return makeError(m_unitRights[at].error);
-            values.unitRights.push_back(*m_unitRights[at].values);
+        for (const Prepared<UnitRightValues> &right : rows->unitRights) {
+            if (!right.values)
+                return makeError(right.error);
+            values.unitRights.push_back(*right.values);
         }
-        for (const size_t at : rows->timeWindows) {
-            if (!m_timeWindows[at].values)
-                return makeError(m_timeWindows[at].error);
-            values.timeWindows.push_back(*m_timeWindows[at].values);
+        for (const Prepared<TimeWindowValues> &window : rows->timeWindows) {
+            if (!window.values)
+                return makeError(window.error);
+            values.timeWindows.push_back(*window.values);
         }
         return &m_values.emplace(key, std::move(values)).first->second;
     }
 
 private:
-    std::vector<Prepared<UnitRightValues>> m_unitRights;
-    std::vector<Prepared<TimeWindowValues>> m_timeWindows;
-    QHash<QString, Rows> m_templates;
-    // A map, as the writer holds on to the rows it was given.
+    QHash<QString, TemplateGridRows> m_templates;
+    // Maps, as their entries are handed out (and the writer holds on to the
+    // values it was given).
+    mutable std::map<QString, Rows> m_prepared;
     mutable std::map<QString, TemplateRows> m_values;
 };
 
@@ -310,16 +308,14 @@ Status writeCard(CompiledTablesWriter &writer, const TemplateIndex &index, const
     if (!rows)
         return Status::success();
     const CardValues values{BoundText(card.cardNumber), BoundText(card.staffNo)};
-    for (const size_t at : rows->unitRights) {
-        const auto &right = index.unitRight(at);
+    for (const Prepared<UnitRightValues> &right : rows->unitRights) {
         if (!right.values)
             return makeError(right.error);
         if (Status inserted = writer.insertUnitRight(values, ++ikey, *right.values); !inserted)
             return inserted;
         ++counts.clkEmpRows;
     }
-    for (const size_t at : rows->timeWindows) {
-        const auto &window = index.timeWindow(at);
+    for (const Prepared<TimeWindowValues> &window : rows->timeWindows) {
         if (!window.values)
             return makeError(window.error);
         if (Status inserted = writer.insertTimeWindow(values, ++ikey, *window.values); !inserted)
@@ -405,6 +401,17 @@ QStringList distinctNumbers(const QStringList &cardNumbers)
         }
     }
     return distinct;
+}
+
+// The rows each template gives a card, by upper-cased name: what the cost of
+// either way is counted with, card by card, without copying any rows.
+QHash<QString, qint64> rowsPerCardByTemplate(const AccessGrids &grids)
+{
+    const QHash<QString, TemplateGridRows> templates = rowsByTemplate(grids);
+    QHash<QString, qint64> rows;
+    for (auto it = templates.cbegin(); it != templates.cend(); ++it)
+        rows.insert(it.key(), it->rowsPerCard());
+    return rows;
 }
 
 // Below this many cards a partial run does not count the cards first.
@@ -606,26 +613,26 @@ CompileOutcome AccessCompiler::compileChangedConfiguration(const AccessSnapshot 
         // The cards concerned, and what each way costs: the partial run
         // deletes the old rows of those cards and writes their new ones; the
         // whole run writes every card's rows.
-        const QHash<QString, TemplateGridRows> oldRows = rowsByTemplate(before.grids);
-        const QHash<QString, TemplateGridRows> newRows = rowsByTemplate(after->grids);
+        const QHash<QString, qint64> oldRows = rowsPerCardByTemplate(before.grids);
+        const QHash<QString, qint64> newRows = rowsPerCardByTemplate(after->grids);
         QStringList numbers;
         qint64 partialRows = 0;
         qint64 wholeRows = 0;
         for (auto card = after->cardTemplates.cbegin(); card != after->cardTemplates.cend(); ++card) {
             const auto was = before.cardTemplates.constFind(card.key());
             const QString oldKey = was == before.cardTemplates.cend() ? QString() : *was;
-            const qint64 rowsNow = newRows.value(*card).rowsPerCard();
+            const qint64 rowsNow = newRows.value(*card);
             wholeRows += rowsNow;
             if (changed.contains(*card) || changed.contains(oldKey) || oldKey != *card) {
                 numbers << card.key();
-                partialRows += oldRows.value(oldKey).rowsPerCard() + rowsNow;
+                partialRows += oldRows.value(oldKey) + rowsNow;
             }
         }
         // Cards gone meanwhile lose their rows.
         for (auto card = before.cardTemplates.cbegin(); card != before.cardTemplates.cend(); ++card) {
             if (!after->cardTemplates.contains(card.key())) {
                 numbers << card.key();
-                partialRows += oldRows.value(*card).rowsPerCard();
+                partialRows += oldRows.value(*card);
             }
         }
         if (numbers.isEmpty())
