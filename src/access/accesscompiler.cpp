@@ -46,9 +46,32 @@ struct TemplateLine {
     QString accessName;
 };
 
-Result<std::vector<TemplateLine>> readTemplateLines(const Database &database, const QString &statement)
+// The lines of the templates stored under `templateNames` only, or of every
+// template (nullopt).
+using TemplateNames = std::optional<QStringList>;
+
+// A template-line statement limited to some templates: the names bound, each
+// compared as the database compares names (the rows are matched to cards by
+// their upper-cased name afterwards, so a database that matches more, such
+// as a name with trailing spaces, only reads rows no card of these uses).
+SqlQuery templateLinesOf(const QString &statement, const TemplateNames &templateNames)
 {
-    auto query = database.query(SqlQuery(statement));
+    if (!templateNames)
+        return SqlQuery(statement);
+    QStringList marks;
+    QVariantList values;
+    for (const QString &name : *templateNames) {
+        marks << QStringLiteral("?");
+        values << name;
+    }
+    const QString condition = QStringLiteral("\nand ACCGROUP.agroupname in (%1)").arg(marks.join(QStringLiteral(", ")));
+    const qsizetype groupBy = statement.indexOf(QLatin1String("\ngroup by"));
+    return SqlQuery(groupBy < 0 ? statement + condition : statement.left(groupBy) + condition + statement.mid(groupBy), values);
+}
+
+Result<std::vector<TemplateLine>> readTemplateLines(const Database &database, const QString &statement, const TemplateNames &templateNames)
+{
+    auto query = database.query(templateLinesOf(statement, templateNames));
     if (!query)
         return makeError(query.error());
     std::vector<TemplateLine> lines;
@@ -151,9 +174,9 @@ Status readGroupMembers(const Database &database, GridBuilder &grids)
     return Status::success();
 }
 
-Status readSingleUnitsAndGroups(const Database &database, GridBuilder &grids, ProgressSink &progress)
+Status readSingleUnitsAndGroups(const Database &database, GridBuilder &grids, const TemplateNames &templateNames, ProgressSink &progress)
 {
-    const auto lines = readTemplateLines(database, kTemplateLinesStatement);
+    const auto lines = readTemplateLines(database, kTemplateLinesStatement, templateNames);
     if (!lines)
         return makeError(lines.error());
     progress.setLabel(QStringLiteral("Updating Access Units"));
@@ -173,9 +196,9 @@ Status readSingleUnitsAndGroups(const Database &database, GridBuilder &grids, Pr
     return Status::success();
 }
 
-Status readMultiAccessUnits(const Database &database, GridBuilder &grids, ProgressSink &progress)
+Status readMultiAccessUnits(const Database &database, GridBuilder &grids, const TemplateNames &templateNames, ProgressSink &progress)
 {
-    const auto lines = readTemplateLines(database, kMultiAccessLinesStatement);
+    const auto lines = readTemplateLines(database, kMultiAccessLinesStatement, templateNames);
     if (!lines)
         return makeError(lines.error());
     progress.setLabel(QStringLiteral("Updating Multi-Access Units"));
@@ -364,10 +387,16 @@ Status writeTables(CompiledTablesWriter &writer, const TemplateIndex &index, Pro
     return writer.commit();
 }
 
+// The template rows of the cards about to be written, given the upper-cased
+// names of their templates.
+using TemplateIndexLoader = std::function<Result<TemplateIndex>(const QSet<QString> &templateKeys)>;
+
 // Only the rows of the cards numbered `cardNumbers`, replaced in one
-// transaction; the IKEY values follow the highest of both tables.
-Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndex &index, const QStringList &cardNumbers, ProgressSink &progress,
-                      CompileCounts &counts)
+// transaction; the IKEY values follow the highest of both tables. The cards
+// are read first, under the transaction's lock, and the configuration then
+// for their templates; `readFailed` is set where reading it failed.
+Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndexLoader &loadIndex, const QStringList &cardNumbers, ProgressSink &progress,
+                      CompileCounts &counts, bool &readFailed)
 {
     if (Status begun = writer.begin(); !begun)
         return begun;
@@ -376,16 +405,33 @@ Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndex &index, 
         return makeError(highest.error());
     if (Status deleted = writer.deleteCards(cardNumbers); !deleted)
         return deleted;
+    std::vector<CardRow> cards;
+    if (Status read = writer.forEachCardNumbered(cardNumbers,
+                                                 [&cards](const CardRow &card) {
+                                                     cards.push_back(card);
+                                                     return Status::success();
+                                                 });
+        !read)
+        return read;
+    QSet<QString> templateKeys;
+    for (const CardRow &card : cards) {
+        if (!card.templateName.isEmpty())
+            templateKeys.insert(nameKey(card.templateName));
+    }
+    const auto index = loadIndex(templateKeys);
+    if (!index) {
+        readFailed = true;
+        return makeError(index.error());
+    }
     progress.setLabel(QStringLiteral("Updating Time Units"));
-    progress.restart(qint64(cardNumbers.size()));
+    progress.restart(qint64(cards.size()));
     qint64 ikey = *highest;
-    const Status written = writer.forEachCardNumbered(cardNumbers, [&](const CardRow &card) {
+    for (const CardRow &card : cards) {
         progress.step();
         ++counts.cards;
-        return writeCard(writer, index, card, ikey, counts);
-    });
-    if (!written)
-        return written;
+        if (Status written = writeCard(writer, *index, card, ikey, counts); !written)
+            return written;
+    }
     return writer.commit();
 }
 
@@ -475,17 +521,49 @@ Result<QDateTime> compilationDateTime(const QString &text)
     return QDateTime(value.date(), QTime(time.hour(), time.minute()));
 }
 
-Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &progress)
+namespace {
+
+Result<AccessGrids> readGrids(const Database &globalProd, const TemplateNames &templateNames, ProgressSink &progress)
 {
     GridBuilder grids;
     if (Status read = readGroupMembers(globalProd, grids); !read)
         return makeError(read.error());
-    if (Status read = readSingleUnitsAndGroups(globalProd, grids, progress); !read)
+    if (Status read = readSingleUnitsAndGroups(globalProd, grids, templateNames, progress); !read)
         return makeError(read.error());
-    if (Status read = readMultiAccessUnits(globalProd, grids, progress); !read)
+    if (Status read = readMultiAccessUnits(globalProd, grids, templateNames, progress); !read)
         return makeError(read.error());
     return grids.take();
 }
+
+// Above this many names the lines of every template are read.
+constexpr qsizetype kTemplatesWorthNaming = 100;
+
+// The grids as they are for the templates whose upper-cased names are
+// `templateKeys`: the same rows for those templates as the whole reading
+// gives (each template's rows depend on its own lines and the unit groups
+// alone), read from the lines of those templates only. A compilation of a
+// few cards thus reads a few templates' lines, not every template's.
+Result<AccessGrids> readGridsOf(const Database &globalProd, const QSet<QString> &templateKeys, ProgressSink &progress)
+{
+    auto stored = globalProd.query(SqlQuery(QStringLiteral("select distinct aGroupName from AccGroup")));
+    if (!stored)
+        return makeError(stored.error());
+    QStringList names;
+    while (stored->next()) {
+        const QString name = compilationText(stored->value(0));
+        if (templateKeys.contains(nameKey(name)))
+            names << name;
+    }
+    if (names.isEmpty())
+        return GridBuilder().take();
+    if (names.size() > kTemplatesWorthNaming)
+        return readGrids(globalProd, std::nullopt, progress);
+    return readGrids(globalProd, names, progress);
+}
+
+} // namespace
+
+Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &progress) { return readGrids(globalProd, std::nullopt, progress); }
 
 bool writesUnitRight(const UnitRightRow &row)
 {
@@ -546,13 +624,20 @@ CompileOutcome AccessCompiler::run(ProgressSink &progress)
     return outcome;
 }
 
-CompileOutcome AccessCompiler::runOnCards(const AccessGrids &grids, const QStringList &cardNumbers, ProgressSink &progress)
+CompileOutcome AccessCompiler::runOnCards(const AccessGrids *grids, const QStringList &cardNumbers, ProgressSink &progress)
 {
     CompileOutcome outcome;
     outcome.scope = CompileScope::SomeCards;
     if (cardNumbers.isEmpty())
         return outcome;
-    const TemplateIndex index(grids);
+    const TemplateIndexLoader loadIndex = [&](const QSet<QString> &templateKeys) -> Result<TemplateIndex> {
+        if (grids)
+            return TemplateIndex(*grids);
+        auto read = readGridsOf(m_globalProd, templateKeys, progress);
+        if (!read)
+            return makeError(read.error());
+        return TemplateIndex(*read);
+    };
     const auto writing = writingConnection();
     if (!writing)
         return {CompileStatus::WriteFailed, {}, writing.error(), CompileScope::SomeCards};
@@ -565,8 +650,11 @@ CompileOutcome AccessCompiler::runOnCards(const AccessGrids &grids, const QStrin
     if (cardNumbers.size() < kCardsWorthCounting)
         options.batchRows = 1;
     const auto writer = createCompiledTablesWriter(**writing, m_options.writer, options);
-    if (Status written = writeSomeCards(*writer, index, cardNumbers, progress, outcome.counts); !written) {
+    bool readFailed = false;
+    if (Status written = writeSomeCards(*writer, loadIndex, cardNumbers, progress, outcome.counts, readFailed); !written) {
         writer->rollback();
+        if (readFailed)
+            return {CompileStatus::ReadFailed, {}, written.error(), CompileScope::SomeCards};
         m_writing.reset();
         return {CompileStatus::WriteFailed, {}, written.error(), CompileScope::SomeCards};
     }
@@ -584,10 +672,7 @@ CompileOutcome AccessCompiler::compileCards(const QStringList &cardNumbers, Prog
             if (2 * qint64(numbers.size()) >= all->toLongLong())
                 return run(progress);
         }
-        const auto grids = readAccessGrids(m_globalProd, progress);
-        if (!grids)
-            return {CompileStatus::ReadFailed, {}, grids.error(), CompileScope::SomeCards};
-        return runOnCards(*grids, numbers, progress);
+        return runOnCards(nullptr, numbers, progress);
     });
 }
 
@@ -639,7 +724,7 @@ CompileOutcome AccessCompiler::compileChangedConfiguration(const AccessSnapshot 
             return {CompileStatus::Done, {}, {}, CompileScope::SomeCards};
         if (partialRows >= wholeRows)
             return run(progress);
-        return runOnCards(after->grids, numbers, progress);
+        return runOnCards(&after->grids, numbers, progress);
     });
 }
 
