@@ -214,6 +214,12 @@ void measureFirebirdLimit(const Backend &backend, const Database &database, qint
              inserted ? QString() : QStringLiteral("(failed: %1)").arg(inserted.error()));
     if (inserted && seconds > 0)
         out << QStringLiteral("%1 compilation / limit: %2x").arg(backend.name, -18).arg(compileSeconds / seconds, 0, 'f', 2) << Qt::endl;
+    // The rows replaced here are collected now, untimed, as the compilation
+    // collects those it replaces: else the measurements that follow would
+    // meet the server's collector at work on them.
+    for (const char *table : {"CLKEMP", "ACCCTL"})
+        if (const auto counted = database.scalar(SqlQuery(QStringLiteral("select count(*) from %1").arg(QLatin1String(table)))); !counted)
+            out << backend.name << ": " << counted.error() << Qt::endl;
     if (Status dropped = database.executeSchemaChanges({QStringLiteral("drop table BENCH_CLKEMP"), QStringLiteral("drop table BENCH_ACCCTL")});
         !dropped)
         out << backend.name << ": " << dropped.error() << Qt::endl;

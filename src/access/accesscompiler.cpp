@@ -46,9 +46,32 @@ struct TemplateLine {
     QString accessName;
 };
 
-Result<std::vector<TemplateLine>> readTemplateLines(const Database &database, const QString &statement)
+// The lines of the templates stored under `templateNames` only, or of every
+// template (nullopt).
+using TemplateNames = std::optional<QStringList>;
+
+// A template-line statement limited to some templates: the names bound, each
+// compared as the database compares names (the rows are matched to cards by
+// their upper-cased name afterwards, so a database that matches more, such
+// as a name with trailing spaces, only reads rows no card of these uses).
+SqlQuery templateLinesOf(const QString &statement, const TemplateNames &templateNames)
 {
-    auto query = database.query(SqlQuery(statement));
+    if (!templateNames)
+        return SqlQuery(statement);
+    QStringList marks;
+    QVariantList values;
+    for (const QString &name : *templateNames) {
+        marks << QStringLiteral("?");
+        values << name;
+    }
+    const QString condition = QStringLiteral("\nand ACCGROUP.agroupname in (%1)").arg(marks.join(QStringLiteral(", ")));
+    const qsizetype groupBy = statement.indexOf(QLatin1String("\ngroup by"));
+    return SqlQuery(groupBy < 0 ? statement + condition : statement.left(groupBy) + condition + statement.mid(groupBy), values);
+}
+
+Result<std::vector<TemplateLine>> readTemplateLines(const Database &database, const QString &statement, const TemplateNames &templateNames)
+{
+    auto query = database.query(templateLinesOf(statement, templateNames));
     if (!query)
         return makeError(query.error());
     std::vector<TemplateLine> lines;
@@ -151,9 +174,9 @@ Status readGroupMembers(const Database &database, GridBuilder &grids)
     return Status::success();
 }
 
-Status readSingleUnitsAndGroups(const Database &database, GridBuilder &grids, ProgressSink &progress)
+Status readSingleUnitsAndGroups(const Database &database, GridBuilder &grids, const TemplateNames &templateNames, ProgressSink &progress)
 {
-    const auto lines = readTemplateLines(database, kTemplateLinesStatement);
+    const auto lines = readTemplateLines(database, kTemplateLinesStatement, templateNames);
     if (!lines)
         return makeError(lines.error());
     progress.setLabel(QStringLiteral("Updating Access Units"));
@@ -173,9 +196,9 @@ Status readSingleUnitsAndGroups(const Database &database, GridBuilder &grids, Pr
     return Status::success();
 }
 
-Status readMultiAccessUnits(const Database &database, GridBuilder &grids, ProgressSink &progress)
+Status readMultiAccessUnits(const Database &database, GridBuilder &grids, const TemplateNames &templateNames, ProgressSink &progress)
 {
-    const auto lines = readTemplateLines(database, kMultiAccessLinesStatement);
+    const auto lines = readTemplateLines(database, kMultiAccessLinesStatement, templateNames);
     if (!lines)
         return makeError(lines.error());
     progress.setLabel(QStringLiteral("Updating Multi-Access Units"));
@@ -237,38 +260,36 @@ Prepared<TimeWindowValues> prepareTimeWindow(const TimedEntryRow &row)
 
 // The grid rows a card's template uses, in grid order, found by the
 // upper-cased template name instead of scanning both grids for every card.
+// A template's rows are turned into the values they write (texts to UTF-8,
+// starts and ends read as dates) when a card first names it: done for every
+// template up front, that took longer than writing one card's rows on a site
+// of fifty templates, and a compilation of some cards needs only theirs.
 class TemplateIndex {
 public:
-    explicit TemplateIndex(const AccessGrids &grids)
-    {
-        const QHash<QString, TemplateGridRows> templates = rowsByTemplate(grids);
-        for (auto it = templates.cbegin(); it != templates.cend(); ++it) {
-            Rows &rows = m_templates[it.key()];
-            for (const UnitRightRow &row : it->unitRights) {
-                m_unitRights.push_back(prepareUnitRight(row));
-                rows.unitRights.push_back(m_unitRights.size() - 1);
-            }
-            for (const TimedEntryRow &row : it->timeWindows) {
-                m_timeWindows.push_back(prepareTimeWindow(row));
-                rows.timeWindows.push_back(m_timeWindows.size() - 1);
-            }
-        }
-    }
+    explicit TemplateIndex(const AccessGrids &grids) : m_templates(rowsByTemplate(grids)) {}
 
     struct Rows {
-        std::vector<size_t> unitRights;
-        std::vector<size_t> timeWindows;
+        std::vector<Prepared<UnitRightValues>> unitRights;
+        std::vector<Prepared<TimeWindowValues>> timeWindows;
     };
 
     const Rows *find(const QString &templateName) const
     {
         if (templateName.isEmpty())
             return nullptr;
-        const auto found = m_templates.constFind(nameKey(templateName));
-        return found == m_templates.constEnd() ? nullptr : &*found;
+        const QString key = nameKey(templateName);
+        if (const auto prepared = m_prepared.find(key); prepared != m_prepared.end())
+            return &prepared->second;
+        const auto found = m_templates.constFind(key);
+        if (found == m_templates.constEnd())
+            return nullptr;
+        Rows rows;
+        for (const UnitRightRow &row : found->unitRights)
+            rows.unitRights.push_back(prepareUnitRight(row));
+        for (const TimedEntryRow &row : found->timeWindows)
+            rows.timeWindows.push_back(prepareTimeWindow(row));
+        return &m_prepared.emplace(key, std::move(rows)).first->second;
     }
-    const Prepared<UnitRightValues> &unitRight(size_t at) const { return m_unitRights[at]; }
-    const Prepared<TimeWindowValues> &timeWindow(size_t at) const { return m_timeWindows[at]; }
 
     // The values a card naming `templateName` writes, gathered once per
     // template; the first row that cannot be written is the error.
@@ -281,24 +302,24 @@ public:
         if (const auto cached = m_values.find(key); cached != m_values.end())
             return &cached->second;
         TemplateRows values;
-        for (const size_t at : rows->unitRights) {
-            if (!m_unitRights[at].values)
-                return makeError(m_unitRights[at].error);
-            values.unitRights.push_back(*m_unitRights[at].values);
+        for (const Prepared<UnitRightValues> &right : rows->unitRights) {
+            if (!right.values)
+                return makeError(right.error);
+            values.unitRights.push_back(*right.values);
         }
-        for (const size_t at : rows->timeWindows) {
-            if (!m_timeWindows[at].values)
-                return makeError(m_timeWindows[at].error);
-            values.timeWindows.push_back(*m_timeWindows[at].values);
+        for (const Prepared<TimeWindowValues> &window : rows->timeWindows) {
+            if (!window.values)
+                return makeError(window.error);
+            values.timeWindows.push_back(*window.values);
         }
         return &m_values.emplace(key, std::move(values)).first->second;
     }
 
 private:
-    std::vector<Prepared<UnitRightValues>> m_unitRights;
-    std::vector<Prepared<TimeWindowValues>> m_timeWindows;
-    QHash<QString, Rows> m_templates;
-    // A map, as the writer holds on to the rows it was given.
+    QHash<QString, TemplateGridRows> m_templates;
+    // Maps, as their entries are handed out (and the writer holds on to the
+    // values it was given).
+    mutable std::map<QString, Rows> m_prepared;
     mutable std::map<QString, TemplateRows> m_values;
 };
 
@@ -310,16 +331,14 @@ Status writeCard(CompiledTablesWriter &writer, const TemplateIndex &index, const
     if (!rows)
         return Status::success();
     const CardValues values{BoundText(card.cardNumber), BoundText(card.staffNo)};
-    for (const size_t at : rows->unitRights) {
-        const auto &right = index.unitRight(at);
+    for (const Prepared<UnitRightValues> &right : rows->unitRights) {
         if (!right.values)
             return makeError(right.error);
         if (Status inserted = writer.insertUnitRight(values, ++ikey, *right.values); !inserted)
             return inserted;
         ++counts.clkEmpRows;
     }
-    for (const size_t at : rows->timeWindows) {
-        const auto &window = index.timeWindow(at);
+    for (const Prepared<TimeWindowValues> &window : rows->timeWindows) {
         if (!window.values)
             return makeError(window.error);
         if (Status inserted = writer.insertTimeWindow(values, ++ikey, *window.values); !inserted)
@@ -368,10 +387,16 @@ Status writeTables(CompiledTablesWriter &writer, const TemplateIndex &index, Pro
     return writer.commit();
 }
 
+// The template rows of the cards about to be written, given the upper-cased
+// names of their templates.
+using TemplateIndexLoader = std::function<Result<TemplateIndex>(const QSet<QString> &templateKeys)>;
+
 // Only the rows of the cards numbered `cardNumbers`, replaced in one
-// transaction; the IKEY values follow the highest of both tables.
-Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndex &index, const QStringList &cardNumbers, ProgressSink &progress,
-                      CompileCounts &counts)
+// transaction; the IKEY values follow the highest of both tables. The cards
+// are read first, under the transaction's lock, and the configuration then
+// for their templates; `readFailed` is set where reading it failed.
+Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndexLoader &loadIndex, const QStringList &cardNumbers, ProgressSink &progress,
+                      CompileCounts &counts, bool &readFailed)
 {
     if (Status begun = writer.begin(); !begun)
         return begun;
@@ -380,16 +405,33 @@ Status writeSomeCards(CompiledTablesWriter &writer, const TemplateIndex &index, 
         return makeError(highest.error());
     if (Status deleted = writer.deleteCards(cardNumbers); !deleted)
         return deleted;
+    std::vector<CardRow> cards;
+    if (Status read = writer.forEachCardNumbered(cardNumbers,
+                                                 [&cards](const CardRow &card) {
+                                                     cards.push_back(card);
+                                                     return Status::success();
+                                                 });
+        !read)
+        return read;
+    QSet<QString> templateKeys;
+    for (const CardRow &card : cards) {
+        if (!card.templateName.isEmpty())
+            templateKeys.insert(nameKey(card.templateName));
+    }
+    const auto index = loadIndex(templateKeys);
+    if (!index) {
+        readFailed = true;
+        return makeError(index.error());
+    }
     progress.setLabel(QStringLiteral("Updating Time Units"));
-    progress.restart(qint64(cardNumbers.size()));
+    progress.restart(qint64(cards.size()));
     qint64 ikey = *highest;
-    const Status written = writer.forEachCardNumbered(cardNumbers, [&](const CardRow &card) {
+    for (const CardRow &card : cards) {
         progress.step();
         ++counts.cards;
-        return writeCard(writer, index, card, ikey, counts);
-    });
-    if (!written)
-        return written;
+        if (Status written = writeCard(writer, *index, card, ikey, counts); !written)
+            return written;
+    }
     return writer.commit();
 }
 
@@ -405,6 +447,17 @@ QStringList distinctNumbers(const QStringList &cardNumbers)
         }
     }
     return distinct;
+}
+
+// The rows each template gives a card, by upper-cased name: what the cost of
+// either way is counted with, card by card, without copying any rows.
+QHash<QString, qint64> rowsPerCardByTemplate(const AccessGrids &grids)
+{
+    const QHash<QString, TemplateGridRows> templates = rowsByTemplate(grids);
+    QHash<QString, qint64> rows;
+    for (auto it = templates.cbegin(); it != templates.cend(); ++it)
+        rows.insert(it.key(), it->rowsPerCard());
+    return rows;
 }
 
 // Below this many cards a partial run does not count the cards first.
@@ -468,17 +521,49 @@ Result<QDateTime> compilationDateTime(const QString &text)
     return QDateTime(value.date(), QTime(time.hour(), time.minute()));
 }
 
-Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &progress)
+namespace {
+
+Result<AccessGrids> readGrids(const Database &globalProd, const TemplateNames &templateNames, ProgressSink &progress)
 {
     GridBuilder grids;
     if (Status read = readGroupMembers(globalProd, grids); !read)
         return makeError(read.error());
-    if (Status read = readSingleUnitsAndGroups(globalProd, grids, progress); !read)
+    if (Status read = readSingleUnitsAndGroups(globalProd, grids, templateNames, progress); !read)
         return makeError(read.error());
-    if (Status read = readMultiAccessUnits(globalProd, grids, progress); !read)
+    if (Status read = readMultiAccessUnits(globalProd, grids, templateNames, progress); !read)
         return makeError(read.error());
     return grids.take();
 }
+
+// Above this many names the lines of every template are read.
+constexpr qsizetype kTemplatesWorthNaming = 100;
+
+// The grids as they are for the templates whose upper-cased names are
+// `templateKeys`: the same rows for those templates as the whole reading
+// gives (each template's rows depend on its own lines and the unit groups
+// alone), read from the lines of those templates only. A compilation of a
+// few cards thus reads a few templates' lines, not every template's.
+Result<AccessGrids> readGridsOf(const Database &globalProd, const QSet<QString> &templateKeys, ProgressSink &progress)
+{
+    auto stored = globalProd.query(SqlQuery(QStringLiteral("select distinct aGroupName from AccGroup")));
+    if (!stored)
+        return makeError(stored.error());
+    QStringList names;
+    while (stored->next()) {
+        const QString name = compilationText(stored->value(0));
+        if (templateKeys.contains(nameKey(name)))
+            names << name;
+    }
+    if (names.isEmpty())
+        return GridBuilder().take();
+    if (names.size() > kTemplatesWorthNaming)
+        return readGrids(globalProd, std::nullopt, progress);
+    return readGrids(globalProd, names, progress);
+}
+
+} // namespace
+
+Result<AccessGrids> readAccessGrids(const Database &globalProd, ProgressSink &progress) { return readGrids(globalProd, std::nullopt, progress); }
 
 bool writesUnitRight(const UnitRightRow &row)
 {
@@ -539,13 +624,20 @@ CompileOutcome AccessCompiler::run(ProgressSink &progress)
     return outcome;
 }
 
-CompileOutcome AccessCompiler::runOnCards(const AccessGrids &grids, const QStringList &cardNumbers, ProgressSink &progress)
+CompileOutcome AccessCompiler::runOnCards(const AccessGrids *grids, const QStringList &cardNumbers, ProgressSink &progress)
 {
     CompileOutcome outcome;
     outcome.scope = CompileScope::SomeCards;
     if (cardNumbers.isEmpty())
         return outcome;
-    const TemplateIndex index(grids);
+    const TemplateIndexLoader loadIndex = [&](const QSet<QString> &templateKeys) -> Result<TemplateIndex> {
+        if (grids)
+            return TemplateIndex(*grids);
+        auto read = readGridsOf(m_globalProd, templateKeys, progress);
+        if (!read)
+            return makeError(read.error());
+        return TemplateIndex(*read);
+    };
     const auto writing = writingConnection();
     if (!writing)
         return {CompileStatus::WriteFailed, {}, writing.error(), CompileScope::SomeCards};
@@ -558,8 +650,11 @@ CompileOutcome AccessCompiler::runOnCards(const AccessGrids &grids, const QStrin
     if (cardNumbers.size() < kCardsWorthCounting)
         options.batchRows = 1;
     const auto writer = createCompiledTablesWriter(**writing, m_options.writer, options);
-    if (Status written = writeSomeCards(*writer, index, cardNumbers, progress, outcome.counts); !written) {
+    bool readFailed = false;
+    if (Status written = writeSomeCards(*writer, loadIndex, cardNumbers, progress, outcome.counts, readFailed); !written) {
         writer->rollback();
+        if (readFailed)
+            return {CompileStatus::ReadFailed, {}, written.error(), CompileScope::SomeCards};
         m_writing.reset();
         return {CompileStatus::WriteFailed, {}, written.error(), CompileScope::SomeCards};
     }
@@ -577,10 +672,7 @@ CompileOutcome AccessCompiler::compileCards(const QStringList &cardNumbers, Prog
             if (2 * qint64(numbers.size()) >= all->toLongLong())
                 return run(progress);
         }
-        const auto grids = readAccessGrids(m_globalProd, progress);
-        if (!grids)
-            return {CompileStatus::ReadFailed, {}, grids.error(), CompileScope::SomeCards};
-        return runOnCards(*grids, numbers, progress);
+        return runOnCards(nullptr, numbers, progress);
     });
 }
 
@@ -606,33 +698,33 @@ CompileOutcome AccessCompiler::compileChangedConfiguration(const AccessSnapshot 
         // The cards concerned, and what each way costs: the partial run
         // deletes the old rows of those cards and writes their new ones; the
         // whole run writes every card's rows.
-        const QHash<QString, TemplateGridRows> oldRows = rowsByTemplate(before.grids);
-        const QHash<QString, TemplateGridRows> newRows = rowsByTemplate(after->grids);
+        const QHash<QString, qint64> oldRows = rowsPerCardByTemplate(before.grids);
+        const QHash<QString, qint64> newRows = rowsPerCardByTemplate(after->grids);
         QStringList numbers;
         qint64 partialRows = 0;
         qint64 wholeRows = 0;
         for (auto card = after->cardTemplates.cbegin(); card != after->cardTemplates.cend(); ++card) {
             const auto was = before.cardTemplates.constFind(card.key());
             const QString oldKey = was == before.cardTemplates.cend() ? QString() : *was;
-            const qint64 rowsNow = newRows.value(*card).rowsPerCard();
+            const qint64 rowsNow = newRows.value(*card);
             wholeRows += rowsNow;
             if (changed.contains(*card) || changed.contains(oldKey) || oldKey != *card) {
                 numbers << card.key();
-                partialRows += oldRows.value(oldKey).rowsPerCard() + rowsNow;
+                partialRows += oldRows.value(oldKey) + rowsNow;
             }
         }
         // Cards gone meanwhile lose their rows.
         for (auto card = before.cardTemplates.cbegin(); card != before.cardTemplates.cend(); ++card) {
             if (!after->cardTemplates.contains(card.key())) {
                 numbers << card.key();
-                partialRows += oldRows.value(*card).rowsPerCard();
+                partialRows += oldRows.value(*card);
             }
         }
         if (numbers.isEmpty())
             return {CompileStatus::Done, {}, {}, CompileScope::SomeCards};
         if (partialRows >= wholeRows)
             return run(progress);
-        return runOnCards(after->grids, numbers, progress);
+        return runOnCards(&after->grids, numbers, progress);
     });
 }
 

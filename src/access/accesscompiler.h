@@ -159,8 +159,8 @@ public:
     // Recompiles the cards numbered `cardNumbers` alone, in one transaction:
     // their rows of CLKEMP and ACCCTL are deleted and the rows the whole
     // compilation gives them written, computed by the same code from the
-    // same configuration. A number that no card has any longer only loses
-    // its rows. Where the cards are half or more of all cards, the whole
+    // same configuration (of which only the lines of the cards' templates
+    // are read). A number that no card has any longer only loses its rows. Where the cards are half or more of all cards, the whole
     // compilation runs instead.
     //
     // IKEY: the rows written take the IKEY values that follow the highest
@@ -190,7 +190,8 @@ public:
 
 private:
     CompileOutcome run(ProgressSink &progress);
-    CompileOutcome runOnCards(const AccessGrids &grids, const QStringList &cardNumbers, ProgressSink &progress);
+    // With `grids` null, the configuration is read for the cards' templates.
+    CompileOutcome runOnCards(const AccessGrids *grids, const QStringList &cardNumbers, ProgressSink &progress);
     CompileOutcome guarded(const std::function<CompileOutcome()> &work);
     // The connection the tables are written on, opened at the first run
     // and kept; dropped after a failed write, which may have lost it.

@@ -104,6 +104,9 @@ public:
     // another compilation holds longer than the lock wait ends in
     // compilationBusyMessage().
     virtual Status begin() = 0;
+    // Deletes every row of both tables: the start of a whole run. The writer
+    // may set the tables' indexes aside until its commit builds them again,
+    // and may clear away what the replaced rows leave once it has committed.
     virtual Status deleteAll() = 0;
     virtual Result<qint64> cardCount() = 0;
     // Every card row, read as the rows are needed; the first failure of

@@ -14,6 +14,15 @@
 // each card's template rows into CLKEMP and ACCCTL with the IKEY values
 // counted on. Only the template rows cross the connection, not the rows of
 // every card.
+//
+// The indexes that find a card's rows (card number, highest IKEY) are kept
+// up to date row by row during a whole run, which costs it time. They cannot
+// be set aside inside the run's transaction: Firebird refuses to make an
+// index active again after the same transaction changed the table ("object
+// TABLE is in use"). Setting them aside in a transaction of their own would
+// leave them inactive after a run cut off half-way, and needs the tables to
+// themselves, which the controller service's prepared statements on them
+// refuse.
 
 #include "access/compiledtables_p.h"
 #include "platform/db/firebirdapi.h"
@@ -325,6 +334,7 @@ public:
 
     Status deleteAll() override
     {
+        m_replacingAll = true;
         if (Status deleted = executeImmediate(kDeleteClkEmp); !deleted)
             return deleted;
         return executeImmediate(kDeleteAccCtl);
@@ -484,7 +494,11 @@ public:
             return flushed;
         FbStatus status;
         isc_commit_transaction(status.vector(), &m_transaction);
-        return checked(status);
+        if (Status committed = checked(status); !committed)
+            return committed;
+        if (m_replacingAll)
+            collectReplacedRows();
+        return Status::success();
     }
 
     void rollback() override
@@ -772,6 +786,39 @@ private:
         return found == 4;
     }
 
+    // The rows a whole run replaced stay in the database as old versions,
+    // each with its entries in the tables' indexes, until a statement reads
+    // past them. Left alone, the server's garbage collector removes them
+    // over the following seconds, and every statement on the two tables
+    // meanwhile competes with it: one card's change right after an Update
+    // took up to seconds instead of milliseconds. Reading both tables once,
+    // in a transaction that starts after the commit, removes them at once,
+    // as part of the run that made them. Where another transaction still
+    // sees the old rows they cannot go yet, and the server's collector takes
+    // them when it ends. Nothing written depends on this, so a failure here
+    // is not the run's failure.
+    void collectReplacedRows()
+    {
+        isc_tr_handle transaction = 0;
+        FbStatus status;
+        const char parameters[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+        isc_start_transaction(status.vector(), &transaction, 1, &m_db, ISC_USHORT(sizeof parameters), parameters);
+        if (status.failed())
+            return;
+        for (const char *table : {"CLKEMP", "ACCCTL"}) {
+            FbStatement count(&m_db, &m_connectionLost);
+            OutputRow row;
+            if (!count.prepare(&transaction, QStringLiteral("select count(*) from %1").arg(QLatin1String(table))) || !row.bind(count.output())
+                || !count.execute(&transaction) || !count.fetch())
+                break;
+        }
+        if (m_connectionLost)
+            return;
+        isc_commit_transaction(status.vector(), &transaction);
+        if (status.failed())
+            isc_rollback_transaction(status.vector(), &transaction);
+    }
+
     // Snapshot, waiting for the lock at most the lock wait, with both
     // tables reserved for this transaction's writes.
     QByteArray transactionParameters() const
@@ -818,6 +865,8 @@ private:
     isc_tr_handle m_transaction = 0;
     bool m_connectionLost = false;
     bool m_helperTables = false;
+    // Whether this run deletes every row (a whole run) rather than some cards'.
+    bool m_replacingAll = false;
     qint64 m_cardCount = 0;
     WriterOptions m_options;
     BatchedInsert<PendingUnitRight> m_unitRights;

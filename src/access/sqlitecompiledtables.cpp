@@ -64,8 +64,12 @@ public:
         return Status::success();
     }
 
+    // The whole content is replaced: the tables' indexes are dropped first
+    // and made again before the commit, from their own statements.
     Status deleteAll() override
     {
+        if (Status dropped = dropIndexes(); !dropped)
+            return dropped;
         if (Status deleted = execute(kDeleteClkEmp); !deleted)
             return deleted;
         return execute(kDeleteAccCtl);
@@ -166,6 +170,8 @@ public:
 
     Status commit() override
     {
+        if (Status made = recreateIndexes(); !made)
+            return made;
         if (Status committed = execute(QStringLiteral("COMMIT")); !committed)
             return committed;
         m_begun = false;
@@ -177,9 +183,56 @@ public:
         if (m_begun && !sqlite3_get_autocommit(m_db))
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         m_begun = false;
+        m_droppedIndexes.clear();
     }
 
 private:
+    // The indexes that find a card's rows and the highest IKEY cost a whole
+    // run more than twice its time when every row updates them one by one;
+    // built once from the finished tables they cost a fraction of that. The
+    // drop and the new build are part of the run's transaction: a run that
+    // fails or is rolled back leaves the old rows with their indexes, and a
+    // reader goes on reading the last committed tables, indexes included,
+    // until the commit. An index SQLite made itself (a primary key's or a
+    // unique column's) has no statement of its own and stays.
+    Status dropIndexes()
+    {
+        Statement indexes;
+        if (indexes.prepare(m_db,
+                            QStringLiteral("select name, sql from sqlite_master where type = 'index' and sql is not null "
+                                           "and upper(tbl_name) in ('CLKEMP', 'ACCCTL')"))
+            != SQLITE_OK)
+            return makeError(errorText());
+        std::vector<std::pair<QString, QString>> found;
+        for (int stepped = sqlite3_step(indexes.get()); stepped != SQLITE_DONE; stepped = sqlite3_step(indexes.get())) {
+            if (stepped != SQLITE_ROW)
+                return makeError(errorText());
+            const auto text = [&indexes](int column) {
+                return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(indexes.get(), column)),
+                                         sqlite3_column_bytes(indexes.get(), column));
+            };
+            found.emplace_back(text(0), text(1));
+        }
+        for (const auto &[name, statement] : found) {
+            QString quoted = name;
+            quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            if (Status dropped = execute(QStringLiteral("drop index \"%1\"").arg(quoted)); !dropped)
+                return dropped;
+            m_droppedIndexes << statement;
+        }
+        return Status::success();
+    }
+
+    Status recreateIndexes()
+    {
+        for (const QString &statement : std::as_const(m_droppedIndexes)) {
+            if (Status made = execute(statement); !made)
+                return made;
+        }
+        m_droppedIndexes.clear();
+        return Status::success();
+    }
+
     // The bytes stay valid until the statement has run.
     static void bindText(sqlite3_stmt *statement, int column, const QByteArray &utf8)
     {
@@ -237,6 +290,8 @@ private:
     Statement m_clkEmp;
     Statement m_accCtl;
     bool m_begun = false;
+    // The statements of the indexes this run's transaction dropped.
+    QStringList m_droppedIndexes;
 };
 
 } // namespace

@@ -5,7 +5,11 @@
 //
 // They are extra: no column, table or row changes, so the controller service
 // reads the tables as before. Site creation makes them; the start-up schema
-// upgrade adds those an existing controller database lacks.
+// upgrade adds those an existing controller database lacks. A whole
+// compilation on SQLite drops those of CLKEMP and ACCCTL inside its
+// transaction and builds them again from the finished rows before it
+// commits; on Firebird they are kept up to date row by row (the writers say
+// why).
 
 #include "frame/cardholderindexes.h"
 

@@ -25,9 +25,12 @@ const QStringList kDays = {QStringLiteral("MONDAY"), QStringLiteral("TUESDAY"), 
 // template bears.
 const QStringList kCardTemplates = {QStringLiteral("Sales"), QStringLiteral("sales"),     QStringLiteral("Night"), QStringLiteral("NIGHT"),
                                     QStringLiteral("Doors"), QStringLiteral("No Access"), QStringLiteral(""),      QStringLiteral("Later"),
-                                    QStringLiteral("Porch"), QStringLiteral("porch")};
+                                    QStringLiteral("Porch"), QStringLiteral("porch"),     QStringLiteral("büro"),  QStringLiteral("BÜRO")};
+// Names as templates are stored: two of them differ only in case, and one
+// is upper-cased beyond ASCII, so that the lines of a card's template are
+// found however the card and the template write its name.
 const QStringList kTemplates = {QStringLiteral("Sales"), QStringLiteral("Night"), QStringLiteral("Doors"), QStringLiteral("Later"),
-                                QStringLiteral("Porch")};
+                                QStringLiteral("Porch"), QStringLiteral("SALES"), QStringLiteral("Büro")};
 const QStringList kTypes = {QStringLiteral("Unit"), QStringLiteral("Clock"), QStringLiteral("Biometric"), QStringLiteral("Group"),
                             QStringLiteral("MAU")};
 const QStringList kGroups = {QStringLiteral("North"), QStringLiteral("south"), QStringLiteral("21")};

@@ -7,6 +7,7 @@
 
 #include "access/compiledtables.h"
 #include "access/syntheticsite.h"
+#include "frame/controllerindexes.h"
 
 #include <QScopeGuard>
 #include <QThread>
@@ -589,6 +590,37 @@ TEST_P(CompilationTest, SyntheticSiteCompilesToItsExpectedRowCounts)
     EXPECT_EQ(readCompiledTables(prod()), referenceCompilation(prod()));
 }
 
+// The indexes that find a card's compiled rows: a whole run may set them
+// aside while it writes, but they stand again after it, whether it committed
+// or was rolled back, and a card is then recompiled alone through them.
+TEST_P(CompilationTest, TheCardIndexesStandAfterAWholeRunThatCommittedAndAfterOneThatFailed)
+{
+    const auto expectIndexes = [&] {
+        for (const IndexStatement &index : controllerIndexStatements(prod().kind())) {
+            const auto exists = prod().indexExists(index.name);
+            ASSERT_TRUE(exists.ok()) << exists.error().toStdString();
+            EXPECT_TRUE(*exists) << index.name.toStdString();
+        }
+    };
+    addOfficeExample();
+    ASSERT_TRUE(compile(prod()).done());
+    expectIndexes();
+    const CompiledTables committed = readCompiledTables(prod());
+
+    site->addEntry(QStringLiteral("Broken"), QStringLiteral("Unit"), QStringLiteral("East door"), 1, 0, 1);
+    site->addCard(QStringLiteral("00000099"), QStringLiteral("S99"), QStringLiteral("Broken"));
+    ASSERT_EQ(compile(prod()).status, CompileStatus::WriteFailed);
+    expectIndexes();
+    EXPECT_EQ(readCompiledTables(prod()), committed);
+
+    site->execute(QStringLiteral("delete from CONTROLLER_EMP_INFO where EMP_NUM = '00000099'"));
+    site->addTimedRuleLine(1, QStringLiteral("WEDNESDAY"), QTime(9, 0), QTime(17, 0));
+    AccessCompiler compiler(prod());
+    SilentProgress progress;
+    ASSERT_TRUE(compiler.compileCards({QStringLiteral("00000001")}, progress).done());
+    EXPECT_EQ(runContent(readCompiledTables(prod())).rows, runContent(referenceCompilation(prod())).rows);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, CompilationTest, ::testing::ValuesIn(availableBackends()),
                          [](const auto &info) { return backendName(info.param); });
 
@@ -713,7 +745,12 @@ TEST_P(CompilationFailureTest, ADatabaseThatGoesAwayMidRunLeavesNothingPartial)
 
     AccessCompiler::report(outcome, site.notifier());
     EXPECT_EQ(site.notifier().informed, QStringList{outcome.error});
-    EXPECT_EQ(readCompiledTablesAtOnce(*openSecondConnection(site.prod(), QStringLiteral("checking"))), before);
+    const auto checking = openSecondConnection(site.prod(), QStringLiteral("checking"));
+    EXPECT_EQ(readCompiledTablesAtOnce(*checking), before);
+    for (const IndexStatement &index : controllerIndexStatements(checking->kind())) {
+        const auto exists = checking->indexExists(index.name);
+        EXPECT_TRUE(exists.ok() && *exists) << index.name.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CompilationFailureTest, ::testing::ValuesIn(availableBackends()),
