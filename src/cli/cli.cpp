@@ -113,6 +113,7 @@ static CommandRegistry allCommands()
     registerGroupCommands(registry);
     registerImportCommands(registry);
     registerReportCommands(registry);
+    registerHrSyncCommands(registry);
     return registry;
 }
 

@@ -95,6 +95,7 @@ void registerDoorCommands(CommandRegistry &registry);
 void registerGroupCommands(CommandRegistry &registry);
 void registerImportCommands(CommandRegistry &registry);
 void registerReportCommands(CommandRegistry &registry);
+void registerHrSyncCommands(CommandRegistry &registry);
 
 int runCli(const QStringList &arguments, QTextStream &out, QTextStream &err);
 
