@@ -106,8 +106,7 @@ Result<QVariant> cellValue(const FeedColumn &column, const QString &cell, const 
     case ColumnType::Timestamp: {
         const auto when = parseFeedDate(cell, siteDateFormat);
         if (!when)
-            return makeError(
-                QStringLiteral("\"%1\" is not a date for %2 (yyyy-mm-dd or %3)").arg(cell, column.caption, siteDateFormat));
+            return makeError(QStringLiteral("\"%1\" is not a date for %2 (yyyy-mm-dd or %3)").arg(cell, column.caption, siteDateFormat));
         return QVariant(*when);
     }
     case ColumnType::Blob: return makeError(QStringLiteral("%1 cannot be fed from a text file").arg(column.caption));
@@ -206,9 +205,8 @@ Result<std::vector<FeedRecord>> readFeedRecords(const CsvTable &feed, const std:
         if (record.staffNumber.isEmpty())
             return makeError(QStringLiteral("%1, %2: the staff number is empty").arg(feed.fileName, keyPlace));
         if (const auto earlier = rowOfKey.constFind(record.staffNumber); earlier != rowOfKey.constEnd())
-            return makeError(QStringLiteral("%1, %2: the staff number %3 is also on row %4")
-                                 .arg(feed.fileName, keyPlace, record.staffNumber)
-                                 .arg(*earlier));
+            return makeError(
+                QStringLiteral("%1, %2: the staff number %3 is also on row %4").arg(feed.fileName, keyPlace, record.staffNumber).arg(*earlier));
         rowOfKey.insert(record.staffNumber, row.row);
         records.push_back(std::move(record));
     }
@@ -442,10 +440,7 @@ Result<HrSyncPlan> HrSync::plan(const CsvTable &feed, const LastFeed &last) cons
 
 namespace {
 
-FieldChange fieldChange(const QString &name, const QVariant &before, const QVariant &after)
-{
-    return {name, FieldKind::Plain, before, after};
-}
+FieldChange fieldChange(const QString &name, const QVariant &before, const QVariant &after) { return {name, FieldKind::Plain, before, after}; }
 
 // The post name follows the names, as the Access import keeps it.
 QString postNameOf(const PlannedChange &change)
@@ -473,7 +468,8 @@ RowChange addition(const PlannedChange &change)
 
 RowChange modification(const PlannedChange &change, const std::vector<FieldDifference> &fields)
 {
-    RowChange row{ChangeKind::Modify, QStringLiteral("master"), {kStaffNoField}, {fieldChange(kStaffNoField, change.staffNumber, change.staffNumber)}};
+    RowChange row{
+        ChangeKind::Modify, QStringLiteral("master"), {kStaffNoField}, {fieldChange(kStaffNoField, change.staffNumber, change.staffNumber)}};
     for (const FieldDifference &field : fields)
         row.fields.push_back(fieldChange(field.fieldName, field.before, field.after));
     if (change.action == ChangeAction::Update && changesNames(change))

@@ -48,8 +48,12 @@ protected:
 
     QStringList sync(const QString &feed, const QStringList &extra = {})
     {
-        return QStringList{QStringLiteral("hr-sync"), QStringLiteral("--csv"),   feed,
-                           QStringLiteral("--key"),   QStringLiteral("Staff No"), QStringLiteral("--map"),
+        return QStringList{QStringLiteral("hr-sync"),
+                           QStringLiteral("--csv"),
+                           feed,
+                           QStringLiteral("--key"),
+                           QStringLiteral("Staff No"),
+                           QStringLiteral("--map"),
                            QStringLiteral("First name=Forenames"),
                            QStringLiteral("--map"),
                            QStringLiteral("Last name=surname"),
@@ -70,8 +74,10 @@ protected:
 
     static std::vector<Person> currentPeople(AppContext &context)
     {
-        auto q = context.global().connection(ConnectionId::EmployeeID).query(SqlQuery(QStringLiteral(
-            "select StaffNo, Forenames, Surname, Department from master where DateofLeaving is null order by StaffNo")));
+        auto q = context.global()
+                     .connection(ConnectionId::EmployeeID)
+                     .query(SqlQuery(
+                         QStringLiteral("select StaffNo, Forenames, Surname, Department from master where DateofLeaving is null order by StaffNo")));
         EXPECT_TRUE(q.ok()) << q.error().toStdString();
         std::vector<Person> people;
         while (q && q->next())
@@ -85,8 +91,8 @@ protected:
         QStringList rows;
         withContext([&](AppContext &context) {
             const std::pair<ConnectionId, const char *> tables[] = {
-                {ConnectionId::EmployeeID, "master"},         {ConnectionId::GlobalIDHR, "T_HRLNK"}, {ConnectionId::GlobalProd, "CONTROLLER_EMP_INFO"},
-                {ConnectionId::GlobalProd, "CLKEMP"},         {ConnectionId::GlobalProd, "ACCCTL"},
+                {ConnectionId::EmployeeID, "master"}, {ConnectionId::GlobalIDHR, "T_HRLNK"}, {ConnectionId::GlobalProd, "CONTROLLER_EMP_INFO"},
+                {ConnectionId::GlobalProd, "CLKEMP"}, {ConnectionId::GlobalProd, "ACCCTL"},
             };
             for (const auto &[id, table] : tables) {
                 auto q = context.global().connection(id).query(SqlQuery(QStringLiteral("select * from %1").arg(QLatin1String(table))));
@@ -209,7 +215,8 @@ TEST_P(HrSyncCommandTest, DryRunListsTheFourChangesThenTheRunAppliesThemOnce)
         ASSERT_TRUE(audit.ok()) << audit.error().toStdString();
         const QStringList lines = audit->records.filter(QStringLiteral(",frmHRFeed,tblMaster,"));
         ASSERT_EQ(lines.size(), 4) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(lines[0].startsWith(QLatin1String("RM,")) && lines[0].contains(QLatin1String("Department,Finance,Treasury"), Qt::CaseInsensitive));
+        EXPECT_TRUE(lines[0].startsWith(QLatin1String("RM,"))
+                    && lines[0].contains(QLatin1String("Department,Finance,Treasury"), Qt::CaseInsensitive));
         EXPECT_TRUE(lines[2].startsWith(QLatin1String("RI,")) && lines[2].contains(QLatin1String("1023")));
         EXPECT_TRUE(lines[3].contains(QLatin1String("absClass,Current,Leaver"), Qt::CaseInsensitive));
     });
@@ -240,8 +247,9 @@ TEST_P(HrSyncCommandTest, AFeedCutShortIsRefusedAndChangesNothing)
     const QString half = demoFeed(QStringLiteral("half.csv"), [&](const Person &p) { return kept++ < 9 ? same(p) : QStringList(); });
     const CliRun refused = run(sync(half));
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.err.trimmed(), QStringLiteral("The feed would make 11 of 20 card-holders leavers (over 5 %): nothing changed. "
-                                                    "Check the export, or run with --max-leavers."));
+    EXPECT_EQ(refused.err.trimmed(),
+              QStringLiteral("The feed would make 11 of 20 card-holders leavers (over 5 %): nothing changed. "
+                             "Check the export, or run with --max-leavers."));
     EXPECT_EQ(snapshot(), before);
 
     // A higher limit lets the leavers through, but not a feed of fewer than
