@@ -3,13 +3,10 @@
 // and when the guard lets it through, it is applied, the changed
 // card-holders' cards are recompiled and the run is logged.
 
-#include "access/changedcards.h"
-#include "cardholders/hrsync.h"
-#include "cardholders/hrsynclog.h"
+#include "access/hrfeedrun.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace qorid::cli {
@@ -58,65 +55,46 @@ void printPlan(Session &session, const HrSyncPlan &plan)
     session.out.flush();
 }
 
-HrSyncSummary summaryOf(const HrSyncPlan &plan, const QString &file, const QString &user, const QString &outcome)
-{
-    return {QDateTime::currentDateTime(),     outcome, file, plan.feedRows, plan.count(ChangeAction::Add), plan.count(ChangeAction::Update),
-            plan.count(ChangeAction::Leaver), user};
-}
-
 struct HrSyncRequest {
-    QString csv;
+    HrFeedSource source;
     HrSyncOptions options;
+    QString photoFolder;
     bool dryRun = false;
 };
 
 int runFeed(Session &session, const HrSyncRequest &request)
 {
-    const auto feed = readCsvFile(request.csv);
+    const auto feed = readHrFeed(request.source);
     if (!feed)
         return session.fail(feed.error());
     auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
-    AppContext &context = *site->context;
-    const HrFeedState state(context.settings());
-    const auto last = state.load();
-    if (!last)
-        return session.fail(last.error());
-    const HrSync sync(context, request.options);
-    const auto plan = sync.plan(*feed, *last);
+    const HrFeedRun run(*site->context, request.options, request.photoFolder);
+    const auto plan = run.plan(*feed);
     if (!plan)
         return session.fail(plan.error());
     printPlan(session, *plan);
 
-    const QString file = QFileInfo(request.csv).absoluteFilePath();
-    const HrSyncLog log(context.settings());
-    if (const auto refusal = guardRefusal(*plan, request.options.maxLeaversPercent)) {
+    if (const auto refusal = run.refusal(*plan)) {
         if (!request.dryRun) {
-            if (Status logged = log.append(summaryOf(*plan, file, context.user().code, QStringLiteral("refused"))); !logged)
-                session.err << logged.error() << Qt::endl;
+            if (Status logged = run.logRefusal(*plan, request.source.name()); !logged)
+                session.err << logged.error().simplified() << '\n';
         }
         return session.fail(*refusal);
     }
     if (request.dryRun)
         return kExitOk;
-
-    const auto applied = sync.apply(*plan);
-    if (!applied)
-        return session.fail(applied.error());
-    QStringList problems = applied->notes;
-    const auto cards = recompileChangedCards(context, applied->changedStaffNumbers, applied->leaverStaffNumbers);
-    if (!cards)
-        problems << cards.error();
-    if (Status saved = state.save(plan->feedStaffNumbers); !saved)
-        problems << saved.error();
-    if (Status logged = log.append(summaryOf(*plan, file, context.user().code, QStringLiteral("applied"))); !logged)
-        problems << logged.error();
-    if (problems.isEmpty())
+    const auto outcome = run.apply(*plan, request.source.name());
+    if (!outcome)
+        return session.fail(outcome.error());
+    if (outcome->problems.isEmpty())
         return kExitOk;
-    for (const QString &problem : problems.mid(0, problems.size() - 1))
+    // The changes are saved; what failed afterwards is said, and the exit
+    // status tells a script that the run needs a look.
+    for (const QString &problem : outcome->problems.mid(0, outcome->problems.size() - 1))
         session.err << problem.simplified() << '\n';
-    return session.fail(problems.last());
+    return session.fail(outcome->problems.last());
 }
 
 int hrSync(Session &session, Arguments &args)
@@ -156,11 +134,8 @@ int hrSync(Session &session, Arguments &args)
         if (!ok || request.options.maxLeaversPercent < 0 || request.options.maxLeaversPercent > 100)
             return kExitUsage;
     }
-    if (odbc)
-        return session.fail(QStringLiteral("Reading the feed through ODBC is not available yet: export it to a CSV file and use --csv"));
-    if (photoDir)
-        return session.fail(QStringLiteral("Photographs from a folder (--photo-dir) are not available yet"));
-    request.csv = *csv;
+    request.source = {csv.value_or(QString()), odbc.value_or(QString()), sql.value_or(QString())};
+    request.photoFolder = photoDir.value_or(QString());
     request.options.keyColumn = *key;
     return runFeed(session, request);
 }

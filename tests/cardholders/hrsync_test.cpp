@@ -6,9 +6,13 @@
 #include "cardholders/hrsync.h"
 
 #include "access/changedcards.h"
+#include "cardholders/cardholderdata.h"
+#include "cardholders/hrphotos.h"
 #include "support/loggedinsite.h"
 
+#include <QImage>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,8 +68,8 @@ protected:
     {
         QByteArray csv = "Id,First,Last,Joined\n";
         auto q = connection(ConnectionId::EmployeeID)
-                     .query(SqlQuery(QStringLiteral(
-                         "select StaffNo, Forenames, Surname, DateofJoin from master where DateofLeaving is null order by StaffNo")));
+                     .query(SqlQuery(
+                         QStringLiteral("select StaffNo, Forenames, Surname, DateofJoin from master where DateofLeaving is null order by StaffNo")));
         EXPECT_TRUE(q.ok());
         while (q && q->next()) {
             // SQLite hands dates back as ISO text.
@@ -154,9 +158,10 @@ TEST_P(HrSyncTest, OnlyCardHoldersKnownToTheHrSideBecomeLeavers)
 {
     // 1004 was never in a feed and is not linked: entered by hand, kept.
     // 1006 is no longer linked, but was in the last run's feed.
-    ASSERT_TRUE(connection(ConnectionId::GlobalIDHR)
-                    .execute(SqlQuery(QStringLiteral("delete from T_HRLNK where STAFFNO in (?, ?)"), {QStringLiteral("1004"), QStringLiteral("1006")}))
-                    .ok());
+    ASSERT_TRUE(
+        connection(ConnectionId::GlobalIDHR)
+            .execute(SqlQuery(QStringLiteral("delete from T_HRLNK where STAFFNO in (?, ?)"), {QStringLiteral("1004"), QStringLiteral("1006")}))
+            .ok());
     CsvTable table = feed(QString());
     std::erase_if(table.rows, [](const CsvRow &row) { return row.cells[0] == QLatin1String("1004") || row.cells[0] == QLatin1String("1006"); });
     LastFeed last;
@@ -215,8 +220,47 @@ TEST_P(HrSyncTest, ChangedCardsAreRecompiledAndLeaversCardsEmptied)
     EXPECT_EQ(cards->revoked, QStringList{QStringLiteral("00001019")});
     EXPECT_EQ(cards->recompiled, (QStringList{QStringLiteral("00001001"), QStringLiteral("00001019")}));
     const Database &prod = connection(ConnectionId::GlobalProd);
-    EXPECT_EQ(prod.scalar(SqlQuery(QStringLiteral("select count(*) from CLKEMP where EMP_NUM = ?"), {QStringLiteral("00001019")})).value().toInt(), 0);
-    EXPECT_GT(prod.scalar(SqlQuery(QStringLiteral("select count(*) from CLKEMP where EMP_NUM = ?"), {QStringLiteral("00001001")})).value().toInt(), 0);
+    EXPECT_EQ(prod.scalar(SqlQuery(QStringLiteral("select count(*) from CLKEMP where EMP_NUM = ?"), {QStringLiteral("00001019")})).value().toInt(),
+              0);
+    EXPECT_GT(prod.scalar(SqlQuery(QStringLiteral("select count(*) from CLKEMP where EMP_NUM = ?"), {QStringLiteral("00001001")})).value().toInt(),
+              0);
+}
+
+TEST_P(HrSyncTest, APhotographIsStoredOnlyWhenThePictureChanged)
+{
+    QTemporaryDir folder;
+    const auto draw = [&](const char *file, Qt::GlobalColor colour) {
+        QImage picture(30, 40, QImage::Format_RGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(folder.filePath(QString::fromLatin1(file))));
+    };
+    draw("1001.jpg", Qt::red);
+    draw("1002.png", Qt::blue);
+    const HrPhotoFolder photos(*context, folder.path());
+    const QStringList staff{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("1003"), QStringLiteral("../1001")};
+    const auto photographsOf = [&](const char *staffNo) {
+        return CardHolderData(*context).photographsOf(QString::fromLatin1(staffNo)).value().size();
+    };
+    const size_t before = photographsOf("1001");
+
+    const auto first = photos.storeChanged(staff);
+    ASSERT_TRUE(first.ok()) << first.error().toStdString();
+    EXPECT_EQ(first->stored, 2);
+    EXPECT_TRUE(first->notes.isEmpty()) << first->notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(photographsOf("1001"), before + 1);
+
+    const auto same = photos.storeChanged(staff);
+    ASSERT_TRUE(same.ok());
+    EXPECT_EQ(same->stored, 0);
+
+    draw("1001.jpg", Qt::green);
+    EXPECT_EQ(photos.changedPictures(staff).value(), QStringList{QStringLiteral("1001")});
+    const auto changed = photos.storeChanged(staff);
+    ASSERT_TRUE(changed.ok());
+    EXPECT_EQ(changed->stored, 1);
+    EXPECT_EQ(photographsOf("1001"), before + 2);
+
+    EXPECT_FALSE(HrPhotoFolder(*context, folder.filePath(QStringLiteral("missing"))).storeChanged(staff).ok());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, HrSyncTest, ::testing::ValuesIn(availableBackends()), [](const auto &info) { return backendName(info.param); });

@@ -9,7 +9,9 @@
 #include "support/cliharness.h"
 #include "support/loggedinsite.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -321,6 +323,35 @@ TEST_P(HrSyncCommandTest, NamesAreStoredAsTheyComeNeverRunAsSql)
                       .toString(),
                   name);
     });
+}
+
+TEST_P(HrSyncCommandTest, PhotographsOfTheFolderAreStoredOnceEach)
+{
+    const QString folder = site.root() + QStringLiteral("/photos");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage picture(30, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(folder + QStringLiteral("/1007.jpg")));
+    const auto photographs = [&] {
+        int n = 0;
+        withContext([&](AppContext &context) {
+            n = context.global()
+                    .connection(ConnectionId::EmployeeID)
+                    .scalar(SqlQuery(QStringLiteral("select count(*) from images where StaffNo = ?"), {QStringLiteral("1007")}))
+                    .value()
+                    .toInt();
+        });
+        return n;
+    };
+    const int before = photographs();
+    const QString feed = demoFeed(QStringLiteral("photos.csv"), same);
+    const QStringList command = sync(feed, {QStringLiteral("--photo-dir"), folder});
+    const CliRun first = run(command);
+    ASSERT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_EQ(photographs(), before + 1);
+    const CliRun second = run(command);
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_EQ(photographs(), before + 1);
 }
 
 TEST_P(HrSyncCommandTest, UsageErrors)
