@@ -187,6 +187,7 @@ void MainWindow::buildMenus()
     addCommand(file, QStringLiteral("New &Visitors Database"), &MainWindow::newVisitorDatabase);
     addCommand(file, QStringLiteral("&Open Database"), &MainWindow::chooseDatabase);
     addCommand(file, QStringLiteral("Import from Access"), &MainWindow::importFromAccess);
+    addCommand(file, QStringLiteral("HR Feed…"), &MainWindow::openHrFeed);
     addCommand(file, QStringLiteral("&User Maintenance"), &MainWindow::openUserMaintenance);
     addCommand(file, QStringLiteral("Access Security"), &MainWindow::openAccessSecurity);
     addCommand(file, QStringLiteral("&Field selection"), &MainWindow::editFieldSelection);

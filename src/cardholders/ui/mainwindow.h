@@ -122,6 +122,8 @@ public:
     void applyGroup(const QString &group);
     // "Import from Access"; afterwards the list is read again.
     void importFromAccess();
+    // "HR Feed…"; afterwards the list is read again.
+    void openHrFeed();
     // "&Print Group" and "&Load Import": the batch print window in database
     // and folder mode; afterwards the current database and template are
     // back as they were (mainwindowbatch.cpp).

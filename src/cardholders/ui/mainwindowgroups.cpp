@@ -1,9 +1,11 @@
-// The main window's group commands and the Access import: the "&Group"
-// entries of "&View" and "Import from Access" of "&File".
+// The main window's group commands, the Access import and the HR feed: the
+// "&Group" entries of "&View", and "Import from Access" and "HR Feed…" of
+// "&File".
 
 #include "cardholders/ui/accessimportwindow.h"
 #include "cardholders/ui/groupdialogs.h"
 #include "cardholders/ui/groupmaintenancedialog.h"
+#include "cardholders/ui/hrfeedwindow.h"
 #include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/ui/waitcursor.h"
@@ -96,6 +98,18 @@ void MainWindow::showGroupMembership()
 void MainWindow::importFromAccess()
 {
     AccessImportWindow window(m_context, this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    WaitCursor wait;
+    report(m_browser->reopen());
+    buildClassificationMenu();
+    updateCountPanel();
+    rebuildCardView();
+}
+
+void MainWindow::openHrFeed()
+{
+    HrFeedWindow window(m_context, this);
     if (window.exec() != QDialog::Accepted)
         return;
     WaitCursor wait;
