@@ -87,8 +87,9 @@ TEST_F(HrFeedWindowTest, ListsThePlanThenAppliesIt)
         const QTreeWidgetItem *item = window.planList()->topLevelItem(i);
         rows << QStringList{item->text(0), item->text(1), item->text(2), item->text(3)}.join(QLatin1Char('|'));
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("changed|1003|Priya Sharma|Department"), QStringLiteral("added|1023|Nadia Petrova|"),
-                                 QStringLiteral("leaver|1019|Isabel Santos|")}));
+    EXPECT_EQ(rows,
+              (QStringList{QStringLiteral("changed|1003|Priya Sharma|Department"), QStringLiteral("added|1023|Nadia Petrova|"),
+                           QStringLiteral("leaver|1019|Isabel Santos|")}));
     EXPECT_EQ(window.summaryLabel()->text(), QStringLiteral("1 added, 1 changed, 1 leavers."));
     EXPECT_EQ(department("1003"), QStringLiteral("Finance"));
 
@@ -107,14 +108,30 @@ TEST_F(HrFeedWindowTest, AFeedCutShortIsRefusedWithApplyOff)
     window.show();
     loadAndMap(window, writeFeed(10));
     EXPECT_EQ(window.planList()->topLevelItemCount(), 11); // 1003 changed, 10 leavers
-    EXPECT_TRUE(window.summaryLabel()->text().contains(
-        QStringLiteral("The feed would make 10 of 20 card-holders leavers (over 5 %): nothing changed. Check the export, or run with --max-leavers.")));
+    EXPECT_TRUE(window.summaryLabel()->text().contains(QStringLiteral(
+        "The feed would make 10 of 20 card-holders leavers (over 5 %): nothing changed. Check the export, or run with --max-leavers.")));
     EXPECT_FALSE(window.applyButton()->isEnabled());
     // A changed setting drops the plan shown.
     window.maxLeaversBox()->setValue(60);
     EXPECT_EQ(window.planList()->topLevelItemCount(), 0);
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("cmdPlan")), Qt::LeftButton);
     EXPECT_TRUE(window.applyButton()->isEnabled());
+}
+
+TEST_F(HrFeedWindowTest, ReturnInThePathBoxLoadsTheFile)
+{
+    HrFeedWindow window(*context);
+    bool asked = false;
+    window.setFileChooser([&](QWidget *) {
+        asked = true;
+        return QString();
+    });
+    window.show();
+    window.pathBox()->setText(writeFeed());
+    QTest::keyClick(window.pathBox(), Qt::Key_Return);
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.mappingList()->rowCount(), 4);
 }
 
 TEST_F(HrFeedWindowTest, AFileThatIsNotCsvIsToldAndNothingListed)

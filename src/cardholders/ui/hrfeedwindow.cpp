@@ -41,18 +41,20 @@ QString changedFields(const PlannedChange &change)
     return captions.join(QStringLiteral(", "));
 }
 
+// Return in the path box loads the file; no button of the window takes it
+// (a dialogue's first button would otherwise be pressed by it).
 QPushButton *button(const QString &caption, const char *name, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
     return b;
 }
 
 } // namespace
 
 HrFeedWindow::HrFeedWindow(AppContext &context, QWidget *parent)
-    : QDialog(parent), m_context(context),
-      m_chooseFile([](QWidget *owner) {
+    : QDialog(parent), m_context(context), m_chooseFile([](QWidget *owner) {
           return QFileDialog::getOpenFileName(owner, QStringLiteral("HR Feed"), QString(), QStringLiteral("CSV files (*.csv);;All files (*)"));
       }),
       m_path(new QLineEdit(this)), m_mapping(new QTableWidget(0, 2, this)), m_key(new QComboBox(this)), m_leavers(new QComboBox(this)),
@@ -94,6 +96,7 @@ HrFeedWindow::HrFeedWindow(AppContext &context, QWidget *parent)
     settings->addRow(QStringLiteral("Leavers"), m_leavers);
     settings->addRow(QStringLiteral("Most leavers"), m_maxLeavers);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setAutoDefault(false);
     buttons->addButton(planButton, QDialogButtonBox::ActionRole);
     buttons->addButton(m_apply, QDialogButtonBox::ApplyRole);
     auto *layout = new QVBoxLayout(this);
@@ -106,6 +109,7 @@ HrFeedWindow::HrFeedWindow(AppContext &context, QWidget *parent)
 
     connect(browseButton, &QPushButton::clicked, this, &HrFeedWindow::browse);
     connect(loadButton, &QPushButton::clicked, this, &HrFeedWindow::load);
+    connect(m_path, &QLineEdit::returnPressed, this, &HrFeedWindow::load);
     connect(planButton, &QPushButton::clicked, this, &HrFeedWindow::showPlan);
     connect(m_apply, &QPushButton::clicked, this, &HrFeedWindow::apply);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -204,8 +208,9 @@ void HrFeedWindow::showPlan()
         return;
     }
     for (const PlannedChange &change : plan->changes) {
-        auto *item = new QTreeWidgetItem(m_plan, {actionText(change.action), change.staffNumber,
-                                                  (change.forenames + QLatin1Char(' ') + change.surname).trimmed(), changedFields(change)});
+        auto *item = new QTreeWidgetItem(
+            m_plan,
+            {actionText(change.action), change.staffNumber, (change.forenames + QLatin1Char(' ') + change.surname).trimmed(), changedFields(change)});
         item->setToolTip(3, item->text(3));
     }
     QString summary = QStringLiteral("%1 added, %2 changed, %3 leavers.")
