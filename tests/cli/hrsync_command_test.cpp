@@ -247,6 +247,13 @@ TEST_P(HrSyncCommandTest, AFeedCutShortIsRefusedAndChangesNothing)
 
     int kept = 0;
     const QString half = demoFeed(QStringLiteral("half.csv"), [&](const Person &p) { return kept++ < 9 ? same(p) : QStringList(); });
+    // A dry run shows the plan, then the refusal.
+    const CliRun dry = run(sync(half, {QStringLiteral("--dry-run")}));
+    EXPECT_EQ(dry.exitCode, 1);
+    EXPECT_EQ(dry.outLines().size(), 11 + 3);
+    EXPECT_EQ(dry.outLines().last(), QStringLiteral("leavers 11"));
+    EXPECT_TRUE(dry.err.startsWith(QStringLiteral("The feed would make 11 of 20"))) << dry.err.toStdString();
+
     const CliRun refused = run(sync(half));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_EQ(refused.err.trimmed(),
