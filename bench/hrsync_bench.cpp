@@ -53,13 +53,13 @@ Status insertRows(const Database &db, const QString &statement, int count, const
 Status populate(AppContext &context, int count)
 {
     const auto department = [](int i) { return QStringLiteral("Dept %1").arg(i % 20); };
-    if (Status done = insertRows(context.global().connection(ConnectionId::EmployeeID),
-                                 QStringLiteral("insert into master (StaffNo, Surname, Forenames, Department, absClass) values (?, ?, ?, ?, ?)"),
-                                 count,
-                                 [&](int i) -> QVariantList {
-                                     return {staffNo(i), QStringLiteral("Surname%1").arg(i), QStringLiteral("Forename%1").arg(i % 97), department(i),
-                                             QStringLiteral("Current")};
-                                 });
+    if (Status done =
+            insertRows(context.global().connection(ConnectionId::EmployeeID),
+                       QStringLiteral("insert into master (StaffNo, Surname, Forenames, Department, absClass) values (?, ?, ?, ?, ?)"), count,
+                       [&](int i) -> QVariantList {
+                           return {staffNo(i), QStringLiteral("Surname%1").arg(i), QStringLiteral("Forename%1").arg(i % 97), department(i),
+                                   QStringLiteral("Current")};
+                       });
         !done)
         return done;
     if (Status done = insertRows(context.global().connection(ConnectionId::GlobalIDHR),
