@@ -8,8 +8,10 @@
 #include "access/changedcards.h"
 #include "cardholders/cardholderdata.h"
 #include "cardholders/hrphotos.h"
+#include "cardholders/hrsynclog.h"
 #include "support/loggedinsite.h"
 
+#include <QFile>
 #include <QImage>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -55,6 +57,37 @@ TEST(HrSyncGuardTest, RefusesOverThePercentOrUnderHalfTheLastRun)
     EXPECT_EQ(guardRefusal(planWith(3, 40, 40, 0), 2.5).value_or(QString()),
               QStringLiteral("The feed would make 3 of 40 card-holders leavers (over 2.5 %): nothing changed. Check the export, or run with "
                              "--max-leavers."));
+}
+
+TEST(HrSyncLogTest, KeepsEveryRunAndShowsTheLast)
+{
+    TestSite site;
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    const HrSyncLog log(site.settings());
+    EXPECT_FALSE(log.last().value().has_value());
+    const QDateTime when(QDate(2026, 3, 2), QTime(2, 30));
+    ASSERT_TRUE(log.append({when, QStringLiteral("applied"), QStringLiteral("/srv/hr/a.csv"), 20, 1, 2, 1, QStringLiteral("HRSYNC")}).ok());
+    // A tab or line break in a file name cannot split the line.
+    ASSERT_TRUE(
+        log.append({when.addDays(1), QStringLiteral("refused"), QStringLiteral("/srv/hr/b\tc\n.csv"), 9, 0, 0, 11, QStringLiteral("HRSYNC")}).ok());
+    const auto last = log.last();
+    ASSERT_TRUE(last.ok() && last->has_value());
+    EXPECT_EQ((*last)->outcome, QStringLiteral("refused"));
+    EXPECT_EQ((*last)->file, QStringLiteral("/srv/hr/b c .csv"));
+    EXPECT_EQ((*last)->time, when.addDays(1));
+    EXPECT_EQ((*last)->leavers, 11);
+    QFile file(site.settings().globalSystemDirectory() + QStringLiteral("hrsync.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count('\n'), 2);
+
+    const HrFeedState state(site.settings());
+    EXPECT_FALSE(state.load().value().known);
+    ASSERT_TRUE(state.save({QStringLiteral("1001"), QStringLiteral("1002")}).ok());
+    const auto kept = state.load();
+    ASSERT_TRUE(kept.ok());
+    EXPECT_TRUE(kept->known);
+    EXPECT_EQ(kept->rows, 2);
+    EXPECT_TRUE(kept->staffNumbers.contains(QStringLiteral("1002")));
 }
 
 class HrSyncTest : public ::testing::TestWithParam<TestBackend>, protected LoggedInSite {
