@@ -32,6 +32,8 @@ public:
     QTableWidget *userTable() const { return m_table; }
     QLineEdit *codeEdit() const { return m_code; }
     QCheckBox *administratorBox() const { return m_administrator; }
+    // The user's role; the first entry (no role) follows the Administrator box.
+    QComboBox *roleBox() const { return m_role; }
     QLineEdit *securityCodeEdit() const { return m_securityCode; }
     QComboBox *viewFieldBox() const { return m_viewField; }
     QLineEdit *viewValueEdit() const { return m_viewValue; }
@@ -50,6 +52,7 @@ private:
     QWidget *buildHiddenPage();
     void showCurrentUser();
     void showUser(const UserRecord &user);
+    void reloadRoles();
     void startNewUser();
     void saveUser();
     void deleteUser();
@@ -68,6 +71,7 @@ private:
     QTableWidget *m_table;
     QLineEdit *m_code;
     QCheckBox *m_administrator;
+    QComboBox *m_role;
     QLineEdit *m_securityCode;
     QComboBox *m_viewField;
     QLineEdit *m_viewValue;
