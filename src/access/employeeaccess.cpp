@@ -4,6 +4,7 @@
 #include "access/accesstemplates.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -185,6 +186,8 @@ void EmployeeAccess::recompileNow(const QStringList &cardNumbers)
 
 Result<QStringList> revokeAccess(AppContext &context, const QString &staffNo)
 {
+    if (Status allowed = mayConfigureAccess(context); !allowed)
+        return makeError(allowed.error());
     AccessCompiler compiler(controllerDatabase(context));
     const auto numbers = compiler.cardNumbersOf(staffNo);
     if (!numbers)

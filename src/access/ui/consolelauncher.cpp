@@ -17,6 +17,7 @@
 #include "biometrics/ui/terminalwindows.h"
 #include "frame/appcontext.h"
 #include "frame/ui/waitcursor.h"
+#include "frame/userrights.h"
 
 #include <memory>
 
@@ -80,6 +81,10 @@ ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolder
     // One compiler for the console's life: a request while it runs is ignored.
     auto compiler = std::make_shared<AccessCompiler>(controllerDatabase(context));
     actions.compile = [&context, compiler](QWidget *parent) {
+        if (Status allowed = mayConfigureAccess(context); !allowed) {
+            context.notifier().reportError(allowed.error());
+            return false;
+        }
         return compileWithProgress(*compiler, context.messages(), context.notifier(), parent).done();
     };
     actions.openEditor = [&context, cardHolderQuery, compiler](QWidget *parent, ConsoleFunction function) {
