@@ -61,6 +61,13 @@ Result<std::vector<Role>> UserMaintenance::roles() const
     return readRoles(m_central);
 }
 
+Status UserMaintenance::addRole(const QString &name, const RightSet &rights)
+{
+    if (Status admin = checkAdministrator(); !admin)
+        return admin;
+    return qorid::addRole(m_central, name, rights);
+}
+
 Result<QString> UserMaintenance::checkedRoleName(const QString &role) const
 {
     if (role.trimmed().isEmpty())

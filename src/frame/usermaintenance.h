@@ -48,6 +48,8 @@ public:
     Status deleteUser(const QString &userCode);
     // Every role a user may be given: the built-in ones, then the site's.
     Result<std::vector<Role>> roles() const;
+    // Adds a role of the site (see qorid::addRole for what is refused).
+    Status addRole(const QString &name, const RightSet &rights);
     // Gives a user a role (empty: back to the flag's default). An unknown
     // role is refused and nothing is stored.
     Status setRole(const QString &userCode, const QString &role);

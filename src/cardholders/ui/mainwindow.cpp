@@ -22,6 +22,7 @@
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/ui/waitcursor.h"
 #include "frame/usermaintenance.h"
+#include "frame/userrights.h"
 #include "printing/issuecaptions.h"
 #include "printing/ui/cardprintwindows.h"
 #include "printing/ui/pagecommands.h"
@@ -118,6 +119,7 @@ void MainWindow::openSite()
     const bool administrator = m_context.user().administrator;
     menuAction(QStringLiteral("Access Security"))->setVisible(administrator);
     menuAction(QStringLiteral("&Field selection"))->setVisible(administrator);
+    hideWhatTheRoleRefuses();
     setWindowTitle(QStringLiteral("QorID"));
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
@@ -136,6 +138,30 @@ void MainWindow::openSite()
     m_pnlGroup->setText(QStringLiteral("Class : ") + m_context.settings().currentClassification());
     updateCountPanel();
     rebuildCardView();
+}
+
+// The commands the logic would refuse this user's role are not offered.
+void MainWindow::hideWhatTheRoleRefuses()
+{
+    const struct {
+        const char *caption;
+        Right right;
+    } commands[] = {
+        {"Import from Access", Right::ImportCardHolders},
+        {"&User Maintenance", Right::ManageUsers},
+        {"&Print", Right::PrintCards},
+        {"&Print Group", Right::PrintCards},
+        {"&New", Right::DesignTemplates},
+        {"&Delete", Right::DesignTemplates},
+        {"&Card Design", Right::DesignTemplates},
+        {"Restore Defaults", Right::SiteMaintenance},
+        {"Get P&hoto", Right::TakePhotos},
+        {"&Maintain", Right::ManageGroups},
+    };
+    for (const auto &command : commands) {
+        if (QAction *action = menuAction(QString::fromLatin1(command.caption)); action && !roleAllows(m_context, command.right))
+            action->setVisible(false);
+    }
 }
 
 void MainWindow::runFirstTimeSetUp()

@@ -1,6 +1,7 @@
 #include "frame/ui/usermaintenancedialog.h"
 
 #include "frame/notifier.h"
+#include "frame/ui/roledialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,8 +27,9 @@ UserMaintenanceDialog::UserMaintenanceDialog(UserMaintenance &users, Notifier &n
       m_viewField(new QComboBox(this)), m_viewValue(new QLineEdit(this)), m_password(new QLineEdit(this)),
       m_new(new QPushButton(QStringLiteral("&New"), this)), m_save(new QPushButton(QStringLiteral("&Save"), this)),
       m_delete(new QPushButton(QStringLiteral("&Delete"), this)), m_setPassword(new QPushButton(QStringLiteral("Set &Password"), this)),
-      m_hiddenCode(new QComboBox(this)), m_hiddenStaff(new QLineEdit(this)), m_hidden(new QListWidget(this)),
-      m_hide(new QPushButton(QStringLiteral("&Hide"), this)), m_unhide(new QPushButton(QStringLiteral("&Show again"), this))
+      m_rolesButton(new QPushButton(QStringLiteral("&Roles..."), this)), m_hiddenCode(new QComboBox(this)), m_hiddenStaff(new QLineEdit(this)),
+      m_hidden(new QListWidget(this)), m_hide(new QPushButton(QStringLiteral("&Hide"), this)),
+      m_unhide(new QPushButton(QStringLiteral("&Show again"), this))
 {
     setWindowTitle(QStringLiteral("User Maintenance"));
     setObjectName(QStringLiteral("frmUserMaintenance"));
@@ -68,7 +70,8 @@ QWidget *UserMaintenanceDialog::buildUserPage()
     form->addRow(QStringLiteral("... having the &value:"), m_viewValue);
     form->addRow(QStringLiteral("Pass&word:"), m_password);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_new, m_save, m_delete, m_setPassword})
+    m_rolesButton->setObjectName(QStringLiteral("rolesButton"));
+    for (QPushButton *button : {m_new, m_save, m_delete, m_setPassword, m_rolesButton})
         buttons->addWidget(button);
     auto *right = new QVBoxLayout;
     right->addLayout(form);
@@ -82,6 +85,7 @@ QWidget *UserMaintenanceDialog::buildUserPage()
     connect(m_save, &QPushButton::clicked, this, &UserMaintenanceDialog::saveUser);
     connect(m_delete, &QPushButton::clicked, this, &UserMaintenanceDialog::deleteUser);
     connect(m_setPassword, &QPushButton::clicked, this, &UserMaintenanceDialog::setPassword);
+    connect(m_rolesButton, &QPushButton::clicked, this, &UserMaintenanceDialog::openRoles);
     return page;
 }
 
@@ -237,6 +241,16 @@ void UserMaintenanceDialog::saveUser()
         m_code->setReadOnly(true);
         reload();
     }
+}
+
+void UserMaintenanceDialog::openRoles()
+{
+    RoleDialog dialog(m_users, m_notifier, this);
+    if (!dialog.reload())
+        return;
+    dialog.exec();
+    // A new role is offered at once; the user shown stays shown.
+    reload();
 }
 
 void UserMaintenanceDialog::deleteUser()

@@ -42,6 +42,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *passwordButton() const { return m_setPassword; }
+    QPushButton *rolesButton() const { return m_rolesButton; }
     QLineEdit *hiddenStaffEdit() const { return m_hiddenStaff; }
     QListWidget *hiddenList() const { return m_hidden; }
     QPushButton *hideButton() const { return m_hide; }
@@ -57,6 +58,7 @@ private:
     void saveUser();
     void deleteUser();
     void setPassword();
+    void openRoles();
     void reloadHidden();
     void hideCardHolder();
     void unhideCardHolder();
@@ -80,6 +82,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_delete;
     QPushButton *m_setPassword;
+    QPushButton *m_rolesButton;
     QComboBox *m_hiddenCode;
     QLineEdit *m_hiddenStaff;
     QListWidget *m_hidden;
