@@ -49,9 +49,8 @@ protected:
     // Adds a user of `role` through qoridctl, as the administrator.
     void addUser(const QString &code, const QString &role) const
     {
-        const CliRun added =
-            runAsAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--user"), code, QStringLiteral("--password-file"),
-                        userPasswordFile(), QStringLiteral("--role"), role});
+        const CliRun added = runAsAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--user"), code,
+                                         QStringLiteral("--password-file"), userPasswordFile(), QStringLiteral("--role"), role});
         ASSERT_EQ(added.exitCode, 0) << added.err.toStdString();
     }
 
@@ -70,8 +69,15 @@ protected:
 
     QStringList importWithEmptyTable() const
     {
-        return {QStringLiteral("import-access"), QStringLiteral("--file"), fixture("nwind.mdb"), QStringLiteral("--table"), QStringLiteral("Employees"),
-                QStringLiteral("--map"), QStringLiteral("EmployeeID=Employee Number"), QStringLiteral("--map"), QStringLiteral("LastName=surname"),
+        return {QStringLiteral("import-access"),
+                QStringLiteral("--file"),
+                fixture("nwind.mdb"),
+                QStringLiteral("--table"),
+                QStringLiteral("Employees"),
+                QStringLiteral("--map"),
+                QStringLiteral("EmployeeID=Employee Number"),
+                QStringLiteral("--map"),
+                QStringLiteral("LastName=surname"),
                 QStringLiteral("--empty-table")};
     }
 
@@ -83,8 +89,8 @@ struct RoleCase {
     const char *code;
     const char *role;
 };
-constexpr RoleCase kRoles[] = {{"ADM2", "Administrator"}, {"OPER", "Operator"}, {"BADGE", "Badge office"}, {"DESK", "Security desk"},
-                               {"VIEW", "Viewer"}};
+constexpr RoleCase kRoles[] = {
+    {"ADM2", "Administrator"}, {"OPER", "Operator"}, {"BADGE", "Badge office"}, {"DESK", "Security desk"}, {"VIEW", "Viewer"}};
 
 struct CommandCase {
     const char *name;
@@ -100,9 +106,7 @@ struct CommandCase {
 std::vector<CommandCase> commandCases(const QString &nwind)
 {
     return {
-        {"print-batch",
-         {"print-batch", "--template", "Main", "--group", "Fire Wardens", "--pdf", "%pdf"},
-         {Right::PrintCards}},
+        {"print-batch", {"print-batch", "--template", "Main", "--group", "Fire Wardens", "--pdf", "%pdf"}, {Right::PrintCards}},
         {"compile", {"compile"}, {Right::ConfigureAccess}},
         {"door emergency", {"door", "emergency", "force-open", "--all"}, {Right::EmergencyDoors}},
         {"door emergency end", {"door", "emergency", "end"}, {Right::EmergencyDoors}},
@@ -175,14 +179,16 @@ TEST_P(RolesCliTest, TheBadgeOfficeAndTheSecurityDeskOnTheDemoSite)
     EXPECT_TRUE(emptied.out.isEmpty());
     EXPECT_EQ(masterRows(), masterBefore);
 
-    const CliRun printed = runAsUser(QStringLiteral("BADGE"), {QStringLiteral("print-batch"), QStringLiteral("--template"), QStringLiteral("Main"),
-                                                              QStringLiteral("--all"), QStringLiteral("--pdf"), scratch.filePath(QStringLiteral("all.pdf"))});
+    const CliRun printed = runAsUser(QStringLiteral("BADGE"),
+                                     {QStringLiteral("print-batch"), QStringLiteral("--template"), QStringLiteral("Main"), QStringLiteral("--all"),
+                                      QStringLiteral("--pdf"), scratch.filePath(QStringLiteral("all.pdf"))});
     ASSERT_EQ(printed.exitCode, 0) << printed.err.toStdString();
     EXPECT_EQ(printed.outLines().size(), masterBefore);
     for (const QString &line : printed.outLines())
         EXPECT_TRUE(line.endsWith(QStringLiteral("\tprinted"))) << line.toStdString();
 
-    const CliRun forced = runAsUser(QStringLiteral("DESK"), {QStringLiteral("door"), QStringLiteral("emergency"), QStringLiteral("force-open"), QStringLiteral("--all")});
+    const CliRun forced = runAsUser(QStringLiteral("DESK"),
+                                    {QStringLiteral("door"), QStringLiteral("emergency"), QStringLiteral("force-open"), QStringLiteral("--all")});
     ASSERT_EQ(forced.exitCode, 0) << forced.err.toStdString();
     EXPECT_FALSE(forced.outLines().isEmpty());
 
@@ -204,8 +210,9 @@ TEST_P(RolesCliTest, TheBadgeOfficeAndTheSecurityDeskOnTheDemoSite)
         if (line.startsWith(QStringLiteral("RR,")))
             refusals << line.section(QLatin1Char(','), 3, 3) + QLatin1Char(' ') + line.section(QLatin1Char(','), 5, 5);
     }
-    EXPECT_EQ(refusals, (QStringList{QStringLiteral("BADGE empty-cardholder-table"), QStringLiteral("DESK site-maintenance"),
-                                     QStringLiteral("DESK import-cardholders")}))
+    EXPECT_EQ(refusals,
+              (QStringList{QStringLiteral("BADGE empty-cardholder-table"), QStringLiteral("DESK site-maintenance"),
+                           QStringLiteral("DESK import-cardholders")}))
         << refusals.join(QLatin1Char('|')).toStdString();
 }
 
@@ -259,13 +266,12 @@ TEST_P(RolesCliTest, RolesAreListedAndMadeAndBadRolesOrRightsStoreNothing)
     EXPECT_EQ(count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from users where aRole = 'Night porter'")), 1);
 
     // The administrator cannot take the right to manage users from itself.
-    const CliRun demoted = runAsAdmin({QStringLiteral("user"), QStringLiteral("role"), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--role"),
-                                       QStringLiteral("Viewer")});
+    const CliRun demoted = runAsAdmin(
+        {QStringLiteral("user"), QStringLiteral("role"), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--role"), QStringLiteral("Viewer")});
     EXPECT_EQ(demoted.exitCode, 1);
     EXPECT_EQ(count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from users where aRole = 'Viewer'")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, RolesCliTest, ::testing::ValuesIn(availableBackends()),
-                         [](const auto &info) { return backendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, RolesCliTest, ::testing::ValuesIn(availableBackends()), [](const auto &info) { return backendName(info.param); });
 
 } // namespace
