@@ -100,7 +100,8 @@ Result<std::vector<qint64>> EmergencyDoors::apply(const std::vector<EmergencySid
 
 Status EmergencyDoors::applyToController(qint64 controller, DoorOverride mode) const
 {
-    if (Status allowed = mayUseEmergencyDoors(m_context); !allowed)
+    // One door from its floor-plan label: door control, not the emergency.
+    if (Status allowed = mayControlDoors(m_context); !allowed)
         return allowed;
     return setModes({controller}, mode);
 }
