@@ -43,7 +43,7 @@ TEST_F(ConsoleRolesTest, EachRoleIsOfferedWhatItMayDo)
         QString role;
         bool configure, doors, emergency, biometric;
     } cases[] = {
-        {kAdministratorRole, true, true, true, true}, {kOperatorRole, true, true, true, true},   {kBadgeOfficeRole, false, false, false, true},
+        {kAdministratorRole, true, true, true, true},  {kOperatorRole, true, true, true, true},   {kBadgeOfficeRole, false, false, false, true},
         {kSecurityDeskRole, false, true, true, false}, {kViewerRole, false, false, false, false},
     };
     for (const auto &c : cases) {

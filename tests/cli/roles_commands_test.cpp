@@ -10,7 +10,9 @@
 #include "support/cliharness.h"
 #include "support/testsite.h"
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -33,9 +35,13 @@ protected:
         QFile file(userPasswordFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kUserPassword.toUtf8() + '\n');
+        QImage portrait(120, 160, QImage::Format_RGB32);
+        portrait.fill(QColor(200, 170, 140));
+        ASSERT_TRUE(portrait.save(pictureFile()));
     }
 
     QString userPasswordFile() const { return scratch.filePath(QStringLiteral("user.pw")); }
+    QString pictureFile() const { return scratch.filePath(QStringLiteral("portrait.png")); }
 
     CliRun runAs(const QString &user, const QString &passwordFile, const QStringList &command) const
     {
@@ -95,7 +101,7 @@ constexpr RoleCase kRoles[] = {
 struct CommandCase {
     const char *name;
     // The arguments; "%code" is replaced by the user's code, "%pdf" by a
-    // file to print to and "%pw" by a password file.
+    // file to print to, "%pw" by a password file and "%png" by a picture.
     QStringList arguments;
     // The rights the command needs, in the order it checks them.
     std::vector<Right> rights;
@@ -107,7 +113,11 @@ std::vector<CommandCase> commandCases(const QString &nwind)
 {
     return {
         {"print-batch", {"print-batch", "--template", "Main", "--group", "Fire Wardens", "--pdf", "%pdf"}, {Right::PrintCards}},
+        {"print-card", {"print-card", "--staff", "1001", "--template", "Main", "--pdf", "%pdf"}, {Right::PrintCards}},
+        {"photo add", {"photo", "add", "--staff", "1001", "--file", "%png"}, {Right::TakePhotos}},
+        {"roll-call", {"roll-call", "--pdf", "%pdf"}, {Right::EmergencyDoors}},
         {"compile", {"compile"}, {Right::ConfigureAccess}},
+        {"access revoke", {"access", "revoke", "--staff", "1002"}, {Right::ConfigureAccess}},
         {"door emergency", {"door", "emergency", "force-open", "--all"}, {Right::EmergencyDoors}},
         {"door emergency end", {"door", "emergency", "end"}, {Right::EmergencyDoors}},
         {"role add", {"role", "add", "Role of %code", "--rights", "view-cardholders,print-cards"}, {Right::ManageUsers}},
@@ -146,7 +156,8 @@ TEST_P(RolesCliTest, EachCommandRunsForTheRolesThatAllowItAndIsRefusedForTheOthe
                 arguments << QString(word)
                                  .replace(QStringLiteral("%code"), code)
                                  .replace(QStringLiteral("%pdf"), scratch.filePath(code + QStringLiteral(".pdf")))
-                                 .replace(QStringLiteral("%pw"), userPasswordFile());
+                                 .replace(QStringLiteral("%pw"), userPasswordFile())
+                                 .replace(QStringLiteral("%png"), pictureFile());
             }
             const int masterBefore = masterRows();
             const CliRun run = runAsUser(code, arguments);

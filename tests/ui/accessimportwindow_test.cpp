@@ -231,6 +231,9 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Import from Access"))->isVisible());
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Restore Defaults"))->isVisible());
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("&User Maintenance"))->isVisible());
+        for (const QString &button : {QStringLiteral("Print"), QStringLiteral("Card Design"), QStringLiteral("Get Photo")})
+            EXPECT_TRUE(deskWindow.sideButton(button)->isHidden()) << button.toStdString();
+        EXPECT_FALSE(deskWindow.sideButton(QStringLiteral("Access"))->isHidden());
     }
 
     RecordingNotifier badgeNotifier;

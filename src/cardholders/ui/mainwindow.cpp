@@ -119,10 +119,10 @@ void MainWindow::openSite()
     const bool administrator = m_context.user().administrator;
     menuAction(QStringLiteral("Access Security"))->setVisible(administrator);
     menuAction(QStringLiteral("&Field selection"))->setVisible(administrator);
-    hideWhatTheRoleRefuses();
     setWindowTitle(QStringLiteral("QorID"));
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
+    hideWhatTheRoleRefuses();
     runFirstTimeSetUp();
     // A snapshot that a crash left between Capture and its storing.
     report(discardSnapshot(snapshotFilePath(m_context.settings())));
@@ -140,27 +140,35 @@ void MainWindow::openSite()
     rebuildCardView();
 }
 
-// The commands the logic would refuse this user's role are not offered.
+// The commands the logic would refuse this user's role are not offered, in
+// the menus nor on the side panel.
 void MainWindow::hideWhatTheRoleRefuses()
 {
     const struct {
-        const char *caption;
+        const char *menu; // the menu command, or nullptr
+        const char *side; // the side-panel button, or nullptr
         Right right;
     } commands[] = {
-        {"Import from Access", Right::ImportCardHolders},
-        {"&User Maintenance", Right::ManageUsers},
-        {"&Print", Right::PrintCards},
-        {"&Print Group", Right::PrintCards},
-        {"&New", Right::DesignTemplates},
-        {"&Delete", Right::DesignTemplates},
-        {"&Card Design", Right::DesignTemplates},
-        {"Restore Defaults", Right::SiteMaintenance},
-        {"Get P&hoto", Right::TakePhotos},
-        {"&Maintain", Right::ManageGroups},
+        {"Import from Access", nullptr, Right::ImportCardHolders},
+        {"&User Maintenance", nullptr, Right::ManageUsers},
+        {"&Print", "Print", Right::PrintCards},
+        {"&Print Group", nullptr, Right::PrintCards},
+        {"&Write Proximity Card", "Prox Card", Right::PrintCards},
+        {"&New", nullptr, Right::DesignTemplates},
+        {"&Delete", nullptr, Right::DesignTemplates},
+        {"&Card Design", "Card Design", Right::DesignTemplates},
+        {"Restore Defaults", nullptr, Right::SiteMaintenance},
+        {"Get P&hoto", "Get Photo", Right::TakePhotos},
+        {"&Signature", "Signature", Right::TakePhotos},
+        {"&Maintain", nullptr, Right::ManageGroups},
     };
     for (const auto &command : commands) {
-        if (QAction *action = menuAction(QString::fromLatin1(command.caption)); action && !roleAllows(m_context, command.right))
+        if (roleAllows(m_context, command.right))
+            continue;
+        if (QAction *action = command.menu ? menuAction(QString::fromLatin1(command.menu)) : nullptr)
             action->setVisible(false);
+        if (QPushButton *button = command.side ? sideButton(QString::fromLatin1(command.side)) : nullptr)
+            button->setVisible(false);
     }
 }
 
