@@ -200,9 +200,14 @@ QString refusalText(const QString &roleName, Right right)
     return QStringLiteral("Your role (%1) does not allow %2.").arg(roleName, rightDescription(right));
 }
 
+Result<Role> currentRole(const AppContext &context)
+{
+    return roleOfUser(context.global().connection(ConnectionId::CentralGlobalID), context.user().code);
+}
+
 Status requireRight(AppContext &context, Right right)
 {
-    const auto role = roleOfUser(context.global().connection(ConnectionId::CentralGlobalID), context.user().code);
+    const auto role = currentRole(context);
     if (!role)
         return makeError(role.error());
     if (role->allows(right))
@@ -216,7 +221,7 @@ Status requireRight(AppContext &context, Right right)
 
 bool roleAllows(const AppContext &context, Right right)
 {
-    const auto role = roleOfUser(context.global().connection(ConnectionId::CentralGlobalID), context.user().code);
+    const auto role = currentRole(context);
     return role && role->allows(right);
 }
 

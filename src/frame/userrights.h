@@ -130,6 +130,10 @@ Status addRole(const Database &central, const QString &name, const RightSet &rig
 // whose role no longer exists, gets a role without rights (named as stored).
 Result<Role> roleOfUser(const Database &central, const QString &userCode);
 
+// The role the logged-in user acts with now, read afresh: every check goes
+// through here.
+Result<Role> currentRole(const AppContext &context);
+
 // "Your role (Security desk) does not allow importing card-holders."
 QString refusalText(const QString &roleName, Right right);
 
