@@ -276,6 +276,20 @@ TEST_P(RolesCliTest, RolesAreListedAndMadeAndBadRolesOrRightsStoreNothing)
     EXPECT_EQ(count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from users")), usersBefore);
     EXPECT_EQ(count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from users where aRole = 'Night porter'")), 1);
 
+    // --admin without a role: an administrator, acting as one.
+    const CliRun boss = runAsAdmin({QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--user"), QStringLiteral("BOSS"),
+                                    QStringLiteral("--password-file"), userPasswordFile(), QStringLiteral("--admin")});
+    ASSERT_EQ(boss.exitCode, 0) << boss.err.toStdString();
+    EXPECT_EQ(count(ConnectionId::CentralGlobalID,
+                    QStringLiteral(
+                        "select count(*) from users where cUserCode = 'BOSS' and upper(lAdministrator) like 'T%' and (aRole is null or aRole = '')")),
+              1);
+    EXPECT_EQ(runAsUser(QStringLiteral("BOSS"),
+                        {QStringLiteral("role"), QStringLiteral("add"), QStringLiteral("Auditor"), QStringLiteral("--rights"),
+                         QStringLiteral("view-cardholders")})
+                  .exitCode,
+              0);
+
     // The administrator cannot take the right to manage users from itself.
     const CliRun demoted = runAsAdmin(
         {QStringLiteral("user"), QStringLiteral("role"), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--role"), QStringLiteral("Viewer")});
