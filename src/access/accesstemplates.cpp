@@ -3,6 +3,7 @@
 #include "access/accesssave.h"
 #include "access/timerules.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -158,6 +159,8 @@ Result<std::vector<TemplateEntry>> AccessTemplates::load(const QString &template
 
 Status AccessTemplates::save(const QString &templateName, const std::vector<TemplateEntry> &entries)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     const Database &db = controllerDatabase(m_context);
     auto q = db.query(SqlQuery(QStringLiteral("select * from AccGroup where upper(agroupname) = upper(?)"), {templateName}));
     if (!q)
@@ -187,6 +190,8 @@ Status AccessTemplates::save(const QString &templateName, const std::vector<Temp
 
 Status AccessTemplates::remove(const QString &templateName)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     const Database &db = controllerDatabase(m_context);
     // Both in one transaction: no card may keep the name of a template that
     // is gone, and no template may go while its cards keep it.

@@ -3,6 +3,7 @@
 #include "access/accesssave.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -195,6 +196,8 @@ Result<std::vector<DoorController>> DoorModes::controllers() const
 
 Result<RowSave> DoorModes::saveRow(const std::vector<DoorModeRow> &grid, size_t index) const
 {
+    if (Status allowed = mayControlDoors(m_context); !allowed)
+        return makeError(allowed.error());
     RowSave result{RowSaveOutcome::Ignored, {}, grid.at(index)};
     if (result.row.unitName.isEmpty())
         return result;
@@ -238,6 +241,8 @@ Result<RowSave> DoorModes::saveRow(const std::vector<DoorModeRow> &grid, size_t 
 
 Result<AddedDoorModes> DoorModes::add(const NewDoorMode &mode, const std::vector<DoorModeRow> &grid) const
 {
+    if (Status allowed = mayControlDoors(m_context); !allowed)
+        return makeError(allowed.error());
     const auto list = controllers();
     if (!list)
         return makeError(list.error());
@@ -281,6 +286,8 @@ Result<AddedDoorModes> DoorModes::add(const NewDoorMode &mode, const std::vector
 
 Status DoorModes::remove(qint64 key) const
 {
+    if (Status allowed = mayControlDoors(m_context); !allowed)
+        return allowed;
     auto q = controllerDatabase(m_context).query(SqlQuery(QStringLiteral("select * from CLOCK_DOOR_MODES where IKEY = ?"), {key}));
     if (!q)
         return makeError(q.error());

@@ -1,4 +1,5 @@
 #include "access/emergencydoors.h"
+#include "frame/userrights.h"
 
 #include "access/accesssave.h"
 #include "access/accessvalues.h"
@@ -81,6 +82,8 @@ Result<bool> EmergencyDoors::emergencyInForce() const
 
 Result<std::vector<qint64>> EmergencyDoors::apply(const std::vector<EmergencySide> &sides, DoorOverride mode, EmergencyScope scope) const
 {
+    if (Status allowed = mayUseEmergencyDoors(m_context); !allowed)
+        return makeError(allowed.error());
     std::vector<qint64> controllers;
     std::set<qint64> seen;
     for (const EmergencySide &side : sides) {
@@ -95,7 +98,13 @@ Result<std::vector<qint64>> EmergencyDoors::apply(const std::vector<EmergencySid
     return controllers;
 }
 
-Status EmergencyDoors::applyToController(qint64 controller, DoorOverride mode) const { return setModes({controller}, mode); }
+Status EmergencyDoors::applyToController(qint64 controller, DoorOverride mode) const
+{
+    // One door from its floor-plan label: door control, not the emergency.
+    if (Status allowed = mayControlDoors(m_context); !allowed)
+        return allowed;
+    return setModes({controller}, mode);
+}
 
 Status EmergencyDoors::setModes(const std::vector<qint64> &controllers, DoorOverride mode) const
 {
@@ -113,6 +122,8 @@ Status EmergencyDoors::setModes(const std::vector<qint64> &controllers, DoorOver
 
 Status EmergencyDoors::endEmergency(ForcedDoors doors) const
 {
+    if (Status allowed = mayUseEmergencyDoors(m_context); !allowed)
+        return allowed;
     const Database &db = controllerDatabase(m_context);
     return db.inTransaction([&]() -> Status {
         if (doors == ForcedDoors::SetNormal) {

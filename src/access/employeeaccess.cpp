@@ -4,6 +4,7 @@
 #include "access/accesstemplates.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -185,6 +186,8 @@ void EmployeeAccess::recompileNow(const QStringList &cardNumbers)
 
 Result<QStringList> revokeAccess(AppContext &context, const QString &staffNo)
 {
+    if (Status allowed = mayConfigureAccess(context); !allowed)
+        return makeError(allowed.error());
     AccessCompiler compiler(controllerDatabase(context));
     const auto numbers = compiler.cardNumbersOf(staffNo);
     if (!numbers)
@@ -262,6 +265,8 @@ Status EmployeeAccess::saveTemplate(const QString &cardNumber, const QString &te
 
 Status EmployeeAccess::assignTemplate(const QStringList &cardNumbers, const QString &templateName)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     if (Status saved = saveTemplates(m_context, cardNumbers, templateName); !saved)
         return saved;
     recompileNow(cardNumbers);
@@ -270,6 +275,8 @@ Status EmployeeAccess::assignTemplate(const QStringList &cardNumbers, const QStr
 
 Result<int> EmployeeAccess::createMissingCards()
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return makeError(allowed.error());
     const Database &prod = databaseOf(m_context, ConnectionId::GlobalProd);
     const auto cards = readCards(prod);
     if (!cards)
@@ -343,6 +350,8 @@ Result<std::optional<QString>> EmployeeAccess::checkCard(const CardEntry &entry)
 
 Status EmployeeAccess::updateCard(const QString &shownCardNumber, const QString &cardNumber, const QString &pin)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     const auto row = cardRecord(databaseOf(m_context, ConnectionId::GlobalProd),
                                 SqlQuery(QStringLiteral("select * from CONTROLLER_EMP_INFO where upper(EMP_NUM) = upper(?)"), {shownCardNumber}));
     if (!row)
@@ -360,6 +369,8 @@ Status EmployeeAccess::updateCard(const QString &shownCardNumber, const QString 
 
 Status EmployeeAccess::addCard(const QString &staffNo, const QString &name, const QString &cardNumber, const QString &pin)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     if (Status saved = saveAccessChanges(m_context, cardsQuery(),
                                          {insertRow(cardsQuery(),
                                                     {{QStringLiteral("EMP_NUM"), cardNumber},

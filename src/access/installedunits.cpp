@@ -3,6 +3,7 @@
 #include "access/accesssave.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -142,6 +143,8 @@ Status InstalledUnits::appendBiometricUnits(std::vector<ListedUnit> &units)
 
 Status InstalledUnits::store(const std::vector<ListedUnit> &listed, const std::vector<ListedUnit> &edited)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     std::map<qint64, const ListedUnit *> before;
     for (const ListedUnit &unit : listed) {
         if (!unit.biometric)

@@ -3,6 +3,7 @@
 #include "access/accesssave.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -219,6 +220,8 @@ std::map<QString, QString> lastSeenOn(const std::vector<RollCallClocking> &clock
 
 Result<RollCallReport> RollCall::build(const RollCallSettings &settings, const std::vector<RollCallUnit> &units, const QDateTime &now) const
 {
+    if (Status allowed = mayUseEmergencyDoors(m_context); !allowed)
+        return makeError(allowed.error());
     RollCallReport report;
     auto presence = cardHolders(settings, now.date(), report.notes);
     if (!presence)

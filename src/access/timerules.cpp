@@ -3,6 +3,7 @@
 #include "access/accesssave.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QSqlQuery>
 
@@ -121,6 +122,8 @@ Result<std::vector<RuleLine>> TimeRules::lines(const QString &ruleName) const
 
 Status TimeRules::createRule(const QString &name, const RuleLineRequest &request)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     const auto names = ruleNames();
     if (!names)
         return makeError(names.error());
@@ -136,6 +139,8 @@ Status TimeRules::createRule(const QString &name, const RuleLineRequest &request
 
 Result<TimeRules::LinesAdded> TimeRules::addLines(const QString &ruleName, const RuleLineRequest &request)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return makeError(allowed.error());
     const auto existing = lines(ruleName);
     if (!existing)
         return makeError(existing.error());
@@ -198,6 +203,8 @@ Status TimeRules::insertLines(const QString &ruleName, qint64 ruleNumber, const 
 
 Status TimeRules::deleteLine(qint64 ruleNumber, qint64 key)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     auto q =
         controllerDatabase(m_context).query(SqlQuery(QStringLiteral("select * from accRule where IRULENUM = ? and IKEY = ?"), {ruleNumber, key}));
     if (!q)

@@ -3,6 +3,7 @@
 #include "access/accesssave.h"
 #include "access/accessvalues.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -62,6 +63,8 @@ Result<std::vector<UnitCandidate>> UnitGroups::members(const QString &group, con
 
 Status UnitGroups::save(const QString &group, const std::vector<UnitCandidate> &selected)
 {
+    if (Status allowed = mayConfigureAccess(m_context); !allowed)
+        return allowed;
     auto q = controllerDatabase(m_context).query(SqlQuery(QStringLiteral("select * from ClkGroup where upper(agroupname) = upper(?)"), {group}));
     if (!q)
         return makeError(q.error());

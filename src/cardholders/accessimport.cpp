@@ -1,4 +1,5 @@
 #include "cardholders/accessimport.h"
+#include "frame/userrights.h"
 
 #include "cardholders/cardholderdata.h"
 #include "cardholders/cardholderremoval.h"
@@ -630,6 +631,12 @@ private:
 Result<ImportOutcome> CardHolderImport::run(const std::vector<ImportColumn> &columns, const std::vector<ImportRow> &rows,
                                             const ImportOptions &options, const std::function<bool(int, int)> &progress)
 {
+    if (Status allowed = mayImportCardHolders(m_context); !allowed)
+        return makeError(allowed.error());
+    if (options.emptyTable) {
+        if (Status allowed = mayEmptyCardHolderTable(m_context); !allowed)
+            return makeError(allowed.error());
+    }
     const auto fields = masterFields();
     if (!fields)
         return makeError(fields.error());

@@ -1,6 +1,7 @@
 #include "cardholders/cardholderdata.h"
 
 #include "frame/cachedupdates.h"
+#include "frame/userrights.h"
 #include "platform/textflag.h"
 
 #include <QFile>
@@ -171,6 +172,8 @@ Result<std::vector<AttachmentRow>> CardHolderData::attachmentsOf(const QString &
 
 Result<qint64> CardHolderData::storePhotograph(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when)
 {
+    if (Status allowed = mayTakePhotos(m_context); !allowed)
+        return makeError(allowed.error());
     const auto exists = cardHolderExists(staffNumber);
     if (!exists)
         return makeError(exists.error());

@@ -2,6 +2,7 @@
 
 #include "frame/cachedupdates.h"
 #include "frame/site/catalogue.h"
+#include "frame/userrights.h"
 
 #include <QSet>
 #include <QSqlField>
@@ -126,6 +127,8 @@ Result<QStringList> GroupService::groupsToLeave(const QString &staffNumber) cons
 
 Status GroupService::apply(std::vector<RowChange> changes, const QString &dataSet)
 {
+    if (Status allowed = mayManageGroups(m_context); !allowed)
+        return allowed;
     CachedDataSet set{kOwner, dataSet, true, std::move(changes)};
     return applyUpdates(m_context.auditLog(), cardHolderDatabase(), {&set}, m_context.auditIdentity());
 }
@@ -232,6 +235,8 @@ Status GroupService::addMembers(const QString &group, const QStringList &staffNu
 
 Status GroupService::deleteGroup(const QString &group)
 {
+    if (Status allowed = mayManageGroups(m_context); !allowed)
+        return allowed;
     const auto found = findGroup(group);
     if (!found)
         return makeError(found.error());

@@ -5,6 +5,7 @@
 #include "access/employeeaccess.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "frame/userrights.h"
 
 namespace qorid::cli {
 
@@ -15,6 +16,8 @@ int compileStaff(Session &session, const QString &staffNo)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    if (Status allowed = mayConfigureAccess(*site->context); !allowed)
+        return session.fail(allowed.error());
     AccessCompiler compiler(site->context->global().connection(ConnectionId::GlobalProd));
     const auto cards = compiler.cardNumbersOf(staffNo);
     if (!cards)
@@ -43,6 +46,8 @@ int compile(Session &session, Arguments &args)
     if (!site)
         return session.fail(site.error());
 
+    if (Status allowed = mayConfigureAccess(*site->context); !allowed)
+        return session.fail(allowed.error());
     AccessCompiler compiler(site->context->global().connection(ConnectionId::GlobalProd));
     SilentProgress progress;
     const CompileOutcome outcome = compiler.compile(progress);

@@ -9,6 +9,7 @@
 #include "biometrics/fpmanager/unitregistry.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "frame/userrights.h"
 
 #include <functional>
 #include <variant>
@@ -89,6 +90,8 @@ std::variant<OpenedUnits, int> openUnits(Session &session, Arguments &args)
     auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    if (Status allowed = mayManageBiometricUnits(*site->context); !allowed)
+        return session.fail(allowed.error());
     auto selection = selectUnits(*site->context, *number);
     if (!selection)
         return session.fail(selection.error());

@@ -1,4 +1,5 @@
 #include "design/templatecommands.h"
+#include "frame/userrights.h"
 
 #include "design/templatetables.h"
 #include "platform/pathutil.h"
@@ -49,6 +50,8 @@ TemplateCommandOutcome TemplateCommands::failed(const QString &message)
 
 TemplateCommandOutcome TemplateCommands::newTemplate()
 {
+    if (Status allowed = mayDesignTemplates(m_context); !allowed)
+        return failed(allowed.error());
     std::optional<QString> copySource;
     if (m_notifier.ask(kCopyQuestion)) {
         const auto names = m_store.templateNames();
@@ -139,6 +142,8 @@ TemplateCommandOutcome TemplateCommands::createTemplate(const QString &name, con
 
 TemplateCommandOutcome TemplateCommands::deleteTemplate()
 {
+    if (Status allowed = mayDesignTemplates(m_context); !allowed)
+        return failed(allowed.error());
     const QString remembered = m_host.currentTemplate();
     const auto names = m_store.templateNames();
     if (!names)
@@ -170,6 +175,8 @@ TemplateCommandOutcome TemplateCommands::deleteTemplate()
 
 TemplateCommandOutcome TemplateCommands::restoreDefaults()
 {
+    if (Status allowed = mayMaintainSite(m_context); !allowed)
+        return failed(allowed.error());
     if (!m_notifier.ask(kRestoreQuestion))
         return ended();
     // A failed step has left the templates as they were; going on would put

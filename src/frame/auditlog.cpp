@@ -227,6 +227,18 @@ QString buildAuditLine(ChangeKind kind, const QDateTime &when, const QString &us
     return parts.join(QLatin1Char(','));
 }
 
+QString buildRefusalLine(const QDateTime &when, const QString &user, const QString &database, const QString &right, const QString &text)
+{
+    const QStringList parts{QStringLiteral("RR"),
+                            when.toString(QStringLiteral("dd/MM/yyyy")),
+                            when.toString(QStringLiteral("hh:mm:ss")),
+                            quoteAuditValue(user),
+                            quoteAuditValue(database),
+                            quoteAuditValue(right),
+                            quoteAuditValue(text)};
+    return parts.join(QLatin1Char(','));
+}
+
 QByteArray encodeAuditRecord(const QString &line)
 {
     const QByteArray body = line.toUtf8();
@@ -338,6 +350,11 @@ void AuditLog::logRowChange(ChangeKind kind, const QString &user, const DataSetN
                             const QString &database)
 {
     m_pending << buildAuditLine(kind, m_clock(), user, database, dataSet, fields);
+}
+
+Status AuditLog::writeRefusal(const QString &user, const QString &database, const QString &right, const QString &text)
+{
+    return appendAuditRecord(m_logFileName, encodeAuditRecord(buildRefusalLine(m_clock(), user, database, right, text)), m_lockWait);
 }
 
 Status AuditLog::writePendingLines()

@@ -89,6 +89,11 @@ QString quoteAuditValue(const QString &value);
 QString buildAuditLine(ChangeKind kind, const QDateTime &when, const QString &user, const QString &database, const DataSetName &dataSet,
                        std::span<const FieldChange> fields);
 
+// The line of an operation refused for want of a right: "RR", the date and
+// time, the user, the database, the right's key and the refusal's text, each
+// quoted as in a row change's line.
+QString buildRefusalLine(const QDateTime &when, const QString &user, const QString &database, const QString &right, const QString &text);
+
 // One record of the file: length field and scrambled body.
 QByteArray encodeAuditRecord(const QString &line);
 
@@ -140,6 +145,9 @@ public:
     // writes them, never one already written) and the error is returned.
     Status writePendingLines();
     void discardPendingLines() { m_pending.clear(); }
+    // Appends the line of a refused operation at once, apart from the
+    // pending lines of any save.
+    Status writeRefusal(const QString &user, const QString &database, const QString &right, const QString &text);
     // Drops the lines added after the first `keep`, e.g. those of a save that
     // rolled back, while lines of an earlier, committed save stay pending.
     void discardPendingLinesAfter(qsizetype keep) { m_pending.resize(std::min(keep, m_pending.size())); }

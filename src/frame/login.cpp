@@ -11,26 +11,61 @@ namespace qorid {
 namespace {
 
 const QString kPasswordHashColumn = QStringLiteral("aPasswordHash");
+const QString kRoleColumn = QStringLiteral("aRole");
+const QString kRolesTable = QStringLiteral("tUserRoles");
 
 } // namespace
 
 bool isLoginRefusal(const QString &error) { return error == kLoginRefused || error == kFirstPasswordNeeded; }
 
-Status upgradeUsersTable(const Database &central)
+namespace {
+
+// Adds `column` to the users table when it is missing; `purpose` finishes
+// "The users table cannot take ...".
+Status addUsersColumn(const Database &central, const QString &column, const QString &type, const QString &purpose)
 {
-    const auto exists = central.columnExists(QStringLiteral("users"), kPasswordHashColumn);
+    const auto exists = central.columnExists(QStringLiteral("users"), column);
     if (!exists)
         return makeError(QStringLiteral("The users table cannot be read: %1").arg(exists.error()));
     if (*exists)
         return Status::success();
-    const Status added = central.execute(SqlQuery(QStringLiteral("alter TABLE users add aPasswordHash varchar(255)")));
+    const Status added = central.execute(SqlQuery(QStringLiteral("alter TABLE users add %1 %2").arg(column, type)));
     if (added)
         return Status::success();
     // Another workstation logging in at the same moment may have added it.
-    const auto addedElsewhere = central.columnExists(QStringLiteral("users"), kPasswordHashColumn);
+    const auto addedElsewhere = central.columnExists(QStringLiteral("users"), column);
     if (addedElsewhere && *addedElsewhere)
         return Status::success();
-    return makeError(QStringLiteral("The users table cannot take the passwords of this program: %1").arg(added.error()));
+    return makeError(QStringLiteral("The users table cannot take %1: %2").arg(purpose, added.error()));
+}
+
+Status createRolesTable(const Database &central)
+{
+    const auto exists = central.tableExists(kRolesTable);
+    if (!exists)
+        return makeError(QStringLiteral("The roles table cannot be read: %1").arg(exists.error()));
+    if (*exists)
+        return Status::success();
+    const Status created = central.execute(
+        SqlQuery(QStringLiteral("create table tUserRoles (ARoleName varchar(40) not null, ARights varchar(400), primary key (ARoleName))")));
+    if (created)
+        return Status::success();
+    const auto createdElsewhere = central.tableExists(kRolesTable);
+    if (createdElsewhere && *createdElsewhere)
+        return Status::success();
+    return makeError(QStringLiteral("The roles table cannot be created: %1").arg(created.error()));
+}
+
+} // namespace
+
+Status upgradeUsersTable(const Database &central)
+{
+    if (Status hash = addUsersColumn(central, kPasswordHashColumn, QStringLiteral("varchar(255)"), QStringLiteral("the passwords of this program"));
+        !hash)
+        return hash;
+    if (Status role = addUsersColumn(central, kRoleColumn, QStringLiteral("varchar(40)"), QStringLiteral("the roles of this program")); !role)
+        return role;
+    return createRolesTable(central);
 }
 
 QString hashForLoginCheck(const QString &storedHash)

@@ -36,9 +36,10 @@ inline const QString kFirstPasswordNeeded =
 // against a users database that cannot be reached or read.
 bool isLoginRefusal(const QString &error);
 
-// Adds the password-hash column to the users table of an installation made
-// before this program kept passwords there. Runs before every log-in; does
-// nothing when the column is there.
+// Adds the password-hash and role columns to the users table of an
+// installation made before this program kept passwords and roles there, and
+// the table of the site's own roles. Runs before every log-in; does nothing
+// when they are there.
 Status upgradeUsersTable(const Database &central);
 
 // The hash a log-in attempt is checked against: the stored one, or, for an

@@ -41,24 +41,97 @@ Status UserMaintenance::checkAdministrator() const
     const auto rights = readUserRights(m_central, m_actingUser.code);
     if (!rights)
         return makeError(rights.error());
-    if (!*rights || !(*rights)->administrator)
+    if (!*rights)
         return makeError(administratorRequired());
-    return Status::success();
+    const auto role = roleOfUser(m_central, m_actingUser.code);
+    if (!role)
+        return makeError(role.error());
+    if (role->allows(Right::ManageUsers))
+        return Status::success();
+    // A user never given a role hears what such users always heard.
+    if ((*rights)->role.isEmpty())
+        return makeError(administratorRequired());
+    return makeError(refusalText(role->name, Right::ManageUsers));
+}
+
+Result<std::vector<Role>> UserMaintenance::roles() const
+{
+    if (Status admin = checkAdministrator(); !admin)
+        return makeError(admin.error());
+    return readRoles(m_central);
+}
+
+Status UserMaintenance::addRole(const QString &name, const RightSet &rights)
+{
+    if (Status admin = checkAdministrator(); !admin)
+        return admin;
+    return qorid::addRole(m_central, name, rights);
+}
+
+Result<QString> UserMaintenance::checkedRoleName(const QString &role) const
+{
+    if (role.trimmed().isEmpty())
+        return QString();
+    const auto found = findRole(m_central, role);
+    if (!found)
+        return makeError(found.error());
+    if (!found->has_value())
+        return makeError(QStringLiteral("There is no role \"%1\"").arg(role.trimmed()));
+    return (*found)->name;
+}
+
+Status UserMaintenance::setRole(const QString &userCode, const QString &role)
+{
+    if (Status admin = checkAdministrator(); !admin)
+        return admin;
+    const auto name = checkedRoleName(role);
+    if (!name)
+        return makeError(name.error());
+    return m_central.inTransaction([&]() -> Status {
+        if (Status keeps = checkAUserManagerRemains(userCode, *name); !keeps)
+            return keeps;
+        auto updated = m_central.query(SqlQuery(QStringLiteral("update users set aRole = ? where upper(Asystem) = ? and cUserCode = ?"),
+                                                {*name, kProductName.toUpper(), userCode}));
+        if (!updated)
+            return makeError(updated.error());
+        if (updated->numRowsAffected() == 0)
+            return makeError(QStringLiteral("There is no user %1").arg(userCode));
+        return Status::success();
+    });
+}
+
+Status UserMaintenance::checkAUserManagerRemains(const QString &userCode, const QString &newRole) const
+{
+    // Only a change that takes the right to manage users from the acting
+    // user could lock everyone out of user maintenance.
+    if (userCode != m_actingUser.code)
+        return Status::success();
+    const auto rights = readUserRights(m_central, userCode);
+    if (!rights)
+        return makeError(rights.error());
+    const bool administrator = rights->has_value() && (*rights)->administrator;
+    const auto role = findRole(m_central, effectiveRoleName(newRole, administrator));
+    if (!role)
+        return makeError(role.error());
+    if (role->has_value() && (*role)->allows(Right::ManageUsers))
+        return Status::success();
+    return makeError(QStringLiteral("%1 would lose the right to manage users; give it to another user first").arg(userCode));
 }
 
 Result<std::vector<UserRecord>> UserMaintenance::users() const
 {
     if (Status admin = checkAdministrator(); !admin)
         return makeError(admin.error());
-    auto rows = m_central.query(SqlQuery(QStringLiteral("select cUserCode, lAdministrator, aSecurityCode, ARestrictViewField, ARestrictViewValue "
-                                                        "from users where upper(Asystem) = ? order by cUserCode"),
-                                         {kProductName.toUpper()}));
+    auto rows =
+        m_central.query(SqlQuery(QStringLiteral("select cUserCode, lAdministrator, aSecurityCode, ARestrictViewField, ARestrictViewValue, aRole "
+                                                "from users where upper(Asystem) = ? order by cUserCode"),
+                                 {kProductName.toUpper()}));
     if (!rows)
         return makeError(rows.error());
     std::vector<UserRecord> list;
     while (rows->next()) {
-        list.push_back(
-            {rows->value(0).toString(), readFlag(rows->value(1)), rows->value(2).toString(), rows->value(3).toString(), rows->value(4).toString()});
+        list.push_back({rows->value(0).toString(), readFlag(rows->value(1)), rows->value(2).toString(), rows->value(3).toString(),
+                        rows->value(4).toString(), rows->value(5).toString()});
     }
     return list;
 }
@@ -96,13 +169,16 @@ Status UserMaintenance::addUser(const UserRecord &user, const QString &password)
         return makeError(exists.error());
     if (*exists)
         return makeError(QStringLiteral("There is already a user %1").arg(user.code));
+    const auto role = checkedRoleName(user.role);
+    if (!role)
+        return makeError(role.error());
     const auto hash = hashPassword(password);
     if (!hash)
         return makeError(hash.error());
-    return m_central.execute(
-        SqlQuery(QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode, ARestrictViewField, "
-                                "ARestrictViewValue, aPasswordHash) values (?, ?, ?, ?, ?, ?, ?)"),
-                 {kProductName, user.code, flagText(user.administrator), user.securityCode, user.restrictViewField, user.restrictViewValue, *hash}));
+    return m_central.execute(SqlQuery(
+        QStringLiteral("insert into users (Asystem, cUserCode, lAdministrator, aSecurityCode, ARestrictViewField, "
+                       "ARestrictViewValue, aPasswordHash, aRole) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {kProductName, user.code, flagText(user.administrator), user.securityCode, user.restrictViewField, user.restrictViewValue, *hash, *role}));
 }
 
 Status UserMaintenance::updateUser(const UserRecord &user)

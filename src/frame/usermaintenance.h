@@ -3,11 +3,12 @@
 // log in, with which password, administrator flag, security code and view
 // restriction, and which card-holders each security code may not see.
 //
-// Every operation checks that the acting user is an administrator now (the
-// flag is read afresh), and the last administrator can never be removed or
-// demoted.
+// Every operation checks that the acting user may manage users now (the role,
+// or for a user without one the administrator flag, is read afresh), and the
+// last administrator can never be removed or demoted.
 
 #include "frame/login.h"
+#include "frame/userrights.h"
 #include "platform/db/database.h"
 #include "platform/result.h"
 
@@ -24,6 +25,8 @@ struct UserRecord {
     QString securityCode;
     QString restrictViewField;
     QString restrictViewValue;
+    // As stored; empty means Administrator or Operator by the flag.
+    QString role;
 };
 
 class UserMaintenance {
@@ -43,6 +46,13 @@ public:
     Status updateUser(const UserRecord &user);
     Status setPassword(const QString &userCode, const QString &password);
     Status deleteUser(const QString &userCode);
+    // Every role a user may be given: the built-in ones, then the site's.
+    Result<std::vector<Role>> roles() const;
+    // Adds a role of the site (see qorid::addRole for what is refused).
+    Status addRole(const QString &name, const RightSet &rights);
+    // Gives a user a role (empty: back to the flag's default). An unknown
+    // role is refused and nothing is stored.
+    Status setRole(const QString &userCode, const QString &role);
 
     // Card-holders hidden from users with a security code.
     Result<QStringList> hiddenCardHolders(const QString &securityCode) const;
@@ -52,6 +62,10 @@ public:
 private:
     Result<int> otherAdministrators(const QString &userCode) const;
     Result<bool> userExists(const QString &userCode) const;
+    // The role's name as the roles have it; empty stays empty; an error for
+    // no such role.
+    Result<QString> checkedRoleName(const QString &role) const;
+    Status checkAUserManagerRemains(const QString &userCode, const QString &newRole) const;
 
     const Database &m_central;
     LoggedInUser m_actingUser;

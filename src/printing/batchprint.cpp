@@ -9,6 +9,7 @@
 #include "printing/batchprint.h"
 
 #include "design/templatetables.h"
+#include "frame/userrights.h"
 #include "platform/inifile.h"
 #include "platform/pathutil.h"
 #include "printing/batchjournal.h"
@@ -109,6 +110,8 @@ public:
 private:
     Status prepare()
     {
+        if (Status allowed = mayPrintCards(m_context); !allowed)
+            return allowed;
         if (m_request.source == BatchSource::Database || !m_request.templateName.isEmpty()) {
             auto read = readCardTemplate(TemplateStore(m_context), m_request.templateName);
             if (!read)

@@ -2,6 +2,7 @@
 
 #include "biometrics/cardwriter/writercommands.h"
 #include "frame/cardnumbers.h"
+#include "frame/userrights.h"
 
 namespace qorid {
 
@@ -38,6 +39,10 @@ QString controllerCardData(AppContext &context, const QString &staffNumber)
 MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl,
                                   const CardRecord &record)
 {
+    if (Status allowed = mayPrintCards(context); !allowed) {
+        context.notifier().reportError(allowed.error());
+        return {allowed, std::nullopt};
+    }
     Notifier &notifier = context.notifier();
     const Settings &settings = context.settings();
     PrintCanvas canvas = loadPrintCanvas(composer, tmpl, record);
@@ -76,6 +81,8 @@ MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, C
 Status printCardUnattended(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl, const CardRecord &record,
                            StripeEncoding encode)
 {
+    if (Status allowed = mayPrintCards(context); !allowed)
+        return allowed;
     PrintCanvas canvas = loadPrintCanvas(composer, tmpl, record);
     canvas.encode = encode;
     if (encode == StripeEncoding::On)

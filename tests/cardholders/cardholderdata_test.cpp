@@ -87,10 +87,11 @@ TEST_P(CardHolderDataTest, FilterValuesSelectExactlyTheRowsTheyName)
 TEST_P(CardHolderDataTest, HiddenCardHoldersAndViewRestrictionsOfTheSecurityCode)
 {
     UserMaintenance users(central(), context->user());
-    ASSERT_TRUE(users
-                    .addUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("department"), QStringLiteral("nobody's dept")},
-                             QStringLiteral("pw"))
-                    .ok());
+    ASSERT_TRUE(
+        users
+            .addUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("department"), QStringLiteral("nobody's dept"), {}},
+                     QStringLiteral("pw"))
+            .ok());
     ASSERT_TRUE(users.hideCardHolder(QStringLiteral("SEC1"), firstStaffNumber()).ok());
     ASSERT_TRUE(data->applyFilter(QStringLiteral("sec1"), {}, QStringLiteral("Current")).ok());
     EXPECT_EQ(count(data->cardHolderQuery().sql()), 0);
@@ -98,7 +99,7 @@ TEST_P(CardHolderDataTest, HiddenCardHoldersAndViewRestrictionsOfTheSecurityCode
 
     // A restriction naming no column of master is ignored, and said once.
     ASSERT_TRUE(
-        users.updateUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("1=1) or (Surname"), QStringLiteral("x")}).ok());
+        users.updateUser({QStringLiteral("CLERK"), false, QStringLiteral("SEC1"), QStringLiteral("1=1) or (Surname"), QStringLiteral("x"), {}}).ok());
     ASSERT_TRUE(data->applyFilter(QStringLiteral("SEC1"), {}, QStringLiteral("Current")).ok());
     ASSERT_TRUE(data->applyFilter(QStringLiteral("SEC1"), {}, QStringLiteral("Current")).ok());
     EXPECT_EQ(notifier.informed.size(), 1);

@@ -3,6 +3,7 @@
 // are told an administrator must set one, and qoridctl sets it.
 
 #include "frame/login.h"
+#include "frame/userrights.h"
 
 #include "frame/connections.h"
 #include "frame/site/catalogue.h"
@@ -35,12 +36,15 @@ protected:
     }
 
     // The users table as the older installations have it: no password-hash
-    // column, users whose passwords the maker's login component kept.
+    // or role column, no roles table, users whose passwords the maker's login
+    // component kept.
     void makeUsersTableAsBeforePasswords()
     {
         TableDef old = *findSiteTable(SiteDatabase::Central, QStringLiteral("users"));
-        std::erase_if(old.columns, [](const ColumnDef &column) { return column.name == QLatin1String("aPasswordHash"); });
+        std::erase_if(old.columns,
+                      [](const ColumnDef &column) { return column.name == QLatin1String("aPasswordHash") || column.name == QLatin1String("aRole"); });
         ASSERT_TRUE(central.execute(SqlQuery(QStringLiteral("drop table users"))).ok());
+        ASSERT_TRUE(central.execute(SqlQuery(QStringLiteral("drop table tUserRoles"))).ok());
         ASSERT_TRUE(central.execute(SqlQuery(central.dialect().createTableStatement(old))).ok());
         for (const auto &[code, administrator] : {std::pair{kTestAdmin, QStringLiteral("True")}, std::pair{kOldUser, QStringLiteral("False")}}) {
             ASSERT_TRUE(
@@ -50,6 +54,13 @@ protected:
                     .ok());
         }
         ASSERT_FALSE(hasHashColumn());
+        ASSERT_FALSE(hasRoles());
+    }
+
+    bool hasRoles() const
+    {
+        return central.columnExists(QStringLiteral("users"), QStringLiteral("aRole")).value()
+            && central.tableExists(QStringLiteral("tUserRoles")).value();
     }
 
     bool hasHashColumn() const { return central.columnExists(QStringLiteral("users"), QStringLiteral("aPasswordHash")).value(); }
@@ -79,6 +90,7 @@ TEST_P(FirstPasswordTest, TheLogInUpgradesTheTableAndAsksForAFirstPassword)
     EXPECT_EQ(refused.error().toStdString(), kFirstPasswordNeeded.toStdString());
     EXPECT_TRUE(isLoginRefusal(refused.error()));
     EXPECT_TRUE(hasHashColumn());
+    EXPECT_TRUE(hasRoles());
     // The users are still there, and an unknown user gets the usual answer.
     EXPECT_EQ(checkLogin(site.settings(), kTestAdmin, QString()).error().toStdString(), kFirstPasswordNeeded.toStdString());
     EXPECT_EQ(checkLogin(site.settings(), QStringLiteral("NOBODY"), QStringLiteral("x")).error().toStdString(), kLoginRefused.toStdString());
@@ -92,6 +104,10 @@ TEST_P(FirstPasswordTest, TheLogInUpgradesTheTableAndAsksForAFirstPassword)
     ASSERT_TRUE(clerk.ok()) << clerk.error().toStdString();
     EXPECT_EQ(clerk->securityCode, kOldUser);
     EXPECT_FALSE(clerk->administrator);
+    // Users from before roles keep what they could do: a clerk is an
+    // operator, an administrator an administrator.
+    EXPECT_EQ(roleOfUser(central, kOldUser).value().name, kOperatorRole);
+    EXPECT_EQ(roleOfUser(central, kTestAdmin).value().name, kAdministratorRole);
     EXPECT_EQ(checkLogin(site.settings(), kOldUser, QStringLiteral("first two")).error().toStdString(), kLoginRefused.toStdString());
     // The administrator still waits for a password of their own.
     EXPECT_EQ(checkLogin(site.settings(), kTestAdmin, QStringLiteral("first one")).error().toStdString(), kFirstPasswordNeeded.toStdString());

@@ -46,7 +46,8 @@ TEST_P(UsersTest, UsersWithAwkwardCodesAndPasswordsLogIn)
     UserMaintenance users = as(admin);
     const QString code = QStringLiteral("o'Hé,\"x\"");
     const QString password = QStringLiteral("pa,ss\"wörd' --");
-    ASSERT_TRUE(users.addUser({code, false, QStringLiteral("SEC,1"), QStringLiteral("Department"), QStringLiteral("Sales \"A\"")}, password).ok());
+    ASSERT_TRUE(
+        users.addUser({code, false, QStringLiteral("SEC,1"), QStringLiteral("Department"), QStringLiteral("Sales \"A\""), {}}, password).ok());
     const auto user = checkLogin(site.settings(), code, password);
     ASSERT_TRUE(user.ok()) << user.error().toStdString();
     EXPECT_EQ(user->code, code);
@@ -62,13 +63,13 @@ TEST_P(UsersTest, UsersWithAwkwardCodesAndPasswordsLogIn)
 
 TEST_P(UsersTest, OnlyAdministratorsMaintainUsers)
 {
-    ASSERT_TRUE(as(admin).addUser({QStringLiteral("CLERK"), false, QStringLiteral("C"), {}, {}}, QStringLiteral("pw")).ok());
+    ASSERT_TRUE(as(admin).addUser({QStringLiteral("CLERK"), false, QStringLiteral("C"), {}, {}, {}}, QStringLiteral("pw")).ok());
     const LoggedInUser clerk = checkLogin(site.settings(), QStringLiteral("CLERK"), QStringLiteral("pw")).value();
     UserMaintenance clerkUsers = as(clerk);
     EXPECT_EQ(clerkUsers.checkAdministrator().error(), UserMaintenance::administratorRequired());
     EXPECT_FALSE(clerkUsers.users().ok());
-    EXPECT_FALSE(clerkUsers.addUser({QStringLiteral("X"), true, {}, {}, {}}, QStringLiteral("pw")).ok());
-    EXPECT_FALSE(clerkUsers.updateUser({QStringLiteral("CLERK"), true, {}, {}, {}}).ok());
+    EXPECT_FALSE(clerkUsers.addUser({QStringLiteral("X"), true, {}, {}, {}, {}}, QStringLiteral("pw")).ok());
+    EXPECT_FALSE(clerkUsers.updateUser({QStringLiteral("CLERK"), true, {}, {}, {}, {}}).ok());
     EXPECT_FALSE(clerkUsers.setPassword(kTestAdmin, QStringLiteral("taken over")).ok());
     EXPECT_FALSE(clerkUsers.deleteUser(kTestAdmin).ok());
     EXPECT_TRUE(checkLogin(site.settings(), kTestAdmin, kTestPassword).ok());
@@ -82,9 +83,9 @@ TEST_P(UsersTest, TheLastAdministratorStays)
 {
     UserMaintenance users = as(admin);
     EXPECT_FALSE(users.deleteUser(kTestAdmin).ok());
-    EXPECT_FALSE(users.updateUser({kTestAdmin, false, QStringLiteral("ADMIN"), {}, {}}).ok());
-    ASSERT_TRUE(users.addUser({QStringLiteral("SECOND"), true, {}, {}, {}}, QStringLiteral("pw")).ok());
-    EXPECT_TRUE(users.updateUser({kTestAdmin, false, QStringLiteral("ADMIN"), {}, {}}).ok());
+    EXPECT_FALSE(users.updateUser({kTestAdmin, false, QStringLiteral("ADMIN"), {}, {}, {}}).ok());
+    ASSERT_TRUE(users.addUser({QStringLiteral("SECOND"), true, {}, {}, {}, {}}, QStringLiteral("pw")).ok());
+    EXPECT_TRUE(users.updateUser({kTestAdmin, false, QStringLiteral("ADMIN"), {}, {}, {}}).ok());
     const LoggedInUser second = checkLogin(site.settings(), QStringLiteral("SECOND"), QStringLiteral("pw")).value();
     EXPECT_FALSE(as(second).deleteUser(QStringLiteral("SECOND")).ok());
     EXPECT_EQ(as(second).users().value().size(), 2u);
@@ -93,9 +94,9 @@ TEST_P(UsersTest, TheLastAdministratorStays)
 TEST_P(UsersTest, NewUserCodesAreCheckedBeforeWriting)
 {
     UserMaintenance users = as(admin);
-    EXPECT_FALSE(users.addUser({kTestAdmin.toLower(), false, {}, {}, {}}, QStringLiteral("pw")).ok());
-    EXPECT_FALSE(users.addUser({QString(21, QLatin1Char('x')), false, {}, {}, {}}, QStringLiteral("pw")).ok());
-    EXPECT_FALSE(users.addUser({QStringLiteral("NOPW"), false, {}, {}, {}}, QString()).ok());
+    EXPECT_FALSE(users.addUser({kTestAdmin.toLower(), false, {}, {}, {}, {}}, QStringLiteral("pw")).ok());
+    EXPECT_FALSE(users.addUser({QString(21, QLatin1Char('x')), false, {}, {}, {}, {}}, QStringLiteral("pw")).ok());
+    EXPECT_FALSE(users.addUser({QStringLiteral("NOPW"), false, {}, {}, {}, {}}, QString()).ok());
     EXPECT_EQ(users.users().value().size(), 1u);
 }
 

@@ -3,12 +3,16 @@
 
 #include "frame/ui/usermaintenancedialog.h"
 
+#include "frame/ui/roledialog.h"
+
 #include "frame/connections.h"
 #include "support/recordingnotifier.h"
 #include "support/testsite.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -90,6 +94,49 @@ TEST_P(UserMaintenanceDialogTest, ANewUserTypedInAfterPickingARowIsAddedAndLogsI
     EXPECT_TRUE(notifier.informed.isEmpty()) << notifier.informed.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(checkLogin(site.settings(), kTestAdmin, kTestPassword).value().securityCode, QStringLiteral("BOSS"));
     EXPECT_EQ(checkLogin(site.settings(), QStringLiteral("CLERK"), QStringLiteral("clerk's pw")).value().securityCode, QStringLiteral("C1"));
+}
+
+// The role is chosen from the list: a new user gets one, an existing user's
+// is changed, and a role made in the roles dialog is offered at once.
+TEST_P(UserMaintenanceDialogTest, TheRoleIsChosenFromTheListAndNewRolesAreMadeInTheRolesDialog)
+{
+    QComboBox *roles = dialog->roleBox();
+    EXPECT_EQ(roles->currentIndex(), 0); // the administrator has no role of its own
+    QTest::mouseClick(dialog->newButton(), Qt::LeftButton);
+    QTest::keyClicks(dialog->codeEdit(), QStringLiteral("CLERK"));
+    QTest::keyClicks(dialog->passwordEdit(), QStringLiteral("clerk's pw"));
+    roles->setCurrentIndex(roles->findText(kBadgeOfficeRole));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(notifier.informed.isEmpty()) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(roleOfUser(central, QStringLiteral("CLERK")).value().name, kBadgeOfficeRole);
+
+    clickRow(1);
+    ASSERT_EQ(dialog->codeEdit()->text(), QStringLiteral("CLERK"));
+    EXPECT_EQ(roles->currentText(), kBadgeOfficeRole);
+    roles->setCurrentIndex(roles->findText(kSecurityDeskRole));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    EXPECT_TRUE(notifier.informed.isEmpty()) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(roleOfUser(central, QStringLiteral("CLERK")).value().name, kSecurityDeskRole);
+
+    RoleDialog roleDialog(*users, notifier);
+    ASSERT_TRUE(roleDialog.reload());
+    roleDialog.show();
+    EXPECT_EQ(roleDialog.roleTable()->rowCount(), 5);
+    QTest::keyClicks(roleDialog.nameEdit(), QStringLiteral("Night porter"));
+    // Nothing ticked: refused, nothing stored.
+    QTest::mouseClick(roleDialog.addButton(), Qt::LeftButton);
+    ASSERT_EQ(notifier.informed.size(), 1);
+    EXPECT_EQ(roleDialog.roleTable()->rowCount(), 5);
+    for (const Right right : {Right::ViewCardHolders, Right::ControlDoors})
+        roleDialog.rightList()->item(int(right))->setCheckState(Qt::Checked);
+    QTest::mouseClick(roleDialog.addButton(), Qt::LeftButton);
+    EXPECT_EQ(notifier.informed.size(), 1) << notifier.informed.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(roleDialog.roleTable()->rowCount(), 6);
+    EXPECT_EQ(roleDialog.roleTable()->item(5, 0)->text(), QStringLiteral("Night porter"));
+    EXPECT_EQ(roleDialog.roleTable()->item(5, 1)->text(), QStringLiteral("view-cardholders,control-doors"));
+
+    ASSERT_TRUE(dialog->reload());
+    EXPECT_GE(roles->findText(QStringLiteral("Night porter")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, UserMaintenanceDialogTest, ::testing::ValuesIn(availableBackends()),

@@ -8,6 +8,8 @@
 #include "design/designtestsupport.h"
 #include "frame/auditlog.h"
 #include "frame/ui/messageboxnotifier.h"
+#include "frame/usermaintenance.h"
+#include "frame/userrights.h"
 #include "support/loggedinsite.h"
 
 #include <QAction>
@@ -203,6 +205,59 @@ TEST_F(AccessImportWindowTest, ImportedCardHoldersAppearInTheMainListAtOnce)
     EXPECT_EQ(main.browser().count(), listed + 9);
     ASSERT_TRUE(main.browser().moveToStaffNumber(QStringLiteral("9")).ok());
     EXPECT_EQ(main.browser().currentRecord().value(QStringLiteral("PostName")).toString(), QStringLiteral("Anne Dodsworth"));
+}
+
+// The windows offer what the role allows: the badge office imports through
+// the window without ever seeing "Empty Table"; the security desk is not
+// offered the import at all.
+TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskNoImport)
+{
+    UserMaintenance users(connection(ConnectionId::CentralGlobalID), context->user());
+    UserRecord badge;
+    badge.code = QStringLiteral("BADGE");
+    badge.role = kBadgeOfficeRole;
+    UserRecord desk;
+    desk.code = QStringLiteral("DESK");
+    desk.role = kSecurityDeskRole;
+    ASSERT_TRUE(users.addUser(badge, QStringLiteral("pw")).ok());
+    ASSERT_TRUE(users.addUser(desk, QStringLiteral("pw")).ok());
+
+    RecordingNotifier deskNotifier;
+    const auto deskContext = logIn(site, deskNotifier, desk.code, QStringLiteral("pw"));
+    ASSERT_TRUE(deskContext.ok()) << deskContext.error().toStdString();
+    {
+        MainWindow deskWindow(**deskContext);
+        deskWindow.show();
+        EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Import from Access"))->isVisible());
+        EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Restore Defaults"))->isVisible());
+        EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("&User Maintenance"))->isVisible());
+        for (const QString &button : {QStringLiteral("Print"), QStringLiteral("Card Design"), QStringLiteral("Get Photo")})
+            EXPECT_TRUE(deskWindow.sideButton(button)->isHidden()) << button.toStdString();
+        EXPECT_FALSE(deskWindow.sideButton(QStringLiteral("Access"))->isHidden());
+    }
+
+    RecordingNotifier badgeNotifier;
+    const auto badgeContext = logIn(site, badgeNotifier, badge.code, QStringLiteral("pw"));
+    ASSERT_TRUE(badgeContext.ok()) << badgeContext.error().toStdString();
+    MainWindow main(**badgeContext);
+    main.show();
+    QAction *import = main.menuAction(QStringLiteral("Import from Access"));
+    ASSERT_TRUE(import->isVisible());
+    const int listed = main.browser().count().value();
+    ModalScript script({[this](QWidget *modal) {
+        auto *window = qobject_cast<AccessImportWindow *>(modal);
+        ASSERT_NE(window, nullptr);
+        loadAndMap(*window);
+        click(window->findChild<QPushButton *>(QStringLiteral("cmdNext")));
+        EXPECT_FALSE(window->emptyTableBox()->isVisibleTo(window));
+        EXPECT_FALSE(window->emptyTableBox()->isChecked());
+        window->selectAll();
+        click(window->importButton());
+    }});
+    import->trigger();
+    EXPECT_TRUE(script.finished());
+    // The card-holders already there stay; the nine are added.
+    EXPECT_EQ(main.browser().count(), listed + 9);
 }
 
 TEST_F(AccessImportWindowTest, CancelDuringALongImportKeepsTheRowsImportedAndSaysHowMany)

@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, AdministratorEntriesFollowTheUsersTable)
 {
     auto adminContext = contextFor(kTestAdmin, kTestPassword);
     ASSERT_TRUE(UserMaintenance(adminContext->global().connection(ConnectionId::CentralGlobalID), adminContext->user())
-                    .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}}, QStringLiteral("pw"))
+                    .addUser({QStringLiteral("CLERK"), false, QStringLiteral("C1"), {}, {}, {}}, QStringLiteral("pw"))
                     .ok());
 
     MainWindow adminWindow(*adminContext);

@@ -5,6 +5,7 @@
 #include "access/ui/employeeaccesswindow.h"
 #include "access/ui/restrictedusersdialog.h"
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 
 namespace qorid {
 
@@ -16,6 +17,10 @@ void openRestrictedUsers(AppContext &context, QWidget *parent)
 
 void openEmployeeAccess(AppContext &context, const SqlQuery &cardHolderSet, QWidget *parent)
 {
+    if (Status allowed = mayConfigureAccess(context); !allowed) {
+        context.notifier().reportError(allowed.error());
+        return;
+    }
     {
         EmployeeAccessWindow window(context, cardHolderSet, parent);
         window.exec();

@@ -17,6 +17,7 @@
 #include "biometrics/ui/terminalwindows.h"
 #include "frame/appcontext.h"
 #include "frame/ui/waitcursor.h"
+#include "frame/userrights.h"
 
 #include <memory>
 
@@ -79,38 +80,53 @@ ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolder
     ConsoleActions actions;
     // One compiler for the console's life: a request while it runs is ignored.
     auto compiler = std::make_shared<AccessCompiler>(controllerDatabase(context));
-    actions.compile = [&context, compiler](QWidget *parent) {
-        return compileWithProgress(*compiler, context.messages(), context.notifier(), parent).done();
-    };
-    actions.openEditor = [&context, cardHolderQuery, compiler](QWidget *parent, ConsoleFunction function) {
-        if (changesTemplates(function))
-            openConfigurationEditorCompilingChanges(context, *compiler, cardHolderQuery, parent, function);
-        else
-            openConfigurationEditor(context, cardHolderQuery, parent, function);
-    };
-    actions.openDoorControl = [&context](QWidget *parent) { qorid::openDoorControl(context, parent); };
-    actions.openEmergencyDoorControl = [&context](QWidget *parent) { qorid::openEmergencyDoorControl(context, parent); };
-    actions.openRollCall = [&context](QWidget *parent) { qorid::openRollCall(context, parent); };
-    actions.printRollCallNow = [&context](QWidget *parent) { qorid::printRollCallNow(context, parent); };
-    actions.overrideDoor = [&context](QWidget *parent, int controllerNumber, DoorOverrideRequest request) {
-        const DoorOverride mode = request == DoorOverrideRequest::ForceOpen ? DoorOverride::ForceOpen
-            : request == DoorOverrideRequest::ForceClosed                   ? DoorOverride::ForceClosed
-                                                                            : DoorOverride::Normal;
-        overrideDoorFromFloorPlan(context, parent, controllerNumber, mode);
-    };
-    actions.openFingerprintUnits = [&context](QWidget *parent) {
-        FingerprintManagerWindow window(context, FingerprintManagerWindow::Mode::Units, parent);
-        window.exec();
-    };
-    actions.openFingerprintStaff = [&context, cardHolderQuery](QWidget *parent) {
-        FingerprintManagerWindow window(context, FingerprintManagerWindow::Mode::Staff, parent);
-        window.setStaffFilter(context.settings().currentClassification(), cardHolderQuery);
-        window.exec();
-    };
-    actions.openBiometricTerminals = [&context](QWidget *parent) { qorid::openBiometricTerminals(context, parent); };
-    actions.openEmployeeFingerprints = [&context, cardHolderQuery](QWidget *parent) {
-        qorid::openEmployeeFingerprints(context, parent, cardHolderQuery);
-    };
+    // What the role may not do is not offered (the logic refuses it anyway).
+    // Without the compilation the console's Update stays due, for the next
+    // user who may configure access.
+    if (roleAllows(context, Right::ConfigureAccess)) {
+        actions.compile = [&context, compiler](QWidget *parent) {
+            if (Status allowed = mayConfigureAccess(context); !allowed) {
+                context.notifier().reportError(allowed.error());
+                return false;
+            }
+            return compileWithProgress(*compiler, context.messages(), context.notifier(), parent).done();
+        };
+        actions.openEditor = [&context, cardHolderQuery, compiler](QWidget *parent, ConsoleFunction function) {
+            if (changesTemplates(function))
+                openConfigurationEditorCompilingChanges(context, *compiler, cardHolderQuery, parent, function);
+            else
+                openConfigurationEditor(context, cardHolderQuery, parent, function);
+        };
+    }
+    if (roleAllows(context, Right::ControlDoors)) {
+        actions.openDoorControl = [&context](QWidget *parent) { qorid::openDoorControl(context, parent); };
+        actions.overrideDoor = [&context](QWidget *parent, int controllerNumber, DoorOverrideRequest request) {
+            const DoorOverride mode = request == DoorOverrideRequest::ForceOpen ? DoorOverride::ForceOpen
+                : request == DoorOverrideRequest::ForceClosed                   ? DoorOverride::ForceClosed
+                                                                                : DoorOverride::Normal;
+            overrideDoorFromFloorPlan(context, parent, controllerNumber, mode);
+        };
+    }
+    if (roleAllows(context, Right::EmergencyDoors)) {
+        actions.openEmergencyDoorControl = [&context](QWidget *parent) { qorid::openEmergencyDoorControl(context, parent); };
+        actions.openRollCall = [&context](QWidget *parent) { qorid::openRollCall(context, parent); };
+        actions.printRollCallNow = [&context](QWidget *parent) { qorid::printRollCallNow(context, parent); };
+    }
+    if (roleAllows(context, Right::BiometricUnits)) {
+        actions.openFingerprintUnits = [&context](QWidget *parent) {
+            FingerprintManagerWindow window(context, FingerprintManagerWindow::Mode::Units, parent);
+            window.exec();
+        };
+        actions.openFingerprintStaff = [&context, cardHolderQuery](QWidget *parent) {
+            FingerprintManagerWindow window(context, FingerprintManagerWindow::Mode::Staff, parent);
+            window.setStaffFilter(context.settings().currentClassification(), cardHolderQuery);
+            window.exec();
+        };
+        actions.openBiometricTerminals = [&context](QWidget *parent) { qorid::openBiometricTerminals(context, parent); };
+        actions.openEmployeeFingerprints = [&context, cardHolderQuery](QWidget *parent) {
+            qorid::openEmployeeFingerprints(context, parent, cardHolderQuery);
+        };
+    }
     return actions;
 }
 

@@ -7,6 +7,7 @@
 #include "frame/ui/formsupport.h"
 #include "frame/ui/namedbutton.h"
 #include "frame/ui/waitcursor.h"
+#include "frame/userrights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -158,7 +159,11 @@ QWidget *AccessImportWindow::buildImportPage()
 
     m_cbxEmptyTable = new QCheckBox(QStringLiteral("Empty Table"), page);
     m_cbxEmptyTable->setObjectName(QStringLiteral("cbxEmptyTable"));
-    m_cbxEmptyTable->setChecked(true);
+    // A role that may not empty the card-holder table never sees the box
+    // (the import refuses it anyway).
+    const bool mayEmpty = roleAllows(m_context, Right::EmptyCardHolderTable);
+    m_cbxEmptyTable->setChecked(mayEmpty);
+    m_cbxEmptyTable->setVisible(mayEmpty);
     m_cbxPhoto = new QCheckBox(QStringLiteral("Import the pictures of"), page);
     m_cbxPhoto->setObjectName(QStringLiteral("cbxPhoto"));
     m_cbxPhoto->setToolTip(QStringLiteral("Each picture becomes the card-holder's current photograph"));

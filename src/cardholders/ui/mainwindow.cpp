@@ -22,6 +22,7 @@
 #include "frame/ui/usermaintenancedialog.h"
 #include "frame/ui/waitcursor.h"
 #include "frame/usermaintenance.h"
+#include "frame/userrights.h"
 #include "printing/issuecaptions.h"
 #include "printing/ui/cardprintwindows.h"
 #include "printing/ui/pagecommands.h"
@@ -121,6 +122,7 @@ void MainWindow::openSite()
     setWindowTitle(QStringLiteral("QorID"));
     const bool prox = m_context.settings().globalFile(QStringLiteral("qoridglb.ini")).readBool(QStringLiteral("prox"), QStringLiteral("prox"), false);
     menuAction(QStringLiteral("&Write Proximity Card"))->setVisible(prox);
+    hideWhatTheRoleRefuses();
     runFirstTimeSetUp();
     // A snapshot that a crash left between Capture and its storing.
     report(discardSnapshot(snapshotFilePath(m_context.settings())));
@@ -136,6 +138,38 @@ void MainWindow::openSite()
     m_pnlGroup->setText(QStringLiteral("Class : ") + m_context.settings().currentClassification());
     updateCountPanel();
     rebuildCardView();
+}
+
+// The commands the logic would refuse this user's role are not offered, in
+// the menus nor on the side panel.
+void MainWindow::hideWhatTheRoleRefuses()
+{
+    const struct {
+        const char *menu; // the menu command, or nullptr
+        const char *side; // the side-panel button, or nullptr
+        Right right;
+    } commands[] = {
+        {"Import from Access", nullptr, Right::ImportCardHolders},
+        {"&User Maintenance", nullptr, Right::ManageUsers},
+        {"&Print", "Print", Right::PrintCards},
+        {"&Print Group", nullptr, Right::PrintCards},
+        {"&Write Proximity Card", "Prox Card", Right::PrintCards},
+        {"&New", nullptr, Right::DesignTemplates},
+        {"&Delete", nullptr, Right::DesignTemplates},
+        {"&Card Design", "Card Design", Right::DesignTemplates},
+        {"Restore Defaults", nullptr, Right::SiteMaintenance},
+        {"Get P&hoto", "Get Photo", Right::TakePhotos},
+        {"&Signature", "Signature", Right::TakePhotos},
+        {"&Maintain", nullptr, Right::ManageGroups},
+    };
+    for (const auto &command : commands) {
+        if (roleAllows(m_context, command.right))
+            continue;
+        if (QAction *action = command.menu ? menuAction(QString::fromLatin1(command.menu)) : nullptr)
+            action->setVisible(false);
+        if (QPushButton *button = command.side ? sideButton(QString::fromLatin1(command.side)) : nullptr)
+            button->setVisible(false);
+    }
 }
 
 void MainWindow::runFirstTimeSetUp()

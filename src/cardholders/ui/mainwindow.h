@@ -151,6 +151,7 @@ private:
     // Draws the current card-holder's card with the template read last.
     void showCurrentCardHolder();
     void runFirstTimeSetUp();
+    void hideWhatTheRoleRefuses();
     void openTemplateList();
     void fitWindows();
     void report(const Status &status);

@@ -352,8 +352,10 @@ void addCentralTables(Catalogue &c)
     // Users of each product. Passwords are kept only as Argon2id hashes.
     c.add(db, "users",
           {text("Asystem", 20), text("cUserCode", 20), flag("lAdministrator"), text("aSecurityCode", 20), text("ARestrictViewField", 50),
-           text("ARestrictViewValue", 100), text("aPasswordHash", 255)},
+           text("ARestrictViewValue", 100), text("aPasswordHash", 255), text("aRole", 40)},
           names({"Asystem", "cUserCode"}));
+    // The site's own roles: a name and the keys of its rights, comma-separated.
+    c.add(db, "tUserRoles", {text("ARoleName", 40), text("ARights", 400)}, names({"ARoleName"}));
 
     // Per-security-code restrictions: which tables and fields a user may see
     // or change, and which card-holders are hidden from them.

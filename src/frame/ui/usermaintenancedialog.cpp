@@ -1,6 +1,7 @@
 #include "frame/ui/usermaintenancedialog.h"
 
 #include "frame/notifier.h"
+#include "frame/ui/roledialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,20 +17,24 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qorid {
 
 UserMaintenanceDialog::UserMaintenanceDialog(UserMaintenance &users, Notifier &notifier, const QStringList &viewFields, QWidget *parent)
     : QDialog(parent), m_users(users), m_notifier(notifier), m_table(new QTableWidget(0, 3, this)), m_code(new QLineEdit(this)),
-      m_administrator(new QCheckBox(QStringLiteral("&Administrator"), this)), m_securityCode(new QLineEdit(this)), m_viewField(new QComboBox(this)),
-      m_viewValue(new QLineEdit(this)), m_password(new QLineEdit(this)), m_new(new QPushButton(QStringLiteral("&New"), this)),
-      m_save(new QPushButton(QStringLiteral("&Save"), this)), m_delete(new QPushButton(QStringLiteral("&Delete"), this)),
-      m_setPassword(new QPushButton(QStringLiteral("Set &Password"), this)), m_hiddenCode(new QComboBox(this)), m_hiddenStaff(new QLineEdit(this)),
+      m_administrator(new QCheckBox(QStringLiteral("&Administrator"), this)), m_role(new QComboBox(this)), m_securityCode(new QLineEdit(this)),
+      m_viewField(new QComboBox(this)), m_viewValue(new QLineEdit(this)), m_password(new QLineEdit(this)),
+      m_new(new QPushButton(QStringLiteral("&New"), this)), m_save(new QPushButton(QStringLiteral("&Save"), this)),
+      m_delete(new QPushButton(QStringLiteral("&Delete"), this)), m_setPassword(new QPushButton(QStringLiteral("Set &Password"), this)),
+      m_rolesButton(new QPushButton(QStringLiteral("&Roles..."), this)), m_hiddenCode(new QComboBox(this)), m_hiddenStaff(new QLineEdit(this)),
       m_hidden(new QListWidget(this)), m_hide(new QPushButton(QStringLiteral("&Hide"), this)),
       m_unhide(new QPushButton(QStringLiteral("&Show again"), this))
 {
     setWindowTitle(QStringLiteral("User Maintenance"));
     setObjectName(QStringLiteral("frmUserMaintenance"));
     m_code->setMaxLength(20);
+    m_role->setObjectName(QStringLiteral("roleBox"));
     m_password->setEchoMode(QLineEdit::Password);
     m_viewField->addItem(QString());
     m_viewField->addItems(viewFields);
@@ -59,12 +64,14 @@ QWidget *UserMaintenanceDialog::buildUserPage()
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("User &code:"), m_code);
     form->addRow(QString(), m_administrator);
+    form->addRow(QStringLiteral("&Role:"), m_role);
     form->addRow(QStringLiteral("Se&curity code:"), m_securityCode);
     form->addRow(QStringLiteral("&View restricted to field:"), m_viewField);
     form->addRow(QStringLiteral("... having the &value:"), m_viewValue);
     form->addRow(QStringLiteral("Pass&word:"), m_password);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : {m_new, m_save, m_delete, m_setPassword})
+    m_rolesButton->setObjectName(QStringLiteral("rolesButton"));
+    for (QPushButton *button : {m_new, m_save, m_delete, m_setPassword, m_rolesButton})
         buttons->addWidget(button);
     auto *right = new QVBoxLayout;
     right->addLayout(form);
@@ -78,6 +85,7 @@ QWidget *UserMaintenanceDialog::buildUserPage()
     connect(m_save, &QPushButton::clicked, this, &UserMaintenanceDialog::saveUser);
     connect(m_delete, &QPushButton::clicked, this, &UserMaintenanceDialog::deleteUser);
     connect(m_setPassword, &QPushButton::clicked, this, &UserMaintenanceDialog::setPassword);
+    connect(m_rolesButton, &QPushButton::clicked, this, &UserMaintenanceDialog::openRoles);
     return page;
 }
 
@@ -117,6 +125,7 @@ bool UserMaintenanceDialog::reload()
         return false;
     }
     const QString shownCode = m_creating ? QString() : m_code->text().trimmed();
+    reloadRoles();
     m_records = std::move(list).value();
     int shownRow = m_records.empty() ? -1 : 0;
     QStringList codes;
@@ -153,6 +162,19 @@ bool UserMaintenanceDialog::reload()
     return true;
 }
 
+void UserMaintenanceDialog::reloadRoles()
+{
+    const auto roles = m_users.roles();
+    if (!roles) {
+        m_notifier.inform(roles.error());
+        return;
+    }
+    m_role->clear();
+    m_role->addItem(QStringLiteral("(Administrator or Operator, by the box above)"), QString());
+    for (const Role &role : *roles)
+        m_role->addItem(role.name, role.name);
+}
+
 void UserMaintenanceDialog::showCurrentUser()
 {
     const int row = m_table->currentRow();
@@ -167,6 +189,10 @@ void UserMaintenanceDialog::showUser(const UserRecord &user)
     m_code->setText(user.code);
     m_code->setReadOnly(true);
     m_administrator->setChecked(user.administrator);
+    const int roleIndex = m_role->findData(user.role, Qt::UserRole, Qt::MatchFixedString);
+    if (roleIndex < 0 && !user.role.isEmpty())
+        m_role->addItem(user.role, user.role); // a role that no longer exists: shown as stored
+    m_role->setCurrentIndex(roleIndex < 0 ? m_role->findData(user.role) : roleIndex);
     m_securityCode->setText(user.securityCode);
     m_viewField->setCurrentText(user.restrictViewField);
     m_viewValue->setText(user.restrictViewValue);
@@ -186,6 +212,7 @@ void UserMaintenanceDialog::startNewUser()
     m_code->setReadOnly(false);
     m_code->clear();
     m_administrator->setChecked(false);
+    m_role->setCurrentIndex(0);
     m_securityCode->clear();
     m_viewField->setCurrentIndex(0);
     m_viewValue->clear();
@@ -195,20 +222,35 @@ void UserMaintenanceDialog::startNewUser()
 
 UserRecord UserMaintenanceDialog::editedUser() const
 {
-    return {m_code->text().trimmed(), m_administrator->isChecked(), m_securityCode->text().trimmed(), m_viewField->currentText(),
-            m_viewValue->text()};
+    return {m_code->text().trimmed(),   m_administrator->isChecked(), m_securityCode->text().trimmed(),
+            m_viewField->currentText(), m_viewValue->text(),          m_role->currentData().toString()};
 }
 
 void UserMaintenanceDialog::saveUser()
 {
     const UserRecord user = editedUser();
-    const Status status = m_creating ? m_users.addUser(user, m_password->text()) : m_users.updateUser(user);
+    Status status = m_creating ? m_users.addUser(user, m_password->text()) : m_users.updateUser(user);
+    if (status && !m_creating) {
+        const auto shown = std::find_if(m_records.begin(), m_records.end(), [&](const UserRecord &r) { return r.code == user.code; });
+        if (shown != m_records.end() && shown->role != user.role)
+            status = m_users.setRole(user.code, user.role);
+    }
     m_password->clear();
     if (report(status)) {
         m_creating = false;
         m_code->setReadOnly(true);
         reload();
     }
+}
+
+void UserMaintenanceDialog::openRoles()
+{
+    RoleDialog dialog(m_users, m_notifier, this);
+    if (!dialog.reload())
+        return;
+    dialog.exec();
+    // A new role is offered at once; the user shown stays shown.
+    reload();
 }
 
 void UserMaintenanceDialog::deleteUser()

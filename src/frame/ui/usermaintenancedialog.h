@@ -32,6 +32,8 @@ public:
     QTableWidget *userTable() const { return m_table; }
     QLineEdit *codeEdit() const { return m_code; }
     QCheckBox *administratorBox() const { return m_administrator; }
+    // The user's role; the first entry (no role) follows the Administrator box.
+    QComboBox *roleBox() const { return m_role; }
     QLineEdit *securityCodeEdit() const { return m_securityCode; }
     QComboBox *viewFieldBox() const { return m_viewField; }
     QLineEdit *viewValueEdit() const { return m_viewValue; }
@@ -40,6 +42,7 @@ public:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *passwordButton() const { return m_setPassword; }
+    QPushButton *rolesButton() const { return m_rolesButton; }
     QLineEdit *hiddenStaffEdit() const { return m_hiddenStaff; }
     QListWidget *hiddenList() const { return m_hidden; }
     QPushButton *hideButton() const { return m_hide; }
@@ -50,10 +53,12 @@ private:
     QWidget *buildHiddenPage();
     void showCurrentUser();
     void showUser(const UserRecord &user);
+    void reloadRoles();
     void startNewUser();
     void saveUser();
     void deleteUser();
     void setPassword();
+    void openRoles();
     void reloadHidden();
     void hideCardHolder();
     void unhideCardHolder();
@@ -68,6 +73,7 @@ private:
     QTableWidget *m_table;
     QLineEdit *m_code;
     QCheckBox *m_administrator;
+    QComboBox *m_role;
     QLineEdit *m_securityCode;
     QComboBox *m_viewField;
     QLineEdit *m_viewValue;
@@ -76,6 +82,7 @@ private:
     QPushButton *m_save;
     QPushButton *m_delete;
     QPushButton *m_setPassword;
+    QPushButton *m_rolesButton;
     QComboBox *m_hiddenCode;
     QLineEdit *m_hiddenStaff;
     QListWidget *m_hidden;

@@ -1,0 +1,63 @@
+// The access console offers what the user's role allows: its own actions
+// are left out for a role without the right, so the console hides the
+// functions the logic would refuse.
+
+#include "access/ui/accessconsolewindow.h"
+#include "frame/usermaintenance.h"
+#include "frame/userrights.h"
+#include "support/loggedinsite.h"
+
+#include <gtest/gtest.h>
+
+using namespace qorid;
+using namespace qorid::test;
+
+namespace {
+
+class ConsoleRolesTest : public ::testing::Test, protected LoggedInSite {
+protected:
+    void SetUp() override { ASSERT_TRUE(ok()) << error().toStdString(); }
+
+    // The console's own actions for a new user of `role`.
+    ConsoleActions actionsOf(const QString &role)
+    {
+        UserRecord user;
+        user.code = role.left(1) + QString::number(++m_users);
+        user.role = role;
+        EXPECT_TRUE(UserMaintenance(connection(ConnectionId::CentralGlobalID), context->user()).addUser(user, QStringLiteral("pw")).ok());
+        auto loggedIn = logIn(site, m_notifier, user.code, QStringLiteral("pw"));
+        EXPECT_TRUE(loggedIn.ok()) << loggedIn.error().toStdString();
+        m_contexts.push_back(std::move(loggedIn).value());
+        return ownConsoleActions(*m_contexts.back(), SqlQuery(QStringLiteral("select * from master")));
+    }
+
+private:
+    int m_users = 0;
+    RecordingNotifier m_notifier;
+    std::vector<std::unique_ptr<AppContext>> m_contexts;
+};
+
+TEST_F(ConsoleRolesTest, EachRoleIsOfferedWhatItMayDo)
+{
+    const struct {
+        QString role;
+        bool configure, doors, emergency, biometric;
+    } cases[] = {
+        {kAdministratorRole, true, true, true, true},  {kOperatorRole, true, true, true, true},   {kBadgeOfficeRole, false, false, false, true},
+        {kSecurityDeskRole, false, true, true, false}, {kViewerRole, false, false, false, false},
+    };
+    for (const auto &c : cases) {
+        const ConsoleActions actions = actionsOf(c.role);
+        const std::string role = c.role.toStdString();
+        EXPECT_EQ(bool(actions.openEditor), c.configure) << role;
+        EXPECT_EQ(bool(actions.compile), c.configure) << role;
+        EXPECT_EQ(bool(actions.openDoorControl), c.doors) << role;
+        EXPECT_EQ(bool(actions.overrideDoor), c.doors) << role;
+        EXPECT_EQ(bool(actions.openEmergencyDoorControl), c.emergency) << role;
+        EXPECT_EQ(bool(actions.openRollCall), c.emergency) << role;
+        EXPECT_EQ(bool(actions.openFingerprintUnits), c.biometric) << role;
+        EXPECT_EQ(bool(actions.openEmployeeFingerprints), c.biometric) << role;
+    }
+}
+
+} // namespace
