@@ -4,6 +4,7 @@
 #include "design/captiontable.h"
 #include "frame/dateformat.h"
 #include "frame/site/catalogue.h"
+#include "frame/userrights.h"
 #include "platform/textflag.h"
 
 #include <QFile>
@@ -362,6 +363,9 @@ HrSync::HrSync(AppContext &context, HrSyncOptions options) : m_context(context),
 
 Result<HrSyncPlan> HrSync::plan(const CsvTable &feed, const LastFeed &last) const
 {
+    // Even a dry run shows what the feed would change: it is an import.
+    if (Status allowed = mayImportCardHolders(m_context); !allowed)
+        return makeError(allowed.error());
     const Database &cardHolders = m_context.global().connection(ConnectionId::EmployeeID);
     const Database &system = m_context.global().connection(ConnectionId::GlobalIDHR);
     const QSqlRecord master = cardHolders.handle().record(QStringLiteral("master"));
@@ -501,6 +505,8 @@ std::vector<FieldDifference> leaverFields(const PlannedChange &change, LeaverAct
 
 Result<AppliedSync> HrSync::apply(const HrSyncPlan &plan) const
 {
+    if (Status allowed = mayImportCardHolders(m_context); !allowed)
+        return makeError(allowed.error());
     const Database &cardHolders = m_context.global().connection(ConnectionId::EmployeeID);
     const auto leaverClass =
         cardHolders.scalar(SqlQuery(QStringLiteral("select count(*) from master where upper(absClass) = ?"), {kLeaverClass.toUpper()}));

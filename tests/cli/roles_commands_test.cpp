@@ -38,10 +38,14 @@ protected:
         QImage portrait(120, 160, QImage::Format_RGB32);
         portrait.fill(QColor(200, 170, 140));
         ASSERT_TRUE(portrait.save(pictureFile()));
+        QFile feed(feedFile());
+        ASSERT_TRUE(feed.open(QIODevice::WriteOnly));
+        feed.write("Staff,LastName\r\n1001,Hughes\r\n");
     }
 
     QString userPasswordFile() const { return scratch.filePath(QStringLiteral("user.pw")); }
     QString pictureFile() const { return scratch.filePath(QStringLiteral("portrait.png")); }
+    QString feedFile() const { return scratch.filePath(QStringLiteral("feed.csv")); }
 
     CliRun runAs(const QString &user, const QString &passwordFile, const QStringList &command) const
     {
@@ -101,7 +105,8 @@ constexpr RoleCase kRoles[] = {
 struct CommandCase {
     const char *name;
     // The arguments; "%code" is replaced by the user's code, "%pdf" by a
-    // file to print to, "%pw" by a password file and "%png" by a picture.
+    // file to print to, "%pw" by a password file, "%png" by a picture and
+    // "%csv" by an HR feed of one card-holder.
     QStringList arguments;
     // The rights the command needs, in the order it checks them.
     std::vector<Right> rights;
@@ -124,6 +129,9 @@ std::vector<CommandCase> commandCases(const QString &nwind)
         {"user add", {"user", "add", "--user", "NEW%code", "--password-file", "%pw", "--role", "Viewer"}, {Right::ManageUsers}},
         {"user role", {"user", "role", "--user", "ADMIN", "--role", "Administrator"}, {Right::ManageUsers}},
         {"template copy", {"template", "copy", "Main", "Copy of %code"}, {Right::DesignTemplates}},
+        {"hr-sync --dry-run",
+         {"hr-sync", "--csv", "%csv", "--key", "Staff", "--map", "LastName=surname", "--max-leavers", "100", "--dry-run"},
+         {Right::ImportCardHolders}},
         {"import-access --empty-table",
          {"import-access", "--file", nwind, "--table", "Employees", "--map", "EmployeeID=Employee Number", "--map", "LastName=surname",
           "--empty-table"},
@@ -157,7 +165,8 @@ TEST_P(RolesCliTest, EachCommandRunsForTheRolesThatAllowItAndIsRefusedForTheOthe
                                  .replace(QStringLiteral("%code"), code)
                                  .replace(QStringLiteral("%pdf"), scratch.filePath(code + QStringLiteral(".pdf")))
                                  .replace(QStringLiteral("%pw"), userPasswordFile())
-                                 .replace(QStringLiteral("%png"), pictureFile());
+                                 .replace(QStringLiteral("%png"), pictureFile())
+                                 .replace(QStringLiteral("%csv"), feedFile());
             }
             const int masterBefore = masterRows();
             const CliRun run = runAsUser(code, arguments);

@@ -150,6 +150,7 @@ void MainWindow::hideWhatTheRoleRefuses()
         Right right;
     } commands[] = {
         {"Import from Access", nullptr, Right::ImportCardHolders},
+        {"HR Feed…", nullptr, Right::ImportCardHolders},
         {"&User Maintenance", nullptr, Right::ManageUsers},
         {"&Print", "Print", Right::PrintCards},
         {"&Print Group", nullptr, Right::PrintCards},
@@ -165,7 +166,7 @@ void MainWindow::hideWhatTheRoleRefuses()
     for (const auto &command : commands) {
         if (roleAllows(m_context, command.right))
             continue;
-        if (QAction *action = command.menu ? menuAction(QString::fromLatin1(command.menu)) : nullptr)
+        if (QAction *action = command.menu ? menuAction(QString::fromUtf8(command.menu)) : nullptr)
             action->setVisible(false);
         if (QPushButton *button = command.side ? sideButton(QString::fromLatin1(command.side)) : nullptr)
             button->setVisible(false);
