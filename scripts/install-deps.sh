@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config git clang-format ccache
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc tdsodbc
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-ibase libqt6sql6-odbc tdsodbc libsqliteodbc
   qt6-serialport-dev qt6-multimedia-dev
   libzint-dev mdbtools-dev libxlsxwriter-dev libminizip-dev libsodium-dev libsqlite3-dev
   firebird3.0-server firebird3.0-utils firebird-dev

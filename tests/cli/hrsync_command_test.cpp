@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -238,6 +240,53 @@ TEST_P(HrSyncCommandTest, DryRunListsTheFourChangesThenTheRunAppliesThemOnce)
     EXPECT_EQ(items[3], QStringLiteral("rows\t20"));
     EXPECT_EQ(items[4], QStringLiteral("added\t0"));
     EXPECT_EQ(items[7], QStringLiteral("user\t") + kTestAdmin);
+}
+
+// The same nightly feed as a table of an HR database reached through ODBC
+// (Debian's SQLite ODBC driver stands in for the HR system's own).
+TEST_P(HrSyncCommandTest, AnOdbcFeedGivesTheSamePlanAsItsCsvExport)
+{
+    QFile drivers(QStringLiteral("/etc/odbcinst.ini"));
+    if (!drivers.open(QIODevice::ReadOnly) || !drivers.readAll().contains("[SQLite3]"))
+        GTEST_SKIP() << "the SQLite3 ODBC driver (libsqliteodbc) is not installed";
+    const QString hrDatabase = site.root() + QStringLiteral("/hr.db");
+    {
+        QSqlDatabase hr = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("hr-export"));
+        hr.setDatabaseName(hrDatabase);
+        ASSERT_TRUE(hr.open());
+        QSqlQuery q(hr);
+        ASSERT_TRUE(q.exec(QStringLiteral(
+            R"(create table export ("Staff No" varchar(20), "First name" varchar(40), "Last name" varchar(40), "Dept" varchar(40)))")));
+        ASSERT_TRUE(q.prepare(QStringLiteral("insert into export values (?, ?, ?, ?)")));
+        auto insert = [&](const QStringList &cells) {
+            for (int i = 0; i < cells.size(); ++i)
+                q.bindValue(i, cells[i]);
+            ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
+        };
+        for (const Person &p : current) {
+            if (p.staffNo == kOmitted)
+                continue;
+            QString department = p.department;
+            if (p.staffNo == QLatin1String("1003"))
+                department = QStringLiteral("Treasury");
+            if (p.staffNo == QLatin1String("1010"))
+                department = QStringLiteral("Marketing; Digital");
+            insert({p.staffNo, p.forenames, p.surname, department});
+        }
+        insert({QStringLiteral("1023"), QStringLiteral("Nadia"), QStringLiteral("Petrova"), QStringLiteral("IT")});
+        hr.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("hr-export"));
+
+    const QString before = snapshot();
+    const CliRun dry =
+        run({QStringLiteral("hr-sync"), QStringLiteral("--odbc"), QStringLiteral("DRIVER=SQLite3;Database=") + hrDatabase, QStringLiteral("--sql"),
+             QStringLiteral(R"(select "Staff No", "First name", "Last name", "Dept" from export)"), QStringLiteral("--key"),
+             QStringLiteral("Staff No"), QStringLiteral("--map"), QStringLiteral("First name=Forenames"), QStringLiteral("--map"),
+             QStringLiteral("Last name=surname"), QStringLiteral("--map"), QStringLiteral("Dept=Department"), QStringLiteral("--dry-run")});
+    EXPECT_EQ(dry.exitCode, 0) << dry.err.toStdString();
+    EXPECT_EQ(dry.outLines(), kNightlyPlan);
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_P(HrSyncCommandTest, AFeedCutShortIsRefusedAndChangesNothing)
