@@ -292,6 +292,8 @@ int HrSyncPlan::count(ChangeAction action) const
     return int(std::count_if(changes.begin(), changes.end(), [&](const PlannedChange &change) { return change.action == action; }));
 }
 
+constexpr double kHalfFeedLeaversPercent = 50.0;
+
 std::optional<QString> guardRefusal(const HrSyncPlan &plan, double maxLeaversPercent)
 {
     const int leavers = plan.count(ChangeAction::Leaver);
@@ -301,8 +303,11 @@ std::optional<QString> guardRefusal(const HrSyncPlan &plan, double maxLeaversPer
             .arg(leavers)
             .arg(plan.currentCardHolders)
             .arg(QLocale::c().toString(maxLeaversPercent));
-    if (plan.lastRunRows > 0 && plan.feedRows * 2 < plan.lastRunRows)
-        return QStringLiteral("The feed has %1 rows, fewer than half the %2 rows of the last run: nothing changed. Check the export.")
+    // A feed of fewer than half the last run's rows is taken for an export cut
+    // short, unless the operator allows as many leavers as that could make.
+    if (maxLeaversPercent < kHalfFeedLeaversPercent && plan.lastRunRows > 0 && plan.feedRows * 2 < plan.lastRunRows)
+        return QStringLiteral("The feed has %1 rows, fewer than half the %2 rows of the last run: nothing changed. Check the export, or run "
+                              "with --max-leavers 50 or more.")
             .arg(plan.feedRows)
             .arg(plan.lastRunRows);
     return std::nullopt;

@@ -46,7 +46,8 @@ TEST(HrSyncGuardTest, RefusesOverThePercentOrUnderHalfTheLastRun)
         {2, 20, 19, 0, 5, true},      // 10 %
         {2, 20, 19, 0, 10, false},    // the limit raised
         {0, 0, 0, 0, 5, false},       // an empty site and an empty feed
-        {0, 100, 49, 100, 100, true}, // fewer than half the last run's rows
+        {0, 100, 49, 100, 5, true},   // fewer than half the last run's rows
+        {0, 100, 49, 100, 50, false}, // ... let through by a limit of half
         {0, 100, 50, 100, 5, false},  // exactly half
         {1, 1000, 999, 0, 0, true},   // no leaver allowed at all
     };

@@ -289,7 +289,7 @@ TEST_P(HrSyncCommandTest, AnOdbcFeedGivesTheSamePlanAsItsCsvExport)
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_P(HrSyncCommandTest, AFeedCutShortIsRefusedAndChangesNothing)
+TEST_P(HrSyncCommandTest, AFeedCutShortIsRefusedAndChangesNothingUnlessTheLimitAllowsIt)
 {
     ASSERT_EQ(run(sync(demoFeed(QStringLiteral("full.csv"), same))).exitCode, 0);
     const QString before = snapshot();
@@ -310,16 +310,20 @@ TEST_P(HrSyncCommandTest, AFeedCutShortIsRefusedAndChangesNothing)
                              "Check the export, or run with --max-leavers."));
     EXPECT_EQ(snapshot(), before);
 
-    // A higher limit lets the leavers through, but not a feed of fewer than
-    // half the last run's rows.
-    const CliRun stillRefused = run(sync(half, {QStringLiteral("--max-leavers"), QStringLiteral("60")}));
+    // A limit under half still refuses a feed of fewer than half the last
+    // run's rows; a limit of 60 % lets both through.
+    const CliRun stillRefused = run(sync(half, {QStringLiteral("--max-leavers"), QStringLiteral("49")}));
     EXPECT_EQ(stillRefused.exitCode, 1);
-    EXPECT_EQ(stillRefused.err.trimmed(),
-              QStringLiteral("The feed has 9 rows, fewer than half the 20 rows of the last run: nothing changed. Check the export."));
+    EXPECT_TRUE(stillRefused.err.startsWith(QStringLiteral("The feed would make 11 of 20"))) << stillRefused.err.toStdString();
     EXPECT_EQ(snapshot(), before);
+    const CliRun refusedLast = run({QStringLiteral("hr-sync"), QStringLiteral("--last")});
+    EXPECT_TRUE(refusedLast.outLines().contains(QStringLiteral("outcome\trefused")));
 
+    const CliRun allowed = run(sync(half, {QStringLiteral("--max-leavers"), QStringLiteral("60")}));
+    EXPECT_EQ(allowed.exitCode, 0) << allowed.err.toStdString();
+    EXPECT_EQ(allowed.outLines().last(), QStringLiteral("leavers 11"));
     const CliRun last = run({QStringLiteral("hr-sync"), QStringLiteral("--last")});
-    EXPECT_TRUE(last.outLines().contains(QStringLiteral("outcome\trefused")));
+    EXPECT_TRUE(last.outLines().contains(QStringLiteral("outcome\tapplied")));
 }
 
 TEST_P(HrSyncCommandTest, BadFeedsAreRefusedNamingFileRowAndColumn)
