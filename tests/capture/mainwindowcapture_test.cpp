@@ -12,6 +12,7 @@
 
 #include "capture/portraits.h"
 #include "support/loggedinsite.h"
+#include "support/modalwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,20 +30,6 @@ using namespace qorid;
 using namespace qorid::test;
 
 namespace {
-
-// Runs `drive` on the modal window of type T as soon as it is shown.
-template <typename T>
-void whenShown(std::function<void(T &)> drive, bool *seen)
-{
-    QTimer::singleShot(20, [drive, seen] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            *seen = true;
-            drive(*window);
-            return;
-        }
-        whenShown<T>(drive, seen);
-    });
-}
 
 class MainWindowCapture : public ::testing::Test, protected LoggedInSite {
 protected:

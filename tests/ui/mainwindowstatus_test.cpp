@@ -5,6 +5,7 @@
 #include "cardholders/ui/mainwindow.h"
 #include "printing/ui/batchprintwindow.h"
 #include "support/loggedinsite.h"
+#include "support/modalwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,20 +24,6 @@ using namespace qorid;
 using namespace qorid::test;
 
 namespace {
-
-// Runs `drive` on the modal window of type T as soon as it is shown.
-template <typename T>
-void whenShown(std::function<void(T &)> drive, bool *seen)
-{
-    QTimer::singleShot(20, [drive, seen] {
-        if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            *seen = true;
-            drive(*window);
-            return;
-        }
-        whenShown<T>(drive, seen);
-    });
-}
 
 class MainWindowStatus : public ::testing::Test, protected LoggedInSite {
 protected:

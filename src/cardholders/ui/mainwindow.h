@@ -124,6 +124,7 @@ public:
     void importFromAccess();
     // "HR Feed…"; afterwards the list is read again.
     void openHrFeed();
+    void showChangedCardHolders();
     // "&Print Group" and "&Load Import": the batch print window in database
     // and folder mode; afterwards the current database and template are
     // back as they were (mainwindowbatch.cpp).

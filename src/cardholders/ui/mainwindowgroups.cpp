@@ -98,20 +98,21 @@ void MainWindow::showGroupMembership()
 void MainWindow::importFromAccess()
 {
     AccessImportWindow window(m_context, this);
-    if (window.exec() != QDialog::Accepted)
-        return;
-    WaitCursor wait;
-    report(m_browser->reopen());
-    buildClassificationMenu();
-    updateCountPanel();
-    rebuildCardView();
+    if (window.exec() == QDialog::Accepted)
+        showChangedCardHolders();
 }
 
 void MainWindow::openHrFeed()
 {
     HrFeedWindow window(m_context, this);
-    if (window.exec() != QDialog::Accepted)
-        return;
+    if (window.exec() == QDialog::Accepted)
+        showChangedCardHolders();
+}
+
+// After an import or a feed: the list, its classifications, its count and
+// the card are read again.
+void MainWindow::showChangedCardHolders()
+{
     WaitCursor wait;
     report(m_browser->reopen());
     buildClassificationMenu();
