@@ -39,7 +39,7 @@ SqlQuery CardHolderListSql::select(const QString &columns, const QStringList &co
         text = QStringLiteral("select ") + columns + QLatin1Char(' ') + text.mid(wholeRows.size());
     QStringList all;
     if (!m_conditions.isEmpty()) {
-        const bool hidden = use == ConditionUse::RowTestOnly && m_kind == BackendKind::Standard;
+        const bool hidden = use != ConditionUse::AsWritten && m_kind == BackendKind::Standard;
         all << (hidden ? QStringLiteral("+(%1)") : QStringLiteral("(%1)")).arg(m_conditions);
     }
     all << conditions;
@@ -48,15 +48,21 @@ SqlQuery CardHolderListSql::select(const QString &columns, const QStringList &co
     return {text, m_bindings + bindings};
 }
 
-QString CardHolderListSql::orderBy(ListDirection direction) const
+QString CardHolderListSql::orderBy(ListDirection direction, ConditionUse use) const
 {
     const QString descending = direction == ListDirection::Backward ? QStringLiteral(" desc") : QString();
+    const QString sorted = use == ConditionUse::SortPicked && m_kind != BackendKind::MsSql ? QStringLiteral("+") : QString();
     if (sortsByStaffNo())
-        return QStringLiteral(" order by StaffNo") + descending;
-    return QStringLiteral(" order by %1%2, StaffNo%2").arg(m_column, descending);
+        return QStringLiteral(" order by %1StaffNo%2").arg(sorted, descending);
+    return QStringLiteral(" order by %1%2%3, %1StaffNo%3").arg(sorted, m_column, descending);
 }
 
-SqlQuery CardHolderListSql::count() const { return select(QStringLiteral("count(*)"), {}, {}, ConditionUse::AsWritten); }
+SqlQuery CardHolderListSql::count(const SqlQuery &extra) const
+{
+    if (extra.text.isEmpty())
+        return select(QStringLiteral("count(*)"), {}, {}, ConditionUse::AsWritten);
+    return select(QStringLiteral("count(*)"), {QStringLiteral("(%1)").arg(extra.text)}, extra.bindings, ConditionUse::AsWritten);
+}
 
 SqlQuery CardHolderListSql::countUpTo(int limit) const
 {
@@ -109,38 +115,46 @@ SqlQuery CardHolderListSql::rowAt(qint64 offset, ConditionUse use) const
     return query;
 }
 
-SqlQuery CardHolderListSql::firstRow(ListDirection direction, QStringList conditions, QVariantList bindings, const SqlQuery &extra,
-                                     ConditionUse use) const
+SqlQuery CardHolderListSql::firstRows(ListDirection direction, QStringList conditions, QVariantList bindings, const SqlQuery &extra, ConditionUse use,
+                                      int rows) const
 {
     if (!extra.text.isEmpty()) {
         conditions << QStringLiteral("(%1)").arg(extra.text);
         bindings += extra.bindings;
     }
     SqlQuery query = select(QStringLiteral("*"), conditions, bindings, use);
-    query.text += orderBy(direction);
-    const SqlQuery window = rowWindow(m_kind, 0, 1);
+    query.text += orderBy(direction, use);
+    const SqlQuery window = rowWindow(m_kind, 0, rows);
     query.text += window.text;
     query.bindings += window.bindings;
     return query;
 }
 
-std::vector<SqlQuery> CardHolderListSql::seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra,
-                                              ConditionUse use) const
+std::vector<SqlQuery> CardHolderListSql::seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra, ConditionUse use,
+                                              int rows) const
 {
+    const auto firstRow = [&](QStringList conditions, QVariantList bindings) {
+        return firstRows(direction, std::move(conditions), std::move(bindings), extra, use, rows);
+    };
     const bool forward = direction == ListDirection::Forward;
     if (!from)
-        return {firstRow(direction, {}, {}, extra, use)};
+        return {firstRow({}, {})};
+    // Rows picked through another index are sorted: the key's bounds must
+    // not draw the plan to the order's index either.
+    const QString hide = use == ConditionUse::SortPicked && m_kind != BackendKind::MsSql ? QStringLiteral("+") : QString();
+    const QString column = hide + m_column;
+    const QString staffNo = hide + kStaffNo;
     if (sortsByStaffNo())
-        return {firstRow(direction, {forward ? QStringLiteral("StaffNo > ?") : QStringLiteral("StaffNo < ?")}, {from->staffNo}, extra, use)};
+        return {firstRow({staffNo + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?"))}, {from->staffNo})};
 
-    const QString isNull = m_column + QStringLiteral(" is null");
+    const QString isNull = column + QStringLiteral(" is null");
     if (from->sortValue.isNull()) {
         if (!forward)
-            return {firstRow(direction, {isNull, QStringLiteral("StaffNo < ?")}, {from->staffNo}, extra, use)};
+            return {firstRow({isNull, staffNo + QStringLiteral(" < ?")}, {from->staffNo})};
         // After the NULLs come the values, the empty text the least of them;
         // a bound, unlike "is not null", lets the index skip the NULLs.
-        return {firstRow(direction, {isNull, QStringLiteral("StaffNo > ?")}, {from->staffNo}, extra, use),
-                firstRow(direction, {m_column + QStringLiteral(" >= ?")}, {QStringLiteral("")}, extra, use)};
+        return {firstRow({isNull, staffNo + QStringLiteral(" > ?")}, {from->staffNo}),
+                firstRow({column + QStringLiteral(" >= ?")}, {QStringLiteral("")})};
     }
     // The value is a bound the index starts from; rows with the same value
     // are told apart by their staff numbers. Firebird would read the whole
@@ -148,12 +162,12 @@ std::vector<SqlQuery> CardHolderListSql::seek(ListDirection direction, const std
     // it meets.
     const QVariant &value = from->sortValue;
     if (forward) {
-        return {firstRow(direction, {m_column + QStringLiteral(" >= ?"), QStringLiteral("not (%1 = ? and StaffNo <= ?)").arg(m_column)},
-                         {value, value, from->staffNo}, extra, use)};
+        return {firstRow({column + QStringLiteral(" >= ?"), QStringLiteral("not (%1 = ? and %2 <= ?)").arg(column, staffNo)},
+                         {value, value, from->staffNo})};
     }
-    return {firstRow(direction, {m_column + QStringLiteral(" <= ?"), QStringLiteral("not (%1 = ? and StaffNo >= ?)").arg(m_column)},
-                     {value, value, from->staffNo}, extra, use),
-            firstRow(direction, {isNull}, {}, extra, use)};
+    return {
+        firstRow({column + QStringLiteral(" <= ?"), QStringLiteral("not (%1 = ? and %2 >= ?)").arg(column, staffNo)}, {value, value, from->staffNo}),
+        firstRow({isNull}, {})};
 }
 
 SearchConditions searchConditions(const QString &column, const QString &value, bool partial, bool ignoreCase, BackendKind kind)

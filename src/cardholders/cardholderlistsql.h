@@ -41,6 +41,12 @@ enum class ConditionUse {
     // quick way. SQLite cannot see an index through the unary "+"; Firebird
     // already walks the order's index where one exists.
     RowTestOnly,
+    // The extra condition picks a few rows through an index of its own (a
+    // filter's words): the list's conditions only test those rows, and the
+    // order sorts them rather than walking the order's index, which a
+    // database may prefer when a row window follows. Unary "+" hides a column
+    // from both back ends' choice of plan.
+    SortPicked,
 };
 
 class CardHolderListSql {
@@ -51,7 +57,8 @@ public:
     const QString &sortColumn() const { return m_column; }
     bool sortsByStaffNo() const;
 
-    SqlQuery count() const;
+    // The rows listed (that also meet `extra`, when given).
+    SqlQuery count(const SqlQuery &extra = {}) const;
     // The rows listed, counted up to `limit`: whether the list is longer than
     // that is known without reading the rest of it.
     SqlQuery countUpTo(int limit) const;
@@ -68,13 +75,17 @@ public:
 
     // The statements to try in turn, each answering at most one row, for the
     // first row after `from` (or the first of the list without it) in
-    // `direction` that also meets `extra` (empty: no further condition).
-    std::vector<SqlQuery> seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra, ConditionUse use) const;
+    // `direction` that also meets `extra` (empty: no further condition); with
+    // `rows`, each answers up to that many rows in list order, the later
+    // ones following the earlier ones' rows.
+    std::vector<SqlQuery> seek(ListDirection direction, const std::optional<ListKey> &from, const SqlQuery &extra, ConditionUse use,
+                               int rows = 1) const;
 
 private:
     SqlQuery select(const QString &columns, const QStringList &conditions, const QVariantList &bindings, ConditionUse use) const;
-    SqlQuery firstRow(ListDirection direction, QStringList conditions, QVariantList bindings, const SqlQuery &extra, ConditionUse use) const;
-    QString orderBy(ListDirection direction) const;
+    SqlQuery firstRows(ListDirection direction, QStringList conditions, QVariantList bindings, const SqlQuery &extra, ConditionUse use,
+                       int rows) const;
+    QString orderBy(ListDirection direction, ConditionUse use = ConditionUse::AsWritten) const;
 
     QString m_selectPart;
     QString m_conditions;

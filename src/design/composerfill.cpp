@@ -2,6 +2,8 @@
 
 #include "design/composer.h"
 
+#include "design/cardholderpictures.h"
+
 #include "design/templatetables.h"
 #include "frame/dateformat.h"
 #include "frame/site/catalogue.h"
@@ -29,47 +31,6 @@ QString dateTimeText(const QDateTime &moment)
     if (moment.time() != QTime(0, 0))
         text += QLatin1Char(' ') + moment.time().toString(QStringLiteral("hh:mm:ss"));
     return text;
-}
-
-// One stored picture of a card-holder: a photograph or a signature.
-struct StoredPicture {
-    qint64 key = 0;
-    QByteArray bytes; // the picture, or with "MSSQL" the name of its file
-    bool current = false;
-};
-
-// The card-holder's rows of `table` ("images" or "tempSig"); `currentColumn`
-// marks the current one with "TRUE".
-Result<std::vector<StoredPicture>> storedPicturesOf(const Database &cardHolders, const QString &table, const QString &currentColumn,
-                                                    const QString &staffNumber)
-{
-    auto rows = cardHolders.query(SqlQuery(QStringLiteral("select * from %1 where StaffNo = ? order by ikey desc").arg(table), {staffNumber}));
-    if (!rows)
-        return makeError(rows.error());
-    std::vector<StoredPicture> pictures;
-    while (rows->next()) {
-        StoredPicture picture;
-        picture.key = rows->value(QStringLiteral("IKey")).toLongLong();
-        picture.bytes = rows->value(QStringLiteral("GImage")).toByteArray();
-        picture.current = readFlagWord(rows->value(currentColumn));
-        pictures.push_back(std::move(picture));
-    }
-    return pictures;
-}
-
-const StoredPicture *currentPictureOf(const std::vector<StoredPicture> &rows)
-{
-    // The marked current picture with the highest key; failing that, the
-    // picture with the highest key.
-    const StoredPicture *current = nullptr;
-    const StoredPicture *newest = nullptr;
-    for (const StoredPicture &row : rows) {
-        if (row.current && (!current || row.key > current->key))
-            current = &row;
-        if (!newest || row.key > newest->key)
-            newest = &row;
-    }
-    return current ? current : newest;
 }
 
 } // namespace

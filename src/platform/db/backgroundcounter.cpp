@@ -1,147 +1,24 @@
 #include "platform/db/backgroundcounter.h"
 
 #include "platform/db/database.h"
-#include "platform/db/firebirdapi.h"
-
-#include <QMetaObject>
-
-#include <mutex>
 
 namespace qorid {
 
-// The counting connection; used only on the counter's thread, but for the
-// attachment, which the owner's thread cancels a running count through.
-struct BackgroundCounter::Worker {
-    QObject context; // lives on the counter's thread
-    std::unique_ptr<Database> database;
-    QString openedFor;
-
-    std::mutex attachmentLock;
-    std::optional<isc_db_handle> attachment;
-    quint64 running = 0;       // the request whose statement runs now
-    quint64 cancelsIssued = 0; // cancels sent to the attachment so far
-
-    static QString key(const ConnectionSpec &spec) { return spec.driverName + QLatin1Char('\n') + spec.parameters.join(QLatin1Char('\n')); }
-
-    Status openFor(const ConnectionSpec &spec)
-    {
-        if (database && database->isOpen() && openedFor == key(spec))
-            return Status::success();
-        close();
-        database = std::make_unique<Database>(spec.name + QStringLiteral(" (count)"));
-        if (Status opened = database->open(spec); !opened)
-            return opened;
-        openedFor = key(spec);
-        if (spec.kind == BackendKind::InterBase) {
-            if (const auto handle = firebird::attachmentOf(*database)) {
-                const std::lock_guard lock(attachmentLock);
-                attachment = *handle;
-            }
-        }
-        return Status::success();
-    }
-
-    void close()
-    {
-        {
-            const std::lock_guard lock(attachmentLock);
-            attachment.reset();
-        }
-        database.reset();
-        openedFor.clear();
-    }
-
-    // Ends the statement running on the attachment for a request older than
-    // `latest`, from another thread: the Firebird client is made for this;
-    // the other back ends' counts are short enough to wait for.
-    void cancelBefore(quint64 latest)
-    {
-        const std::lock_guard lock(attachmentLock);
-        if (!attachment || running == 0 || running >= latest)
-            return;
-        firebird::FbStatus status;
-        isc_db_handle handle = *attachment;
-        fb_cancel_operation(status.vector(), &handle, fb_cancel_raise);
-        ++cancelsIssued;
-    }
-
-    // The count of `ticket`, run again when a cancel meant for an earlier
-    // statement may have reached this one.
-    Result<int> count(quint64 ticket, const SqlQuery &statement, const std::atomic<quint64> &latest)
-    {
-        for (int attempt = 0;; ++attempt) {
-            quint64 cancelsBefore = 0;
-            {
-                const std::lock_guard lock(attachmentLock);
-                running = ticket;
-                cancelsBefore = cancelsIssued;
-            }
-            const auto counted = database->scalar(statement);
-            bool cancelledMeanwhile = false;
-            {
-                const std::lock_guard lock(attachmentLock);
-                running = 0;
-                cancelledMeanwhile = cancelsIssued != cancelsBefore;
-            }
-            if (counted)
-                return counted->toInt();
-            if (!cancelledMeanwhile || ticket != latest || attempt > 0)
-                return makeError(counted.error());
-        }
-    }
-};
-
-BackgroundCounter::BackgroundCounter(Delivery delivery) : m_delivery(std::move(delivery)), m_worker(std::make_unique<Worker>())
-{
-    m_thread.setObjectName(QStringLiteral("BackgroundCounter"));
-    m_worker->context.moveToThread(&m_thread);
-    // The connection belongs to the thread: it is closed there, as the
-    // thread ends.
-    Worker *worker = m_worker.get();
-    QObject::connect(
-        &m_thread, &QThread::finished, &m_worker->context, [worker] { worker->close(); }, Qt::DirectConnection);
-}
-
-BackgroundCounter::~BackgroundCounter()
-{
-    forget();
-    m_worker->cancelBefore(m_latest);
-    m_thread.quit();
-    m_thread.wait();
-}
-
-void BackgroundCounter::forget() { ++m_latest; }
+BackgroundCounter::BackgroundCounter(Delivery delivery) : m_delivery(std::move(delivery)) {}
 
 void BackgroundCounter::start(const ConnectionSpec &spec, const SqlQuery &statement)
 {
-    const quint64 ticket = ++m_latest;
-    m_worker->cancelBefore(ticket);
-    if (!m_thread.isRunning())
-        m_thread.start(QThread::LowPriority);
-    QMetaObject::invokeMethod(
-        &m_worker->context, [this, ticket, spec, statement] { count(ticket, spec, statement); }, Qt::QueuedConnection);
-}
-
-// On the counter's thread.
-void BackgroundCounter::count(quint64 ticket, const ConnectionSpec &spec, const SqlQuery &statement)
-{
-    if (ticket != m_latest)
-        return; // a later request came before this one began
-    Result<int> result = makeError(QString());
-    if (Status opened = m_worker->openFor(spec); !opened) {
-        result = makeError(opened.error());
-    } else {
-        result = m_worker->count(ticket, statement, m_latest);
-    }
-    // Delivered on the owner's thread, and only if still wanted there; the
-    // call is dropped with m_receiver when the counter goes first.
-    QMetaObject::invokeMethod(
-        &m_receiver,
-        [this, ticket, result] {
-            if (ticket == m_latest)
-                m_delivery(result);
-        },
-        Qt::QueuedConnection);
+    m_reader.start(spec, [this, statement](const Result<const Database *> &connection) -> BackgroundReader::Delivery {
+        Result<int> count = makeError(QString());
+        if (!connection) {
+            count = makeError(connection.error());
+        } else if (const auto counted = (*connection)->scalar(statement); counted) {
+            count = counted->toInt();
+        } else {
+            count = makeError(counted.error());
+        }
+        return [this, count] { m_delivery(count); };
+    });
 }
 
 } // namespace qorid

@@ -9,16 +9,11 @@
 // cancels a count running on Firebird and waits for the thread, so that it
 // never outlives the window that asked.
 
-#include "platform/db/backend.h"
+#include "platform/db/backgroundreader.h"
 #include "platform/db/sqlquery.h"
 #include "platform/result.h"
 
-#include <QObject>
-#include <QThread>
-
-#include <atomic>
 #include <functional>
-#include <memory>
 
 namespace qorid {
 
@@ -28,7 +23,6 @@ public:
     using Delivery = std::function<void(const Result<int> &count)>;
 
     explicit BackgroundCounter(Delivery delivery);
-    ~BackgroundCounter();
     BackgroundCounter(const BackgroundCounter &) = delete;
     BackgroundCounter &operator=(const BackgroundCounter &) = delete;
 
@@ -36,18 +30,11 @@ public:
     // `spec`, kept open for the next request on the same database.
     void start(const ConnectionSpec &spec, const SqlQuery &statement);
     // No answer is delivered for any request made so far.
-    void forget();
+    void forget() { m_reader.forget(); }
 
 private:
-    struct Worker;
-    void count(quint64 ticket, const ConnectionSpec &spec, const SqlQuery &statement);
-
     Delivery m_delivery;
-    QObject m_receiver; // lives on the thread that made the counter
-    QThread m_thread;
-    std::unique_ptr<Worker> m_worker;
-    // The number of the latest request; forgetting moves it on too.
-    std::atomic<quint64> m_latest{0};
+    BackgroundReader m_reader; // goes first, waiting for its thread
 };
 
 } // namespace qorid
