@@ -3,7 +3,10 @@
 // the count that follows from the background), of moving to the next
 // record with its card redrawn, of a sort change and of a search by staff
 // number; then the ratio of the largest size's times to the smallest's, which
-// stays small when the cost does not follow the size.
+// stays small when the cost does not follow the size. Then the list panel's
+// filter: from a keystroke to the first page of rows shown, for one word and
+// for two (in the default order, the staff number), and the thumbnails of a
+// screen of 30 rows.
 //
 //   mainwindow_bench [--backend sqlite|firebird-server] [CARD_HOLDERS...]
 //                    (default: 100000 1000000)
@@ -13,6 +16,7 @@
 // and password from ISC_USER and ISC_PASSWORD); the rows are then generated
 // on the server.
 
+#include "cardholders/ui/cardholderlistmodel.h"
 #include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/connections.h"
@@ -20,6 +24,9 @@
 #include "platform/db/firebirdadmin.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,7 +118,97 @@ struct Figures {
     double next = 0;
     double sort = 0;
     double search = 0;
+    double filterOneWord = 0;
+    double filterTwoWords = 0;
+    double thumbnails = 0;
 };
+
+// A portrait as a capture stores it: a 600 x 800 JPEG.
+QByteArray portraitJpeg(int seed)
+{
+    QImage picture(600, 800, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), QColor::fromHsv(seed * 37 % 360, 80, 220));
+    QRandomGenerator random{quint32(seed)};
+    for (int i = 0; i < 400; ++i)
+        painter.fillRect(random.bounded(600), random.bounded(800), 20, 20, QColor::fromRgb(random.generate()));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// Photographs for the first `count` card-holders in staff-number order.
+qorid::Status addPhotographs(const qorid::Database &db, int count)
+{
+    return db.inTransaction([&]() -> qorid::Status {
+        for (int i = 0; i < count; ++i) {
+            const qorid::Status added = db.execute(qorid::SqlQuery(
+                QStringLiteral("insert into images (StaffNo, IKey, GImage, ADescription, Stretch) values (?, ?, ?, ?, ?)"),
+                {QString::number(100000 + i), 900000 + i, portraitJpeg(i), QStringLiteral("bench"), QStringLiteral("True")}));
+            if (!added)
+                return added;
+        }
+        return qorid::Status::success();
+    });
+}
+
+// Waits, handling events, until `done` or a minute has passed.
+void waitFor(const std::function<bool()> &done)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// From the keystroke (a new filter for the model) to its first page shown.
+double filterFirstPageMs(qorid::AppContext &context, qorid::MainWindow &window, const QStringList &typed)
+{
+    qorid::CardHolderListModel model(context);
+    model.setColumns({{QStringLiteral("StaffNo"), QStringLiteral("Staff")}, {QStringLiteral("Surname"), QStringLiteral("Surname")}});
+    const qorid::CardHolderListSql list(window.cardHolderData().cardHolderQuery(), qorid::sortColumnName(window.browser().sortColumn()),
+                                        context.global().connection(qorid::ConnectionId::EmployeeID).kind());
+    std::vector<double> samples;
+    for (int run = 0; run < 3; ++run) {
+        for (const QString &text : typed) {
+            samples.push_back(timeMs([&] {
+                model.setFilter(list, text);
+                waitFor([&] { return model.isLoaded(); });
+            }));
+            if (model.rowCount() == 0)
+                out << "filter \"" << text << "\" found nobody" << Qt::endl;
+        }
+    }
+    return medianMs(samples);
+}
+
+// The thumbnails of 30 rows, from asking to having them all.
+double thumbnailsMs(qorid::AppContext &context)
+{
+    const qorid::Database &db = context.global().connection(qorid::ConnectionId::EmployeeID);
+    QStringList staff;
+    for (int i = 0; i < 30; ++i)
+        staff << QString::number(100000 + i);
+    std::vector<double> samples;
+    for (int run = 0; run < 5; ++run) {
+        int withPicture = -1;
+        qorid::CardHolderListLoader loader([](quint64, const qorid::Result<qorid::ListPage> &) {}, [](quint64, const qorid::Result<int> &) {},
+                                           [&](const QHash<QString, QImage> &thumbnails) {
+                                               withPicture = int(std::count_if(thumbnails.cbegin(), thumbnails.cend(),
+                                                                               [](const QImage &picture) { return !picture.isNull(); }));
+                                           });
+        samples.push_back(timeMs([&] {
+            loader.readThumbnails(db.spec(), qorid::CardHolderPictures(db.kind(), context.settings().globalSystemDirectory()), staff, QSize(24, 32));
+            waitFor([&] { return withPicture >= 0; });
+        }));
+        if (withPicture != 30)
+            out << "thumbnails: " << withPicture << " of 30" << Qt::endl;
+    }
+    return medianMs(samples);
+}
 
 Figures measure(qorid::AppContext &context, int count)
 {
@@ -156,6 +253,12 @@ Figures measure(qorid::AppContext &context, int count)
         if (window.browser().currentStaffNumber() != request.value)
             out << "search for " << request.value << " found " << window.browser().currentStaffNumber() << Qt::endl;
     }
+    window.sortBy(qorid::SortColumn::StaffNo);
+    // Surname and forenames that go together on both back ends' rows.
+    figures.filterOneWord = filterFirstPageMs(context, window, {QStringLiteral("hug"), QStringLiteral("bak"), QStringLiteral("cla"), QStringLiteral("jon")});
+    figures.filterTwoWords =
+        filterFirstPageMs(context, window, {QStringLiteral("hug dav"), QStringLiteral("bak jac"), QStringLiteral("cla isl"), QStringLiteral("jon ben")});
+    figures.thumbnails = thumbnailsMs(context);
     figures.firstCard = medianMs(firstCard);
     figures.countShown = medianMs(countShown);
     figures.next = medianMs(nextRecord);
@@ -175,6 +278,13 @@ void print(const Figures &f)
                .arg(f.search, 0, 'f', 1)
                .arg(f.countShown, 0, 'f', 1)
         << Qt::endl;
+    out << QStringLiteral("%1 card-holders: filter first page %2 ms one word, %3 ms two words (target 50 SQLite, 150 Firebird server); "
+                          "thumbnails of 30 rows %4 ms (target 100)")
+               .arg(f.cardHolders)
+               .arg(f.filterOneWord, 0, 'f', 1)
+               .arg(f.filterTwoWords, 0, 'f', 1)
+               .arg(f.thumbnails, 0, 'f', 1)
+        << Qt::endl;
 }
 
 void printRatios(const Figures &small, const Figures &large)
@@ -187,6 +297,13 @@ void printRatios(const Figures &small, const Figures &large)
                .arg(ratio(large.next, small.next), 0, 'f', 2)
                .arg(ratio(large.sort, small.sort), 0, 'f', 2)
                .arg(ratio(large.search, small.search), 0, 'f', 2)
+        << Qt::endl;
+    out << QStringLiteral("ratio %1 / %2 card-holders: filter first page %3 one word, %4 two words, thumbnails %5 (each under 2)")
+               .arg(large.cardHolders)
+               .arg(small.cardHolders)
+               .arg(ratio(large.filterOneWord, small.filterOneWord), 0, 'f', 2)
+               .arg(ratio(large.filterTwoWords, small.filterTwoWords), 0, 'f', 2)
+               .arg(ratio(large.thumbnails, small.thumbnails), 0, 'f', 2)
         << Qt::endl;
 }
 
@@ -271,6 +388,13 @@ int main(int argc, char *argv[])
                 break;
             }
             out << size << " card-holders (" << size - present << " added in " << filling.elapsed() << " ms)" << Qt::endl;
+            if (present == 0) {
+                if (const qorid::Status photographs = addPhotographs(db, 30); !photographs) {
+                    out << "photographs: " << photographs.error() << Qt::endl;
+                    exitCode = 1;
+                    break;
+                }
+            }
             present = size;
             results.push_back(measure(context, size));
             print(results.back());

@@ -2,6 +2,7 @@
 
 #include "cardholders/fieldselection.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
