@@ -112,7 +112,7 @@ Result<CardHolderListFilter::Plan> CardHolderListFilter::plan(const Database &db
     return best;
 }
 
-Result<ListPage> CardHolderListFilter::page(const Database &db, const Plan &plan, const std::optional<ListKey> &after, int rows) const
+std::vector<SqlQuery> CardHolderListFilter::pageStatements(const Plan &plan, const std::optional<ListKey> &after, int rows) const
 {
     SqlQuery extra = matching();
     ConditionUse use = ConditionUse::RowTestOnly;
@@ -122,8 +122,13 @@ Result<ListPage> CardHolderListFilter::page(const Database &db, const Plan &plan
         use = ConditionUse::SortPicked;
         extra = both(extra, indexed(plan.word));
     }
+    return m_list.seek(ListDirection::Forward, after, extra, use, rows);
+}
+
+Result<ListPage> CardHolderListFilter::page(const Database &db, const Plan &plan, const std::optional<ListKey> &after, int rows) const
+{
     ListPage page;
-    for (const SqlQuery &statement : m_list.seek(ListDirection::Forward, after, extra, use, rows)) {
+    for (const SqlQuery &statement : pageStatements(plan, after, rows)) {
         auto found = db.query(statement);
         if (!found)
             return makeError(found.error());

@@ -63,6 +63,8 @@ public:
     Result<Plan> plan(const Database &db) const;
     // Up to `rows` rows after `after` (from the start without it).
     Result<ListPage> page(const Database &db, const Plan &plan, const std::optional<ListKey> &after, int rows) const;
+    // The statements page() runs in turn (for a look at their plans).
+    std::vector<SqlQuery> pageStatements(const Plan &plan, const std::optional<ListKey> &after, int rows) const;
     // The statement counting every row listed; slow on a long list, for a
     // background count.
     SqlQuery count() const;

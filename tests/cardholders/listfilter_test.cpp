@@ -228,3 +228,46 @@ TEST_P(ListFilterTest, TheLoaderAnswersOnlyTheLatestFilter)
 INSTANTIATE_TEST_SUITE_P(Backends, ListFilterTest, ::testing::ValuesIn(availableBackends()), [](const auto &info) { return backendName(info.param); });
 
 } // namespace
+
+namespace {
+
+// SQLite's plan for a page picked by a word: the upper-cased indexes of the
+// three columns, the rows sorted; for a walk, the order's index.
+class ListFilterPlanTest : public ::testing::Test, protected LoggedInSite {
+protected:
+    QString planOf(const SqlQuery &statement) const
+    {
+        const Database &db = connection(ConnectionId::EmployeeID);
+        auto rows = db.query(SqlQuery(QStringLiteral("explain query plan ") + statement.text, statement.bindings));
+        EXPECT_TRUE(rows.ok()) << rows.error().toStdString();
+        QStringList details;
+        while (rows && rows->next())
+            details << rows->value(3).toString();
+        return details.join(QLatin1Char('\n'));
+    }
+};
+
+TEST_F(ListFilterPlanTest, AWordPicksThroughTheUpperCasedIndexesAndAWalkFollowsTheOrdersIndex)
+{
+    ASSERT_TRUE(ok()) << error().toStdString();
+    CardHolderData data(*context);
+    CardHolderBrowser browser(*context, data);
+    ASSERT_TRUE(browser.showAll().ok());
+    using Kind = CardHolderListFilter::Plan::Kind;
+    for (const SortColumn column : {SortColumn::StaffNo, SortColumn::Surname}) {
+        ASSERT_TRUE(browser.sortBy(column).ok());
+        const CardHolderListFilter filter(CardHolderListSql(data.cardHolderQuery(), sortColumnName(column), BackendKind::Standard),
+                                          QStringLiteral("hug mar"), BackendKind::Standard);
+        const std::optional<ListKey> after = ListKey{QStringLiteral("Hughes"), QStringLiteral("1001")};
+        for (const std::optional<ListKey> &from : {std::optional<ListKey>(), after}) {
+            const QString picked = planOf(filter.pageStatements({Kind::WordPicks, 0}, from, 100).front());
+            for (const char *index : {"QORID_MASTER_USTAFFNO", "QORID_MASTER_USURNAME", "QORID_MASTER_UFORENAMES"})
+                EXPECT_TRUE(picked.contains(QLatin1String(index))) << picked.toStdString();
+            EXPECT_TRUE(picked.contains(QLatin1String("TEMP B-TREE FOR ORDER BY"))) << picked.toStdString();
+            const QString walked = planOf(filter.pageStatements({Kind::WalkOrder, -1}, from, 100).front());
+            EXPECT_FALSE(walked.contains(QLatin1String("ORDER BY"))) << walked.toStdString();
+        }
+    }
+}
+
+} // namespace
