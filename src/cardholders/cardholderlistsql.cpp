@@ -20,6 +20,19 @@ bool hasSearchIndex(const QString &column)
 
 SqlQuery rowWindow(BackendKind kind, qint64 offset, qint64 rows) { return Dialect::create(kind)->rowWindow(offset, rows); }
 
+// `column` as an expression no index answers, with the same values and
+// order: SQLite's unary "+"; Firebird sees through that, not through
+// appending an empty text.
+QString hiddenFromPlan(const QString &column, BackendKind kind)
+{
+    switch (kind) {
+    case BackendKind::Standard: return QStringLiteral("+") + column;
+    case BackendKind::InterBase: return QStringLiteral("%1 || ''").arg(column);
+    case BackendKind::MsSql: break;
+    }
+    return column;
+}
+
 } // namespace
 
 CardHolderListSql::CardHolderListSql(const CardHolderQuery &query, QString sortColumn, BackendKind kind)
@@ -51,10 +64,12 @@ SqlQuery CardHolderListSql::select(const QString &columns, const QStringList &co
 QString CardHolderListSql::orderBy(ListDirection direction, ConditionUse use) const
 {
     const QString descending = direction == ListDirection::Backward ? QStringLiteral(" desc") : QString();
-    const QString sorted = use == ConditionUse::SortPicked && m_kind != BackendKind::MsSql ? QStringLiteral("+") : QString();
+    const bool sorted = use == ConditionUse::SortPicked;
+    const QString column = sorted ? hiddenFromPlan(m_column, m_kind) : m_column;
+    const QString staffNo = sorted ? hiddenFromPlan(kStaffNo, m_kind) : kStaffNo;
     if (sortsByStaffNo())
-        return QStringLiteral(" order by %1StaffNo%2").arg(sorted, descending);
-    return QStringLiteral(" order by %1%2%3, %1StaffNo%3").arg(sorted, m_column, descending);
+        return QStringLiteral(" order by %1%2").arg(staffNo, descending);
+    return QStringLiteral(" order by %1%3, %2%3").arg(column, staffNo, descending);
 }
 
 SqlQuery CardHolderListSql::count(const SqlQuery &extra) const
@@ -141,9 +156,9 @@ std::vector<SqlQuery> CardHolderListSql::seek(ListDirection direction, const std
         return {firstRow({}, {})};
     // Rows picked through another index are sorted: the key's bounds must
     // not draw the plan to the order's index either.
-    const QString hide = use == ConditionUse::SortPicked && m_kind != BackendKind::MsSql ? QStringLiteral("+") : QString();
-    const QString column = hide + m_column;
-    const QString staffNo = hide + kStaffNo;
+    const bool hide = use == ConditionUse::SortPicked;
+    const QString column = hide ? hiddenFromPlan(m_column, m_kind) : m_column;
+    const QString staffNo = hide ? hiddenFromPlan(kStaffNo, m_kind) : kStaffNo;
     if (sortsByStaffNo())
         return {firstRow({staffNo + (forward ? QStringLiteral(" > ?") : QStringLiteral(" < ?"))}, {from->staffNo})};
 

@@ -44,8 +44,8 @@ enum class ConditionUse {
     // The extra condition picks a few rows through an index of its own (a
     // filter's words): the list's conditions only test those rows, and the
     // order sorts them rather than walking the order's index, which a
-    // database may prefer when a row window follows. Unary "+" hides a column
-    // from both back ends' choice of plan.
+    // database may prefer when a row window follows. The order's columns are
+    // written as expressions no index answers.
     SortPicked,
 };
 
