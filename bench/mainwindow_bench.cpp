@@ -16,8 +16,8 @@
 // and password from ISC_USER and ISC_PASSWORD); the rows are then generated
 // on the server.
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/cardholderlistmodel.h"
-#include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/connections.h"
 #include "frame/site/sitecreator.h"
