@@ -25,11 +25,11 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
-#include <QPainter>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -145,9 +145,9 @@ qorid::Status addPhotographs(const qorid::Database &db, int count)
 {
     return db.inTransaction([&]() -> qorid::Status {
         for (int i = 0; i < count; ++i) {
-            const qorid::Status added = db.execute(qorid::SqlQuery(
-                QStringLiteral("insert into images (StaffNo, IKey, GImage, ADescription, Stretch) values (?, ?, ?, ?, ?)"),
-                {QString::number(100000 + i), 900000 + i, portraitJpeg(i), QStringLiteral("bench"), QStringLiteral("True")}));
+            const qorid::Status added = db.execute(
+                qorid::SqlQuery(QStringLiteral("insert into images (StaffNo, IKey, GImage, ADescription, Stretch) values (?, ?, ?, ?, ?)"),
+                                {QString::number(100000 + i), 900000 + i, portraitJpeg(i), QStringLiteral("bench"), QStringLiteral("True")}));
             if (!added)
                 return added;
         }
@@ -195,11 +195,11 @@ double thumbnailsMs(qorid::AppContext &context)
     std::vector<double> samples;
     for (int run = 0; run < 5; ++run) {
         int withPicture = -1;
-        qorid::CardHolderListLoader loader([](quint64, const qorid::Result<qorid::ListPage> &) {}, [](quint64, const qorid::Result<int> &) {},
-                                           [&](const QHash<QString, QImage> &thumbnails) {
-                                               withPicture = int(std::count_if(thumbnails.cbegin(), thumbnails.cend(),
-                                                                               [](const QImage &picture) { return !picture.isNull(); }));
-                                           });
+        qorid::CardHolderListLoader loader(
+            [](quint64, const qorid::Result<qorid::ListPage> &) {}, [](quint64, const qorid::Result<int> &) {},
+            [&](const QHash<QString, QImage> &thumbnails) {
+                withPicture = int(std::count_if(thumbnails.cbegin(), thumbnails.cend(), [](const QImage &picture) { return !picture.isNull(); }));
+            });
         samples.push_back(timeMs([&] {
             loader.readThumbnails(db.spec(), qorid::CardHolderPictures(db.kind(), context.settings().globalSystemDirectory()), staff, QSize(24, 32));
             waitFor([&] { return withPicture >= 0; });
@@ -255,9 +255,10 @@ Figures measure(qorid::AppContext &context, int count)
     }
     window.sortBy(qorid::SortColumn::StaffNo);
     // Surname and forenames that go together on both back ends' rows.
-    figures.filterOneWord = filterFirstPageMs(context, window, {QStringLiteral("hug"), QStringLiteral("bak"), QStringLiteral("cla"), QStringLiteral("jon")});
-    figures.filterTwoWords =
-        filterFirstPageMs(context, window, {QStringLiteral("hug dav"), QStringLiteral("bak jac"), QStringLiteral("cla isl"), QStringLiteral("jon ben")});
+    figures.filterOneWord =
+        filterFirstPageMs(context, window, {QStringLiteral("hug"), QStringLiteral("bak"), QStringLiteral("cla"), QStringLiteral("jon")});
+    figures.filterTwoWords = filterFirstPageMs(
+        context, window, {QStringLiteral("hug dav"), QStringLiteral("bak jac"), QStringLiteral("cla isl"), QStringLiteral("jon ben")});
     figures.thumbnails = thumbnailsMs(context);
     figures.firstCard = medianMs(firstCard);
     figures.countShown = medianMs(countShown);

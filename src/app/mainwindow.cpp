@@ -256,6 +256,7 @@ void MainWindow::buildMenus()
     addCommand(group, QStringLiteral("Mem&berShip"), &MainWindow::showGroupMembership);
     addCommand(group, QStringLiteral("&Remove"), &MainWindow::removeFromGroup);
     addCommand(view, QStringLiteral("&Issued report"), &MainWindow::openIssuedReport);
+    buildListPanel(view);
 
     QMenu *templates = menuBar()->addMenu(QStringLiteral("&Template"));
     addCommand(templates, QStringLiteral("&New"), &MainWindow::newTemplate);
@@ -426,6 +427,7 @@ void MainWindow::report(const Status &status)
 // template, or the system database not open) the view stays empty.
 void MainWindow::rebuildCardView()
 {
+    keepListInStep(ListRefresh::Reread);
     m_shownCard.reset();
     showCurrentCardHolder();
 }
@@ -436,6 +438,7 @@ void MainWindow::rebuildCardView()
 void MainWindow::showCurrentCardHolder()
 {
     updateRecordPanels();
+    keepListInStep(ListRefresh::IfChanged);
     m_pnlTemplate->setText(QStringLiteral("Template : ") + m_currentTemplate);
     m_cardView->removeElements();
     if (m_currentTemplate.isEmpty())

@@ -15,6 +15,8 @@
 #include <memory>
 
 class QAction;
+class QDockWidget;
+class QTimer;
 class QActionGroup;
 class QLabel;
 class QLineEdit;
@@ -27,6 +29,7 @@ namespace qorid {
 
 class AppContext;
 class CardView;
+class CardHolderListPanel;
 
 class MainWindow : public QMainWindow, public TemplateHost {
     Q_OBJECT
@@ -130,8 +133,16 @@ public:
     // back as they were (mainwindowbatch.cpp).
     void printGroup();
     void loadImport();
+    // The card-holder list beside the card (mainwindowlist.cpp).
+    CardHolderListPanel *listPanel() const { return m_listPanel; }
+    QDockWidget *listDock() const { return m_listDock; }
+    // Ctrl+F: the list shown and its filter ready for typing.
+    void focusListFilter();
+    // A card-holder chosen in the list becomes the current one.
+    void showListedCardHolder(const QString &staffNumber);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -155,6 +166,12 @@ private:
     void hideWhatTheRoleRefuses();
     void openTemplateList();
     void fitWindows();
+    void buildListPanel(QMenu *view);
+    enum class ListRefresh {
+        IfChanged, // only when the list's filters or order changed
+        Reread,    // its rows may have changed too
+    };
+    void keepListInStep(ListRefresh refresh);
     void report(const Status &status);
     void restoreAfterBatchWindow(const QString &shownStaffNumber);
     QAction *addCommand(QMenu *menu, const QString &caption, void (MainWindow::*handler)() = nullptr);
@@ -189,6 +206,10 @@ private:
     QLabel *m_pnlSubCount = nullptr;
     QLabel *m_pnlDateTime = nullptr;
     QLabel *m_pnlTemplate = nullptr;
+    CardHolderListPanel *m_listPanel = nullptr;
+    QDockWidget *m_listDock = nullptr;
+    QTimer *m_listWidthSettled = nullptr;
+    QString m_listSignature; // the list query the panel lists
 };
 
 } // namespace qorid

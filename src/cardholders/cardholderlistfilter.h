@@ -52,9 +52,9 @@ public:
     // How the pages are read.
     struct Plan {
         enum class Kind {
-            WalkOrder,  // the order's index, each row tested
-            ListPicks,  // the list's own conditions pick few rows (a group)
-            WordPicks,  // one word's index picks few rows
+            WalkOrder, // the order's index, each row tested
+            ListPicks, // the list's own conditions pick few rows (a group)
+            WordPicks, // one word's index picks few rows
         };
         Kind kind = Kind::WalkOrder;
         int word = -1; // with WordPicks

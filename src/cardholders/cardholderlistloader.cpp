@@ -45,31 +45,32 @@ void CardHolderListLoader::readPage(const std::optional<ListKey> &after)
         std::optional<CardHolderListFilter::Plan> plan;
     };
     const quint64 generation = m_generation;
-    m_pageReader.start(m_spec, [this, generation, filter = *m_filter, plan = m_plan, after,
-                                rows = m_pageRows](const Result<const Database *> &connection) -> BackgroundReader::Delivery {
-        auto answer = std::make_shared<Answer>();
-        answer->plan = plan;
-        if (!connection) {
-            answer->page = makeError(connection.error());
-        } else {
-            if (!answer->plan) {
-                const auto chosen = filter.plan(**connection);
-                if (chosen)
-                    answer->plan = *chosen;
-                else
-                    answer->page = makeError(chosen.error());
-            }
-            if (answer->plan)
-                answer->page = filter.page(**connection, *answer->plan, after, rows);
-        }
-        return [this, generation, answer] {
-            if (generation != m_generation)
-                return;
-            if (!m_plan)
-                m_plan = answer->plan;
-            m_pages(generation, answer->page);
-        };
-    });
+    m_pageReader.start(m_spec,
+                       [this, generation, filter = *m_filter, plan = m_plan, after,
+                        rows = m_pageRows](const Result<const Database *> &connection) -> BackgroundReader::Delivery {
+                           auto answer = std::make_shared<Answer>();
+                           answer->plan = plan;
+                           if (!connection) {
+                               answer->page = makeError(connection.error());
+                           } else {
+                               if (!answer->plan) {
+                                   const auto chosen = filter.plan(**connection);
+                                   if (chosen)
+                                       answer->plan = *chosen;
+                                   else
+                                       answer->page = makeError(chosen.error());
+                               }
+                               if (answer->plan)
+                                   answer->page = filter.page(**connection, *answer->plan, after, rows);
+                           }
+                           return [this, generation, answer] {
+                               if (generation != m_generation)
+                                   return;
+                               if (!m_plan)
+                                   m_plan = answer->plan;
+                               m_pages(generation, answer->page);
+                           };
+                       });
 }
 
 void CardHolderListLoader::readThumbnails(const ConnectionSpec &spec, const CardHolderPictures &pictures, const QStringList &staffNumbers,

@@ -118,8 +118,9 @@ protected:
                 plans.push_back({Kind::WordPicks, word});
         }
         for (const auto &plan : plans) {
-            EXPECT_EQ(readAll(filter, plan).join(QLatin1Char(',')).toStdString(), expected.join(QLatin1Char(',')).toStdString()) << data->cardHolderQuery().text().toStdString() << "filter \"" << typed.toStdString() << "\", plan " << int(plan.kind) << " word " << plan.word
-                                                       << ", order " << sortColumnName(browser->sortColumn()).toStdString();
+            EXPECT_EQ(readAll(filter, plan).join(QLatin1Char(',')).toStdString(), expected.join(QLatin1Char(',')).toStdString())
+                << data->cardHolderQuery().text().toStdString() << "filter \"" << typed.toStdString() << "\", plan " << int(plan.kind) << " word "
+                << plan.word << ", order " << sortColumnName(browser->sortColumn()).toStdString();
             EXPECT_EQ(readAll(filter, plan, 7), expected) << "pages of 7, plan " << int(plan.kind);
         }
         const auto chosen = filter.plan(cardHolders());
@@ -142,10 +143,9 @@ TEST_P(ListFilterTest, EveryWordStartsAStaffNumberSurnameOrForenamesInAnyCaseInE
         "hug mar",   // Margaret Hughes, Mark Hughson, Hugh Martin, Hugh MARSH...
         "MAR  hug ", // the same, words in another order and spaced
         "70",        // staff numbers
-        "7001",
-        "hughes margaret",
-        "zzz",       // nothing
-        "ughes",     // a word inside a name is no start
+        "7001",      "hughes margaret",
+        "zzz",   // nothing
+        "ughes", // a word inside a name is no start
     };
     for (const SortColumn column : {SortColumn::StaffNo, SortColumn::Surname, SortColumn::Forenames}) {
         ASSERT_TRUE(browser->sortBy(column).ok());
@@ -174,17 +174,20 @@ TEST_P(ListFilterTest, HiddenCardHoldersTheViewRestrictionGroupAndClassification
     const Database &central = connection(ConnectionId::CentralGlobalID);
     const QString code = context->user().securityCode;
     for (const char *hidden : {"7000", "7037", "7074"})
-        ASSERT_TRUE(central.execute(SqlQuery(QStringLiteral("insert into TSecRec (AUserCode, StaffNo) values (?, ?)"), {code, QString::fromLatin1(hidden)})).ok());
+        ASSERT_TRUE(
+            central.execute(SqlQuery(QStringLiteral("insert into TSecRec (AUserCode, StaffNo) values (?, ?)"), {code, QString::fromLatin1(hidden)}))
+                .ok());
     ASSERT_TRUE(browser->showAll().ok());
     expectFiltered(QStringLiteral("70"));
     expectFiltered(QStringLiteral("hug"));
     for (const char *hidden : {"7000", "7037", "7074"})
         EXPECT_FALSE(readAll(CardHolderListFilter(listSql(), QStringLiteral("70"), cardHolders().kind()), {}).contains(QString::fromLatin1(hidden)));
 
-    ASSERT_TRUE(central
-                    .execute(SqlQuery(QStringLiteral("update users set ARestrictViewField = ?, ARestrictViewValue = ? where upper(aSecurityCode) = upper(?)"),
-                                      {QStringLiteral("Department"), QStringLiteral("dept 1"), code}))
-                    .ok());
+    ASSERT_TRUE(
+        central
+            .execute(SqlQuery(QStringLiteral("update users set ARestrictViewField = ?, ARestrictViewValue = ? where upper(aSecurityCode) = upper(?)"),
+                              {QStringLiteral("Department"), QStringLiteral("dept 1"), code}))
+            .ok());
     ASSERT_TRUE(browser->showAll().ok());
     expectFiltered(QStringLiteral("hug mar"));
     for (const QString &staff : reference(QStringLiteral("hug"))) {
@@ -194,7 +197,8 @@ TEST_P(ListFilterTest, HiddenCardHoldersTheViewRestrictionGroupAndClassification
 
     execute(SqlQuery(QStringLiteral("insert into GrpNames (ATYPE, GROUPNAME) values (?, ?)"), {QStringLiteral("AType"), QStringLiteral("Night")}));
     for (const char *member : {"7001", "7004", "7010", "7013"})
-        execute(SqlQuery(QStringLiteral("insert into Groups (GroupName, StaffNo) values (?, ?)"), {QStringLiteral("Night"), QString::fromLatin1(member)}));
+        execute(SqlQuery(QStringLiteral("insert into Groups (GroupName, StaffNo) values (?, ?)"),
+                         {QStringLiteral("Night"), QString::fromLatin1(member)}));
     ASSERT_TRUE(browser->selectGroup(QStringLiteral("Night")).ok());
     expectFiltered(QString());
     expectFiltered(QStringLiteral("7"));
@@ -208,9 +212,10 @@ TEST_P(ListFilterTest, TheLoaderAnswersOnlyTheLatestFilter)
 {
     std::vector<std::pair<quint64, int>> pages;
     std::vector<std::pair<quint64, int>> counts;
-    CardHolderListLoader loader([&](quint64 generation, const Result<ListPage> &page) { pages.emplace_back(generation, page ? int(page->rows.size()) : -1); },
-                                [&](quint64 generation, const Result<int> &count) { counts.emplace_back(generation, count.valueOr(-1)); },
-                                [](const QHash<QString, QImage> &) {});
+    CardHolderListLoader loader(
+        [&](quint64 generation, const Result<ListPage> &page) { pages.emplace_back(generation, page ? int(page->rows.size()) : -1); },
+        [&](quint64 generation, const Result<int> &count) { counts.emplace_back(generation, count.valueOr(-1)); },
+        [](const QHash<QString, QImage> &) {});
     for (const char *typed : {"h", "hu", "hug", "hug m", "hug ma", "hug mar"})
         loader.open(cardHolders().spec(), CardHolderListFilter(listSql(), QString::fromUtf8(typed), cardHolders().kind()), 100);
     QElapsedTimer waited;
@@ -225,7 +230,8 @@ TEST_P(ListFilterTest, TheLoaderAnswersOnlyTheLatestFilter)
     EXPECT_EQ(counts.front(), std::make_pair(loader.generation(), expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, ListFilterTest, ::testing::ValuesIn(availableBackends()), [](const auto &info) { return backendName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Backends, ListFilterTest, ::testing::ValuesIn(availableBackends()),
+                         [](const auto &info) { return backendName(info.param); });
 
 } // namespace
 

@@ -89,6 +89,8 @@ void CardHolderListModel::takeCount(quint64 generation, const Result<int> &count
     emit countArrived();
 }
 
+void CardHolderListModel::forgetThumbnails() { m_thumbnails.clear(); }
+
 QString CardHolderListModel::staffNumberAt(int row) const
 {
     if (row < 0 || row >= int(m_rows.size()))

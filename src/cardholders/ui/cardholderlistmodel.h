@@ -48,6 +48,9 @@ public:
     // The number listed, once counted in the background.
     std::optional<int> count() const { return m_count; }
 
+    // Photographs may have changed: the thumbnails are read again.
+    void forgetThumbnails();
+
     QString staffNumberAt(int row) const;
     int rowOfStaffNumber(const QString &staffNumber) const; // -1 if not read
     // The column of `field`, -1 when it is not shown.

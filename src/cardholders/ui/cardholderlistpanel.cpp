@@ -73,8 +73,7 @@ CardHolderListPanel::CardHolderListPanel(AppContext &context, CardHolderData &da
     setFocusProxy(m_filter);
 
     connect(m_filter, &QLineEdit::textChanged, this, &CardHolderListPanel::refilter);
-    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { rowChanged(current); });
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) { rowChanged(current); });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &CardHolderListPanel::headingClicked);
     connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &CardHolderListPanel::showHeadingMenu);
     connect(m_model, &CardHolderListModel::firstPageArrived, this, [this] {
@@ -134,6 +133,7 @@ void CardHolderListPanel::applyColumns()
 void CardHolderListPanel::setList(const CardHolderListSql &list)
 {
     m_list = list;
+    m_model->forgetThumbnails();
     refilter();
     // The heading of the order shows it.
     const int sorted = m_model->columnOf(list.sortColumn());
