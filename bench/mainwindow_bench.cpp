@@ -194,11 +194,11 @@ double thumbnailsMs(qorid::AppContext &context)
     const qorid::Database &db = context.global().connection(qorid::ConnectionId::EmployeeID);
     const qorid::CardHolderPictures pictures(db.kind(), context.settings().globalSystemDirectory());
     int withPicture = -1;
-    qorid::CardHolderListLoader loader([](quint64, const qorid::Result<qorid::ListPage> &) {}, [](quint64, const qorid::Result<int> &) {},
-                                       [&](const QHash<QString, QImage> &thumbnails) {
-                                           withPicture = int(std::count_if(thumbnails.cbegin(), thumbnails.cend(),
-                                                                           [](const QImage &picture) { return !picture.isNull(); }));
-                                       });
+    qorid::CardHolderListLoader loader(
+        [](quint64, const qorid::Result<qorid::ListPage> &) {}, [](quint64, const qorid::Result<int> &) {},
+        [&](const QHash<QString, QImage> &thumbnails) {
+            withPicture = int(std::count_if(thumbnails.cbegin(), thumbnails.cend(), [](const QImage &picture) { return !picture.isNull(); }));
+        });
     loader.readThumbnails(db.spec(), pictures, {QStringLiteral("0")}, QSize(24, 32)); // opens the connection
     waitFor([&] { return withPicture >= 0; });
     std::vector<double> samples;

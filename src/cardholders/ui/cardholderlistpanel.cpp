@@ -77,6 +77,11 @@ CardHolderListPanel::CardHolderListPanel(AppContext &context, CardHolderData &da
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, &CardHolderListPanel::headingClicked);
     connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &CardHolderListPanel::showHeadingMenu);
     connect(m_model, &CardHolderListModel::firstPageArrived, this, [this] {
+        if (m_fitColumns && m_model->rowCount() > 0) {
+            m_fitColumns = false;
+            for (int column = 1; column < m_model->columnCount(); ++column)
+                m_table->resizeColumnToContents(column);
+        }
         selectCurrentRow();
         updateCountLabel();
     });
@@ -126,6 +131,7 @@ void CardHolderListPanel::applyColumns()
         columns.push_back({field, heading});
     }
     m_model->setColumns(std::move(columns));
+    m_fitColumns = true;
     m_table->horizontalHeader()->setSectionResizeMode(CardHolderListModel::kPhotoColumn, QHeaderView::Fixed);
     m_table->setColumnWidth(CardHolderListModel::kPhotoColumn, CardHolderListModel::kThumbnailHeight + 8);
 }

@@ -39,6 +39,9 @@ public:
     QStringList columnFields() const;
     Status setColumnFields(const QStringList &fields);
 
+    // Wide enough for the default columns.
+    QSize sizeHint() const override { return {520, 600}; }
+
 signals:
     void cardHolderChosen(const QString &staffNumber);
     void sortRequested(SortColumn column);
@@ -64,7 +67,7 @@ private:
     QLabel *m_count;
     std::optional<CardHolderListSql> m_list;
     QString m_current;
-    bool m_selecting = false; // the window, not the operator, moves the row
+    bool m_fitColumns = true; // the columns take the width of their first rows
 };
 
 } // namespace qorid
