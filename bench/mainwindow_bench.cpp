@@ -201,11 +201,11 @@ double thumbnailsMs(qorid::AppContext &context)
         });
     loader.readThumbnails(db.spec(), pictures, {QStringLiteral("0")}, QSize(24, 32)); // opens the connection
     waitFor([&] { return withPicture >= 0; });
+    QStringList staff;
+    for (int i = 0; i < 30; ++i)
+        staff << QString::number(100000 + i);
     std::vector<double> samples;
     for (int run = 0; run < 5; ++run) {
-        QStringList staff;
-        for (int i = 0; i < 30; ++i)
-            staff << QString::number(100000 + i);
         withPicture = -1;
         samples.push_back(timeMs([&] {
             loader.readThumbnails(db.spec(), pictures, staff, QSize(24, 32));
@@ -215,6 +215,104 @@ double thumbnailsMs(qorid::AppContext &context)
             out << "thumbnails: " << withPicture << " of 30" << Qt::endl;
     }
     return medianMs(samples);
+}
+
+Figures measure(qorid::AppContext &context, int count)
+{
+    Figures figures;
+    figures.cardHolders = count;
+    std::vector<double> firstCard;
+    std::vector<double> countShown;
+    for (int run = 0; run < 5; ++run) {
+        QElapsedTimer sinceOpening;
+        sinceOpening.start();
+        std::unique_ptr<qorid::MainWindow> window;
+        firstCard.push_back(timeMs([&] {
+            window = std::make_unique<qorid::MainWindow>(context);
+            window->show();
+        }));
+        // The count arrives from the background; the next window waits for
+        // it, so that no count runs beside the times taken below.
+        while (!window->browser().count())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        countShown.push_back(double(sinceOpening.nsecsElapsed()) / 1e6);
+    }
+    qorid::MainWindow window(context);
+    window.show();
+    QApplication::processEvents();
+    while (!window.browser().count())
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+
+    std::vector<double> nextRecord;
+    for (int i = 0; i < 200; ++i)
+        nextRecord.push_back(timeMs([&] { window.navigate(1); }));
+
+    std::vector<double> sortChange;
+    for (int i = 0; i < 6; ++i)
+        sortChange.push_back(timeMs([&] { window.sortBy(i % 2 ? qorid::SortColumn::Forenames : qorid::SortColumn::Surname); }));
+
+    std::vector<double> search;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 10; ++i) {
+        qorid::SearchRequest request;
+        request.value = QString::number(100000 + random.bounded(count));
+        search.push_back(timeMs([&] { window.runSearch(request, false); }));
+        if (window.browser().currentStaffNumber() != request.value)
+            out << "search for " << request.value << " found " << window.browser().currentStaffNumber() << Qt::endl;
+    }
+    window.sortBy(qorid::SortColumn::StaffNo);
+    // Surname and forenames that go together on both back ends' rows.
+    figures.filterOneWord =
+        filterFirstPageMs(context, window, {QStringLiteral("hug"), QStringLiteral("bak"), QStringLiteral("cla"), QStringLiteral("jon")});
+    figures.filterTwoWords = filterFirstPageMs(
+        context, window, {QStringLiteral("hug dav"), QStringLiteral("bak jac"), QStringLiteral("cla isl"), QStringLiteral("jon ben")});
+    figures.thumbnails = thumbnailsMs(context);
+    figures.firstCard = medianMs(firstCard);
+    figures.countShown = medianMs(countShown);
+    figures.next = medianMs(nextRecord);
+    figures.sort = medianMs(sortChange);
+    figures.search = medianMs(search);
+    return figures;
+}
+
+void print(const Figures &f)
+{
+    out << QStringLiteral("%1 card-holders: first card shown %2 ms (target 1000), next record %3 ms (target 10), sort change %4 ms (target 300), "
+                          "search %5 ms (target 300); the count in the status bar after %6 ms, counted in the background")
+               .arg(f.cardHolders)
+               .arg(f.firstCard, 0, 'f', 1)
+               .arg(f.next, 0, 'f', 2)
+               .arg(f.sort, 0, 'f', 1)
+               .arg(f.search, 0, 'f', 1)
+               .arg(f.countShown, 0, 'f', 1)
+        << Qt::endl;
+    out << QStringLiteral("%1 card-holders: filter first page %2 ms one word, %3 ms two words (target 50 SQLite, 150 Firebird server); "
+                          "thumbnails of 30 rows %4 ms (target 100)")
+               .arg(f.cardHolders)
+               .arg(f.filterOneWord, 0, 'f', 1)
+               .arg(f.filterTwoWords, 0, 'f', 1)
+               .arg(f.thumbnails, 0, 'f', 1)
+        << Qt::endl;
+}
+
+void printRatios(const Figures &small, const Figures &large)
+{
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    out << QStringLiteral("ratio %1 / %2 card-holders: first card %3, next %4, sort %5, search %6 (each under 2: the cost does not follow the size)")
+               .arg(large.cardHolders)
+               .arg(small.cardHolders)
+               .arg(ratio(large.firstCard, small.firstCard), 0, 'f', 2)
+               .arg(ratio(large.next, small.next), 0, 'f', 2)
+               .arg(ratio(large.sort, small.sort), 0, 'f', 2)
+               .arg(ratio(large.search, small.search), 0, 'f', 2)
+        << Qt::endl;
+    out << QStringLiteral("ratio %1 / %2 card-holders: filter first page %3 one word, %4 two words, thumbnails %5 (each under 2)")
+               .arg(large.cardHolders)
+               .arg(small.cardHolders)
+               .arg(ratio(large.filterOneWord, small.filterOneWord), 0, 'f', 2)
+               .arg(ratio(large.filterTwoWords, small.filterTwoWords), 0, 'f', 2)
+               .arg(ratio(large.thumbnails, small.thumbnails), 0, 'f', 2)
+        << Qt::endl;
 }
 
 } // namespace

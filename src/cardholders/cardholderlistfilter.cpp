@@ -71,12 +71,25 @@ SqlQuery CardHolderListFilter::indexed(int word) const
     return joined(columns, QStringLiteral(" or "));
 }
 
+// The rows each column's index picks for the word, each counted up to the
+// limit by walking that index from the word on and added up: never more
+// than three short index walks, however many card-holders the word starts.
+// (Counted as one "or", Firebird would first gather every row of the three
+// ranges; the sum, at least the union, only errs towards walking the order.)
 SqlQuery CardHolderListFilter::wordCandidates(int word) const
 {
-    const SqlQuery condition = indexed(word);
-    const SqlQuery window = Dialect::create(m_kind)->rowWindow(0, kPickLimit);
-    return {QStringLiteral("select count(*) from (select 1 as picked from master where %1%2) picked").arg(condition.text, window.text),
-            condition.bindings + window.bindings};
+    const auto dialect = Dialect::create(m_kind);
+    QStringList counts;
+    QVariantList bindings;
+    for (const char *column : kWordColumns) {
+        const SqlQuery condition = searchConditions(QLatin1String(column), m_words.at(word), true, true, m_kind).indexed;
+        const SqlQuery window = dialect->rowWindow(0, kPickLimit);
+        counts << QStringLiteral("(select count(*) from (select 1 as picked from master where %1 order by upper(%2)%3) picked)")
+                      .arg(condition.text, QLatin1String(column), window.text);
+        bindings += condition.bindings + window.bindings;
+    }
+    const QString from = m_kind == BackendKind::InterBase ? QStringLiteral(" from rdb$database") : QString();
+    return {QStringLiteral("select %1%2").arg(counts.join(QStringLiteral(" + ")), from), bindings};
 }
 
 Result<int> CardHolderListFilter::countOf(const Database &db, const SqlQuery &statement) const
