@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <QDockWidget>
+
 #include <gtest/gtest.h>
 
 using namespace qorid;
@@ -314,6 +316,7 @@ TEST_F(CardViewTest, TheWindowShowsTheQrCodeAndTheOutlineAtItsZoom)
                               {QStringLiteral("True"), QStringLiteral("-1"), QStringLiteral("Post Name"), 0, 70, 12, 12, QStringLiteral("Main")}))
             .ok());
     auto window = openWindow();
+    window->listDock()->hide(); // the whole width for the card
     window->resize(1500, 900);
     for (const int zoom : {100, 200, 250}) {
         SCOPED_TRACE(std::to_string(zoom) + " %");
