@@ -194,8 +194,11 @@ SearchConditions searchConditions(const QString &column, const QString &value, b
     if (partial)
         pattern += QLatin1Char('%');
     SearchConditions conditions;
-    conditions.exact = ignoreCase ? SqlQuery(QStringLiteral("upper(%1) like upper(?) escape '\\'").arg(column), {pattern})
-                                  : SqlQuery(QStringLiteral("%1 like ? escape '\\'").arg(column), {pattern});
+    // SQLite's like already ignores the case of the letters its upper()
+    // folds (ASCII): the same test without upper-casing every row twice.
+    const bool foldedByLike = kind == BackendKind::Standard;
+    conditions.exact = ignoreCase && !foldedByLike ? SqlQuery(QStringLiteral("upper(%1) like upper(?) escape '\\'").arg(column), {pattern})
+                                                   : SqlQuery(QStringLiteral("%1 like ? escape '\\'").arg(column), {pattern});
     if (!hasSearchIndex(column))
         return conditions;
     switch (kind) {
