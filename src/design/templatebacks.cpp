@@ -1,5 +1,7 @@
 #include "design/templatebacks.h"
 
+#include <QSize>
+
 namespace qorid {
 
 Status TemplateBacks::ensureTable() const
