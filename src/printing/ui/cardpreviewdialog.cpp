@@ -75,10 +75,17 @@ void CardPreviewDialog::paintEvent(QPaintEvent *)
     paintCard(painter, m_canvas.card, render);
     painter.restore();
     if (m_back) {
-        // The gap is grey, so that the two cards read as two.
+        // The gap is the window's colour and each side has a thin outline,
+        // so that two white cards read as two.
         painter.fillRect(QRect(frontArea().right() + 1, frontArea().top(), kSideGap, height()), palette().window());
+        painter.save();
         painter.translate(backArea().topLeft());
         paintCard(painter, *m_back, render);
+        painter.restore();
+        painter.setPen(QPen(Qt::darkGray, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frontArea().adjusted(0, 0, -1, -1));
+        painter.drawRect(backArea().adjusted(0, 0, -1, -1));
     }
 }
 
