@@ -250,9 +250,8 @@ TEST_P(TemplateBackEditorTest, AnExistingTemplateOfTheSameSizePairsAndAnotherSiz
     EXPECT_TRUE(prompter->offered.contains(QStringLiteral("Wide")));
     ASSERT_EQ(site.notifier.informed.size(), 1);
     // The store's message names both sizes.
-    const QString refusal = site.notifier.informed.front();
-    EXPECT_TRUE(refusal.contains(QString::number(front.width()))) << refusal.toStdString();
-    EXPECT_TRUE(refusal.contains(QString::number(front.width() + 40))) << refusal.toStdString();
+    EXPECT_EQ(site.notifier.informed.front(),
+              differentSizeMessage(kMain, QStringLiteral("Wide"), front.width(), front.height(), front.width() + 40, front.height()));
     EXPECT_FALSE(storedPairing().has_value());
     EXPECT_EQ(tabTexts(), QStringList({"Front"}));
     EXPECT_FALSE(editor->frontDesign().undoStack().canUndo());
