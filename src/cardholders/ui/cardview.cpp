@@ -105,18 +105,19 @@ void CardView::compose()
     const CardRecord &record = *m_record;
     // A record move loads the same template again: what was told about it
     // stays told. Another template, or this one changed, is told afresh.
-    if (m_toldTemplate != tmpl) {
-        m_toldTemplate = tmpl;
-        m_told.clear();
+    Told &told = m_told[showsBack() ? 1 : 0];
+    if (told.tmpl != tmpl) {
+        told.tmpl = tmpl;
+        told.problems.clear();
     }
-    composer.setToldProblems(m_told);
+    composer.setToldProblems(told.problems);
     {
         std::optional<InputPause> pause;
         if (composer.asksChartService(tmpl))
             pause.emplace(window());
         loadCardView(composer, m_card, tmpl, record);
     }
-    m_told = composer.toldProblems();
+    told.problems = composer.toldProblems();
 
     const QSize background = m_card.background.geometry.size();
     setMinimumSize(std::max(minimumWidth(), background.width() + 8), std::max(minimumHeight(), background.height() + 8));

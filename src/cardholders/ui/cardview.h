@@ -60,9 +60,13 @@ private:
     void placeFlipButton();
 
     CardModel m_card;
-    // What the composers have told about the template last loaded.
-    std::optional<CardTemplate> m_toldTemplate;
-    ToldProblems m_told;
+    // What the composers have told about each side's template last loaded
+    // (front, back): turning the card over tells nothing twice.
+    struct Told {
+        std::optional<CardTemplate> tmpl;
+        ToldProblems problems;
+    };
+    Told m_told[2];
     // What the last load was given, to compose the other side from.
     CardComposer *m_composer = nullptr;
     std::optional<CardTemplate> m_front;
