@@ -8,7 +8,7 @@
 //
 //   hrsync_bench [CARD_HOLDERS]   (default 100000)
 
-#include "access/hrfeedrun.h"
+#include "cardholders/hrfeedrun.h"
 #include "frame/appcontext.h"
 #include "frame/connections.h"
 #include "frame/login.h"

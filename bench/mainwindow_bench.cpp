@@ -13,7 +13,7 @@
 // and password from ISC_USER and ISC_PASSWORD); the rows are then generated
 // on the server.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/connections.h"
 #include "frame/site/sitecreator.h"

@@ -8,6 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/check-format.sh"
+"$root/scripts/check-layers.sh"
 
 # The server tests run against a local Firebird server as SYSDBA.
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/firstrundialog.h"
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/login.h"
 #include "frame/settings.h"

@@ -31,30 +31,6 @@ RowChange memberDelete(const QVariant &group, const QVariant &staffNumber)
             {{QStringLiteral("GroupName"), FieldKind::Plain, group, {}}, {QStringLiteral("StaffNo"), FieldKind::Plain, staffNumber, {}}}};
 }
 
-Result<std::vector<CardHolderEntry>> readEntries(const Database &db, const SqlQuery &query)
-{
-    auto rows = db.query(query);
-    if (!rows)
-        return makeError(rows.error());
-    std::vector<CardHolderEntry> entries;
-    while (rows->next()) {
-        entries.push_back({rows->value(QStringLiteral("StaffNo")).toString(), rows->value(QStringLiteral("Forenames")).toString(),
-                           rows->value(QStringLiteral("Surname")).toString()});
-    }
-    return entries;
-}
-
-Result<QStringList> readStrings(const Database &db, const SqlQuery &query)
-{
-    auto rows = db.query(query);
-    if (!rows)
-        return makeError(rows.error());
-    QStringList values;
-    while (rows->next())
-        values << rows->value(0).toString();
-    return values;
-}
-
 // A LIKE pattern matching `value` literally, then `suffix` ("%" or "").
 QString likePattern(const QString &prefix, QString value, const QString &suffix)
 {
@@ -66,35 +42,6 @@ QString likePattern(const QString &prefix, QString value, const QString &suffix)
 
 } // namespace
 
-QString CardHolderEntry::text() const { return staffNumber + QStringLiteral(" - ") + forenames + QLatin1Char(' ') + surname; }
-
-Result<QStringList> readGroupNames(const Database &cardHolders)
-{
-    return readStrings(cardHolders, SqlQuery(QStringLiteral("SELECT GROUPNAME FROM GrpNames \norder by GroupName")));
-}
-
-Result<std::optional<QString>> findGroupName(const Database &cardHolders, const QString &name)
-{
-    const auto names = readStrings(
-        cardHolders, SqlQuery(QStringLiteral("select GROUPNAME from GrpNames where upper(GROUPNAME) = upper(?) order by GROUPNAME"), {name}));
-    if (!names)
-        return makeError(names.error());
-    if (names->isEmpty())
-        return std::optional<QString>();
-    return std::optional<QString>(names->contains(name) ? name : names->front());
-}
-
-Result<std::vector<CardHolderEntry>> readGroupMembers(const Database &cardHolders, const QString &group)
-{
-    // Rows of Groups written by other tools may spell the group's name or a
-    // staff number in another case; each card-holder is listed once.
-    return readEntries(cardHolders,
-                       SqlQuery(QStringLiteral("SELECT DISTINCT Master.StaffNo, Master.Forenames, Master.Surname\n"
-                                               "FROM Groups, Master\nWHERE upper(Master.StaffNo) = upper(Groups.StaffNo)\n"
-                                               "AND upper(Groups.GroupName) = upper(?)\nORDER BY Master.Surname, Master.StaffNo"),
-                                {group}));
-}
-
 GroupService::GroupService(AppContext &context) : m_context(context) {}
 
 const Database &GroupService::cardHolderDatabase() const { return m_context.global().connection(ConnectionId::EmployeeID); }
@@ -105,25 +52,11 @@ Result<std::optional<QString>> GroupService::findGroup(const QString &name) cons
 
 Result<std::vector<CardHolderEntry>> GroupService::members(const QString &group) const { return readGroupMembers(cardHolderDatabase(), group); }
 
-Result<QStringList> GroupService::groupsOf(const QString &staffNumber) const
-{
-    return readStrings(cardHolderDatabase(), SqlQuery(QStringLiteral("SELECT DISTINCT GroupName FROM Groups\nWHERE StaffNo = ?"), {staffNumber}));
-}
+Result<QStringList> GroupService::groupsOf(const QString &staffNumber) const { return readGroupsOf(cardHolderDatabase(), staffNumber); }
 
-Result<QStringList> GroupService::groupsByMembership(const QString &staffNumber, bool member) const
-{
-    const QString test = member ? QStringLiteral("exists") : QStringLiteral("not exists");
-    return readStrings(cardHolderDatabase(),
-                       SqlQuery(QStringLiteral("select g.GROUPNAME from GrpNames g where %1 (select 1 from Groups m "
-                                               "where upper(m.GroupName) = upper(g.GROUPNAME) and upper(m.StaffNo) = "
-                                               "upper(?)) order by g.GROUPNAME")
-                                    .arg(test),
-                                {staffNumber}));
-}
+Result<QStringList> GroupService::groupsToJoin(const QString &staffNumber) const { return readGroupsToJoin(cardHolderDatabase(), staffNumber); }
 
-Result<QStringList> GroupService::groupsToJoin(const QString &staffNumber) const { return groupsByMembership(staffNumber, false); }
-
-Result<QStringList> GroupService::groupsToLeave(const QString &staffNumber) const { return groupsByMembership(staffNumber, true); }
+Result<QStringList> GroupService::groupsToLeave(const QString &staffNumber) const { return readGroupsToLeave(cardHolderDatabase(), staffNumber); }
 
 Status GroupService::apply(std::vector<RowChange> changes, const QString &dataSet)
 {
@@ -260,7 +193,8 @@ Result<GroupLists> GroupService::listsFor(const QString &group) const
     auto members = readGroupMembers(cardHolderDatabase(), group);
     if (!members)
         return makeError(members.error());
-    auto everyone = readEntries(cardHolderDatabase(), SqlQuery(QStringLiteral("SELECT Forenames, Surname, StaffNo\nFROM Master ORDER BY Surname")));
+    auto everyone =
+        readCardHolderEntries(cardHolderDatabase(), SqlQuery(QStringLiteral("SELECT Forenames, Surname, StaffNo\nFROM Master ORDER BY Surname")));
     if (!everyone)
         return makeError(everyone.error());
     QSet<QString> listed;
@@ -319,7 +253,7 @@ Result<std::vector<CardHolderEntry>> GroupService::cardHolders(const std::vector
     QString text = QStringLiteral("select StaffNo, Forenames, Surname from master");
     if (!where.isEmpty())
         text += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    return readEntries(cardHolderDatabase(), SqlQuery(text + QStringLiteral("\norder by Surname"), bindings));
+    return readCardHolderEntries(cardHolderDatabase(), SqlQuery(text + QStringLiteral("\norder by Surname"), bindings));
 }
 
 } // namespace qorid

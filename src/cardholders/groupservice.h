@@ -2,9 +2,11 @@
 // The group data module: named groups of card-holders in the card-holder
 // database, GrpNames (one row per group) and Groups (one row per member).
 // Every row it writes goes through the audited save, whose lines name the
-// owner "dmEmpHst" and the data set ("qryGrpNames" or "qryGroups").
+// owner "dmEmpHst" and the data set ("qryGrpNames" or "qryGroups"). Its
+// reads are those of frame/groupmembership, which printing uses too.
 
 #include "frame/appcontext.h"
+#include "frame/groupmembership.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,16 +16,6 @@
 #include <vector>
 
 namespace qorid {
-
-// One card-holder as the group lists show them.
-struct CardHolderEntry {
-    QString staffNumber;
-    QString forenames;
-    QString surname;
-
-    // "<staff number> - <forenames> <surname>", the text of a list entry.
-    QString text() const;
-};
 
 // What is wrong with the name typed for a new group, in the order the
 // assistant checks it.
@@ -53,19 +45,6 @@ struct GroupLists {
     std::vector<CardHolderEntry> members; // surname order
     std::vector<CardHolderEntry> others;  // every other card-holder, surname order
 };
-
-// Reads that need only the card-holder database (qoridctl reads without a
-// log-in through these).
-Result<QStringList> readGroupNames(const Database &cardHolders);
-// The group a typed name means: names are compared ignoring case, as
-// everywhere groups are looked up. Gives the name as stored (the exact one
-// when two differ only in case); nothing when there is no such group.
-Result<std::optional<QString>> findGroupName(const Database &cardHolders, const QString &name);
-// The members of a group who are in master, by surname then staff number:
-// the one reader of memberships for every list, window and command. The
-// group's name and the staff numbers are compared ignoring case; entries
-// carry master's staff number, each card-holder once.
-Result<std::vector<CardHolderEntry>> readGroupMembers(const Database &cardHolders, const QString &group);
 
 class GroupService {
 public:
@@ -119,7 +98,6 @@ public:
 
 private:
     const Database &cardHolderDatabase() const;
-    Result<QStringList> groupsByMembership(const QString &staffNumber, bool member) const;
     Status apply(std::vector<RowChange> changes, const QString &dataSet);
     Result<std::vector<RowChange>> memberDeletions(const SqlQuery &rows) const;
 

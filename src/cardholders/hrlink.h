@@ -23,9 +23,4 @@ Status unlinkCardHolder(const Database &system, const QString &staffNumber);
 Status linkCardHolders(const Database &system, const std::vector<HrLink> &links);
 Status unlinkCardHolders(const Database &system, const QStringList &staffNumbers);
 
-// Creates the visitor register Visitors in a card-holder database that lacks
-// it, and registers its captions in the system database's tables and label
-// rows (each only when not there yet).
-Status ensureVisitorsTable(const Database &cardHolders, const Database &system);
-
 } // namespace qorid

@@ -3,7 +3,7 @@
 // and when the guard lets it through, it is applied, the changed
 // card-holders' cards are recompiled and the run is logged.
 
-#include "access/hrfeedrun.h"
+#include "cardholders/hrfeedrun.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
 

@@ -1,7 +1,7 @@
 #include "printing/batchlist.h"
 
-#include "cardholders/groupservice.h"
 #include "design/cardfolder.h"
+#include "frame/groupmembership.h"
 #include "frame/sitedatabases.h"
 
 #include <QSet>

@@ -1,10 +1,10 @@
 // The main window's "&Write Proximity Card" and "Prox Card" on a
 // demonstration site, through the card writer window to a simulated writer.
 
+#include "app/mainwindow.h"
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
 #include "biometrics/ui/cardwriterwindow.h"
-#include "cardholders/ui/mainwindow.h"
 #include "cardwriter-sim/cardwritersimulator.h"
 #include "cardwritertestsupport.h"
 #include "support/loggedinsite.h"

@@ -3,11 +3,11 @@
 // operations and the signature file names.
 
 #include "capture/displayarea.h"
-#include "capture/imageediting.h"
 #include "capture/picturereader.h"
 #include "capture/signaturecapture.h"
 #include "capture/thumbnaillayout.h"
 #include "cardholders/picturefile.h"
+#include "design/imageediting.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -2,13 +2,13 @@
 // opens its window for the current card-holder, and what is stored shows on
 // the card view.
 
+#include "app/mainwindow.h"
 #include "capture/photocapture.h"
 #include "capture/ui/capturewindow.h"
 #include "capture/ui/imagechooser.h"
 #include "capture/ui/signaturepad.h"
 #include "capture/ui/signaturewindow.h"
 #include "cardholders/ui/cardview.h"
-#include "cardholders/ui/mainwindow.h"
 
 #include "capture/portraits.h"
 #include "support/loggedinsite.h"

@@ -2,7 +2,7 @@
 
 #include "capture/photocapture.h"
 #include "capture/ui/imagechooser.h"
-#include "capture/ui/imageeditor.h"
+#include "design/ui/imageeditor.h"
 
 #include "support/loggedinsite.h"
 

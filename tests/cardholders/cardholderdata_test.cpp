@@ -6,6 +6,7 @@
 #include "cardholders/hrlink.h"
 #include "frame/auditlog.h"
 #include "frame/cardnumbers.h"
+#include "frame/site/visitorstable.h"
 #include "frame/usermaintenance.h"
 #include "support/cliharness.h"
 #include "support/loggedinsite.h"

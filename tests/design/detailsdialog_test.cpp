@@ -1,9 +1,9 @@
 // The template details dialog driven on the offscreen platform over the
 // default template of a new site.
 
-#include "capture/ui/imageeditor.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
+#include "design/ui/imageeditor.h"
 #include "design/ui/templatedetailsdialog.h"
 
 #include "design/designtestsupport.h"

@@ -2,8 +2,8 @@
 // labels and frames, the menus and tool panel open their dialogs, the keys
 // nudge and undo, and Exit saves or leaves the tables alone.
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/cardview.h"
-#include "cardholders/ui/mainwindow.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 #include "design/ui/alignlabelsdialog.h"

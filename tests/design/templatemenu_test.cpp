@@ -1,7 +1,7 @@
 // The template commands with their real dialogs, as the main window's
 // "&Template" menu runs them, driven on the offscreen platform.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 #include "design/ui/namechoicedialog.h"

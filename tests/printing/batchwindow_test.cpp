@@ -3,7 +3,7 @@
 // print indent, resuming unfinished batches, and the main window's two
 // commands that open it.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "frame/sitedatabases.h"
 #include "platform/db/backend.h"
 #include "printing/batchjournal.h"

@@ -2,7 +2,7 @@
 // New Page with a standard label and a unit change, Edit Page, Delete Page,
 // and the rows and texts an operator can get wrong.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "design/ui/namechoicedialog.h"
 #include "printing/pagelayout.h"
 #include "printing/ui/labelchoicedialog.h"

@@ -1,7 +1,7 @@
 // The main window's "&Print" and side button "Print", and the template test
 // print, on a workstation without a printer.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "printing/ui/cardprintwindows.h"
 
 #include "support/loggedinsite.h"

@@ -5,7 +5,7 @@
 
 #include "access/ui/accessconsolewindow.h"
 #include "access/ui/restrictedusersdialog.h"
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "frame/appcontext.h"
 #include "support/loggedinsite.h"
 

@@ -1,10 +1,10 @@
 // "Import from MSAccess" driven through its buttons, lists and dialogs:
 // Northwind's employees into a demonstration site, from the main window.
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/accessimportdialogs.h"
 #include "cardholders/ui/accessimportwindow.h"
 #include "cardholders/ui/importlistmodel.h"
-#include "cardholders/ui/mainwindow.h"
 #include "design/designtestsupport.h"
 #include "frame/auditlog.h"
 #include "frame/ui/messageboxnotifier.h"

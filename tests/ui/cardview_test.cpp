@@ -1,8 +1,8 @@
 // The card view in the main window: the current card-holder's card, the
 // zoom, the template selection, and the current template at start and exit.
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/cardview.h"
-#include "cardholders/ui/mainwindow.h"
 #include "design/templatestore.h"
 #include "design/ui/namechoicedialog.h"
 

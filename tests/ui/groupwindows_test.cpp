@@ -1,9 +1,9 @@
 // The group forms driven as an operator drives them, from the main window's
 // "&Group" menu on a demonstration site.
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/groupdialogs.h"
 #include "cardholders/ui/groupmaintenancedialog.h"
-#include "cardholders/ui/mainwindow.h"
 #include "cardholders/ui/newgroupassistant.h"
 #include "design/designtestsupport.h"
 #include "support/loggedinsite.h"

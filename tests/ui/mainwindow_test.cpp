@@ -1,7 +1,7 @@
 // The main window's browsing, sorting, filtering and database switch on a
 // demonstration site.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "design/templatestore.h"
 #include "frame/appcontext.h"
 #include "support/loggedinsite.h"

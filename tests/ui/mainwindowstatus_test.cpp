@@ -1,8 +1,8 @@
 // What the main window's status bar tells the operator, and the card-holder
 // it shows after the batch print window: clicked as an operator would.
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/locatedialog.h"
-#include "cardholders/ui/mainwindow.h"
 #include "printing/ui/batchprintwindow.h"
 #include "support/loggedinsite.h"
 #include "support/modalwindow.h"

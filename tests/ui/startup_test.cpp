@@ -1,7 +1,7 @@
 // The desktop program's start: the log-in dialogue, the main window's
 // rights and close question, and qorid itself started with a wrong password.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/ui/logindialog.h"
 #include "frame/ui/usermaintenancedialog.h"

@@ -1,6 +1,6 @@
 #include "biometrics/fpmanager/fingerprinttables.h"
 
-#include "cardholders/hrlink.h"
+#include "frame/site/visitorstable.h"
 #include "frame/uniquenumberindexes.h"
 
 namespace qorid::fpmanager {

@@ -1,6 +1,6 @@
 #include "cardholders/ui/hrfeedwindow.h"
 
-#include "access/hrfeedrun.h"
+#include "cardholders/hrfeedrun.h"
 #include "design/captiontable.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "design/ui/templatedetailsdialog.h"
 
-#include "capture/ui/imageeditor.h"
 #include "design/templatetables.h"
+#include "design/ui/imageeditor.h"
 #include "frame/appcontext.h"
 
 #include <QCheckBox>

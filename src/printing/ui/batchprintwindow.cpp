@@ -1,10 +1,10 @@
 #include "printing/ui/batchprintwindow.h"
 
-#include "cardholders/groupservice.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 #include "design/ui/namechoicedialog.h"
 #include "frame/appcontext.h"
+#include "frame/groupmembership.h"
 #include "frame/ui/formsupport.h"
 #include "frame/ui/waitcursor.h"
 #include "printing/batchpreview.h"

@@ -3,7 +3,7 @@
 // template picture (a logo or background) before it is stored. "Save"
 // closes with OK and the caller takes editedPicture().
 
-#include "capture/imageediting.h"
+#include "design/imageediting.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "cardholders/ui/carddesigncommand.h"
+#include "app/carddesigncommand.h"
 
 #include "design/ui/templateeditor.h"
 #include "frame/appcontext.h"

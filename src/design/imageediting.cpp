@@ -1,4 +1,4 @@
-#include "capture/imageediting.h"
+#include "design/imageediting.h"
 
 #include <QPainter>
 #include <QTransform>

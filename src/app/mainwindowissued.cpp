@@ -1,6 +1,6 @@
 // The main window's "&Issued report": the issued-cards report window.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 #include "printing/ui/issuedreportwindow.h"
 
 namespace qorid {

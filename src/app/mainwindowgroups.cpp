@@ -2,11 +2,11 @@
 // "&Group" entries of "&View", and "Import from Access" and "HR Feed…" of
 // "&File".
 
+#include "app/mainwindow.h"
 #include "cardholders/ui/accessimportwindow.h"
 #include "cardholders/ui/groupdialogs.h"
 #include "cardholders/ui/groupmaintenancedialog.h"
 #include "cardholders/ui/hrfeedwindow.h"
-#include "cardholders/ui/mainwindow.h"
 #include "frame/appcontext.h"
 #include "frame/ui/waitcursor.h"
 

@@ -1,4 +1,4 @@
-#include "capture/ui/imageeditor.h"
+#include "design/ui/imageeditor.h"
 
 #include "frame/ui/formtranslator.h"
 #include "frame/ui/namedbutton.h"

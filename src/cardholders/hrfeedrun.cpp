@@ -1,4 +1,4 @@
-#include "access/hrfeedrun.h"
+#include "cardholders/hrfeedrun.h"
 
 #include "access/changedcards.h"
 #include "cardholders/hrphotos.h"

@@ -1,6 +1,6 @@
 // The main window's batch print commands.
 
-#include "cardholders/ui/mainwindow.h"
+#include "app/mainwindow.h"
 
 #include "frame/ui/waitcursor.h"
 #include "printing/ui/batchprintwindow.h"
