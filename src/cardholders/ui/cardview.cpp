@@ -98,6 +98,14 @@ void CardView::flip()
         zoom(zoomed);
 }
 
+bool CardView::isNewBackProblem(const QString &problem)
+{
+    if (problem == m_toldBackProblem)
+        return false;
+    m_toldBackProblem = problem;
+    return true;
+}
+
 void CardView::compose()
 {
     CardComposer &composer = *m_composer;

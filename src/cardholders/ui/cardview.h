@@ -45,6 +45,9 @@ public:
     void flip();
     bool hasBack() const { return m_back.has_value(); }
     bool showsBack() const { return m_showsBack && hasBack(); }
+    // Whether `problem` with the back is news: the window reads the back
+    // again whenever it redraws the card, and tells a problem only once.
+    bool isNewBackProblem(const QString &problem);
     QAction *flipAction() const { return m_flipAction; }
     QToolButton *flipButton() const { return m_flipButton; }
 
@@ -73,6 +76,7 @@ private:
     std::optional<CardTemplate> m_back;
     std::optional<CardRecord> m_record;
     bool m_showsBack = false;
+    QString m_toldBackProblem;
     double m_zoom = 1.0;
     QAction *m_flipAction = nullptr;
     QToolButton *m_flipButton = nullptr;
