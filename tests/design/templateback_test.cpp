@@ -196,6 +196,19 @@ TEST_P(TemplateBackEditorTest, ExitNoSavesNeitherSide)
     EXPECT_FALSE(editor->isVisible());
     EXPECT_TRUE(storedElements(kMainBack).empty()); // nothing saved, not even the stripe line
     EXPECT_EQ(storedElements(kMain).size(), 13u);
+    // The pairing was made at once, as the editor's row changes are.
+    ASSERT_TRUE(storedPairing().has_value());
+
+    // Opened again, the back is read afresh: the label answered No is gone
+    // and a Yes now saves none.
+    ASSERT_TRUE(editor->open(kMain).ok());
+    editor->show();
+    EXPECT_EQ(tabTexts(), QStringList({"Front", "Back"}));
+    EXPECT_TRUE(designedLabels(editor->backDesign().card()).isEmpty());
+    site.notifier.answer = true;
+    editor->toolButton(QStringLiteral("Exit"))->click();
+    for (const TemplateElement &element : storedElements(kMainBack))
+        EXPECT_EQ(element.componentName, "lblMagInfo");
 }
 
 TEST_P(TemplateBackEditorTest, UndoTakesAddBackAndRemoveBackBack)

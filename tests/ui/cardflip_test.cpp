@@ -2,8 +2,8 @@
 // the F key, shows the back of the current card-holder's card and the front
 // again; without a back there is nothing to turn.
 
-#include "cardholders/ui/cardview.h"
 #include "app/mainwindow.h"
+#include "cardholders/ui/cardview.h"
 #include "design/templatebackdesign.h"
 #include "design/templatebacks.h"
 #include "design/templatedesign.h"
@@ -104,7 +104,8 @@ TEST_F(CardFlipTest, AMissingBackIsToldOnceAndTheFrontShown)
 {
     pairDesignedBack();
     // Deleted by another program, which knows nothing of backs.
-    ASSERT_TRUE(loggedIn.connection(ConnectionId::GlobalIDHR).execute(SqlQuery(QStringLiteral("delete from tid where IDNAME = ?"), {kMainBack})).ok());
+    ASSERT_TRUE(
+        loggedIn.connection(ConnectionId::GlobalIDHR).execute(SqlQuery(QStringLiteral("delete from tid where IDNAME = ?"), {kMainBack})).ok());
     auto window = openWindow();
     window->navigate(1);
     window->navigate(1);

@@ -158,11 +158,11 @@ void TemplateEditor::connectCanvas(EditorCanvas *canvas)
 
 bool TemplateEditor::showsBack() const { return m_hasBack && m_sides->currentIndex() == 1; }
 
-void TemplateEditor::showSide(bool back)
+void TemplateEditor::showSide(CardSide side)
 {
-    if (back && !m_hasBack)
+    if (side == CardSide::Back && !m_hasBack)
         return;
-    m_sides->setCurrentIndex(back ? 1 : 0);
+    m_sides->setCurrentIndex(side == CardSide::Back ? 1 : 0);
 }
 
 TemplateEditor::~TemplateEditor() = default;
@@ -178,7 +178,9 @@ Status TemplateEditor::open(const QString &idName, const QSqlRecord &qrRecord)
     m_closing = false;
     m_selectedLabel.clear();
     m_canvas->select({});
-    showSide(false);
+    showSide(CardSide::Front);
+    // The back is read afresh with the front.
+    m_backOpen = false;
     syncBack();
     designChanged();
     return Status::success();
@@ -186,10 +188,12 @@ Status TemplateEditor::open(const QString &idName, const QSqlRecord &qrRecord)
 
 Status TemplateEditor::openBack(const QString &back)
 {
-    if (m_backDesign.idName().compare(back, Qt::CaseInsensitive) == 0 && !m_backDesign.idName().isEmpty())
+    // The back unpaired and paired again keeps what was designed on it.
+    if (m_backOpen && m_backDesign.idName().compare(back, Qt::CaseInsensitive) == 0)
         return Status::success();
     if (Status opened = m_backDesign.open(back, m_qrRecord); !opened)
         return opened;
+    m_backOpen = true;
     m_backCanvas->select({});
     return Status::success();
 }
@@ -554,7 +558,7 @@ void TemplateEditor::exitEditor()
     if (m_context.notifier().ask(kSaveChangesQuestion)) {
         if (!saveDesign(m_design))
             return; // the editor stays open with the error shown
-        const bool backToSave = !m_backDesign.idName().isEmpty() && (m_hasBack || m_backDesign.isModified());
+        const bool backToSave = m_backOpen && (m_hasBack || m_backDesign.isModified());
         if (backToSave && !saveDesign(m_backDesign))
             return;
     }
@@ -600,7 +604,7 @@ void TemplateEditor::addBack()
     }
     m_design.undoStack().push(pairingStep(m_context, front, back, PairingChange::Pair, [this] { syncBack(); }).release());
     syncBack();
-    showSide(true);
+    showSide(CardSide::Back);
 }
 
 void TemplateEditor::removeBack()

@@ -46,6 +46,11 @@ struct TemplateEditorServices {
     std::function<void(const CardModel &canvas)> testPrint;
 };
 
+enum class CardSide {
+    Front,
+    Back
+};
+
 inline const QString kChangedElsewhereQuestion =
     QStringLiteral("The ID \"%1\" was saved on another workstation after it was opened here. Do you wish to replace that version with yours?");
 
@@ -67,7 +72,7 @@ public:
     // Whether a back is paired (and its tab there).
     bool hasBack() const { return m_hasBack; }
     bool showsBack() const;
-    void showSide(bool back);
+    void showSide(CardSide side);
     QTabWidget *sideTabs() const { return m_sides; }
     QAction *addBackAction() const { return m_addBack; }
     QAction *removeBackAction() const { return m_removeBack; }
@@ -133,6 +138,7 @@ private:
     TemplateDesign m_design;     // the front
     TemplateDesign m_backDesign; // the back, once one was opened
     bool m_hasBack = false;
+    bool m_backOpen = false; // m_backDesign holds a back opened since open()
     std::unique_ptr<QUndoGroup> m_undoGroup;
     QSqlRecord m_qrRecord;
     std::unique_ptr<Prompter> m_prompter;
