@@ -139,7 +139,8 @@ Status TemplateBacks::renameTemplate(const QString &oldName, const QString &newN
     if (oldName == newName)
         return Status::success();
     return m_system.inTransaction([&]() -> Status {
-        if (Status fronts = m_system.execute(SqlQuery(QStringLiteral("update tidBack set IDNAME = ? where upper(IDNAME) = upper(?)"), {newName, oldName}));
+        if (Status fronts =
+                m_system.execute(SqlQuery(QStringLiteral("update tidBack set IDNAME = ? where upper(IDNAME) = upper(?)"), {newName, oldName}));
             !fronts)
             return fronts;
         return m_system.execute(SqlQuery(QStringLiteral("update tidBack set BACKNAME = ? where upper(BACKNAME) = upper(?)"), {newName, oldName}));
