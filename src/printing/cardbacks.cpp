@@ -4,7 +4,19 @@
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 
+#include <algorithm>
+
 namespace qorid {
+
+namespace {
+
+bool holdsStripeLabel(const CardTemplate &tmpl)
+{
+    return std::any_of(tmpl.elements.begin(), tmpl.elements.end(),
+                       [](const TemplateElement &element) { return element.componentName.compare(component::lblMagInfo, Qt::CaseInsensitive) == 0; });
+}
+
+} // namespace
 
 Result<PrintBackLookup> findPrintBack(AppContext &context, const CardTemplate &front)
 {
@@ -38,7 +50,8 @@ Result<PrintBackLookup> findPrintBack(AppContext &context, const CardTemplate &f
             + QStringLiteral(". The cards print without a back.");
         return lookup;
     }
-    lookup.back = PrintBack{std::move(back).value(), paired.shortEdge ? DuplexEdge::Short : DuplexEdge::Long};
+    const bool stripeOnBack = !holdsStripeLabel(front) && holdsStripeLabel(*back);
+    lookup.back = PrintBack{std::move(back).value(), paired.shortEdge ? DuplexEdge::Short : DuplexEdge::Long, stripeOnBack};
     return lookup;
 }
 
@@ -46,6 +59,7 @@ void composePrintBack(CardComposer &composer, PrintCanvas &canvas, const PrintBa
 {
     canvas.back = newCardCanvas(CanvasKind::Print);
     canvas.edge = back.edge;
+    canvas.stripeOn = back.stripeOnBack ? CardSide::Back : CardSide::Front;
     composer.loadTemplate(*canvas.back, back.tmpl, &record.values);
     (void)composer.fillRecord(*canvas.back, back.tmpl, record, FillForm::SinglePrint);
 }

@@ -14,6 +14,8 @@ namespace qorid {
 struct PrintBack {
     CardTemplate tmpl;
     DuplexEdge edge = DuplexEdge::Long;
+    // The back's template holds the stripe label and the front's does not.
+    bool stripeOnBack = false;
 };
 
 // What a print finds for the back of `front`'s cards.

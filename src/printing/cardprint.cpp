@@ -68,12 +68,7 @@ PrinterDotOffset testPrintOffset(const PrintIndent &indent, const PrintScale &sc
     return PrinterDotOffset{truncatedIndent(indent.left, scale.sx), truncatedIndent(indent.top, scale.sy)};
 }
 
-CardSide stripeSide(const PrintCanvas &canvas)
-{
-    if (!canvas.card.findText(component::lblMagInfo) && canvas.back && canvas.back->findText(component::lblMagInfo))
-        return CardSide::Back;
-    return CardSide::Front;
-}
+CardSide stripeSide(const PrintCanvas &canvas) { return canvas.back ? canvas.stripeOn : CardSide::Front; }
 
 bool settleBackPrinting(Notifier &notifier, BackPlacement placement, bool hasBack)
 {

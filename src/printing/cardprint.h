@@ -54,6 +54,9 @@ struct PrintCanvas {
     // The back, composed for the same card-holder, when the card has one.
     std::optional<CardModel> back;
     DuplexEdge edge = DuplexEdge::Long;
+    // The side whose template holds the stripe label: the stripe line goes
+    // there (every canvas has the label at its fixed place).
+    CardSide stripeOn = CardSide::Front;
     QString idName;      // the template the card was composed with
     QString staffNumber; // the card-holder's
     QString cardData;    // written to the stripe: the controller card number, or the staff number
@@ -126,11 +129,11 @@ public:
 Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings);
 // One side of that card print painted on an open page of `horizontal` x
 // `vertical` dots per inch, the card's corner at the painter's origin. The
-// stripe line goes with the side that holds the stripe label (the front
-// when both do).
+// stripe line goes with the side whose template holds the stripe label.
 void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical,
                     CardSide side = CardSide::Front);
-// The side whose stripe label carries the stripe line.
+// The side whose stripe label carries the stripe line: the back only when
+// the canvas has one and its template holds the label.
 CardSide stripeSide(const PrintCanvas &canvas);
 // Before a print of two-sided cards (`hasBack`) placing backs as
 // `placement` says: a printer that
