@@ -8,6 +8,7 @@
 
 #include "printing/batchprint.h"
 
+#include "design/cardfolder.h"
 #include "design/templatetables.h"
 #include "frame/userrights.h"
 #include "platform/inifile.h"
@@ -125,6 +126,8 @@ private:
             if (Status laidOut = layOutPage(*m_request.page); !laidOut)
                 return laidOut;
         }
+        if (m_request.source == BatchSource::Folder)
+            prepareFolderBacks();
         m_canvas.idName = m_request.templateName;
         if (m_request.source == BatchSource::Database) {
             // The template goes on the canvas once; each card only fills it.
@@ -134,6 +137,15 @@ private:
                 return back;
         }
         return Status::success();
+    }
+
+    // A folder's cards carry their backs in its folder of backs; a printer
+    // that cannot print both sides asks once.
+    void prepareFolderBacks()
+    {
+        const bool anyBack = QFileInfo(resolveCaseInsensitive(cardBackFolder(m_request.folder))).isDir();
+        m_folderBacks = settleBackPrinting(m_context.notifier(), m_output.backPlacement(), anyBack);
+        m_output.prepareSides(m_folderBacks ? std::optional<DuplexEdge>(DuplexEdge::Long) : std::nullopt);
     }
 
     // The back the cards print with, if any: a pairing passed over is told
@@ -252,6 +264,11 @@ private:
             return settle(result, CardOutcome::Failed, QStringLiteral("The card file %1 is missing").arg(holderPath));
         if (Status composed = m_composer.composeFromFolder(m_canvas.card, m_request.folder, card.staffNumber); !composed)
             return settle(result, CardOutcome::Failed, composed.error());
+        if (m_folderBacks && folderCardHasBack(m_request.folder, card.staffNumber)) {
+            m_canvas.back = newCardCanvas(CanvasKind::Print);
+            if (Status composed = m_composer.composeFromFolder(*m_canvas.back, cardBackFolder(m_request.folder), card.staffNumber); !composed)
+                return settle(result, CardOutcome::Failed, composed.error());
+        }
         const IniFile holderFile(holderPath);
         m_canvas.cardData = holderFile.readString(QStringLiteral("MagStripe"), QStringLiteral("data"), card.staffNumber);
         m_canvas.encode = m_canvas.cardData.isEmpty() ? StripeEncoding::Off : StripeEncoding::On;
@@ -354,7 +371,7 @@ private:
         }
         paintCardAt(m_painter, m_canvas.card, m_output.printerGeometry(), m_positions->current());
         if (m_canvas.back)
-            m_backsOnSheet.push_back({*m_canvas.back, m_positions->backPosition(m_back->edge == DuplexEdge::Short)});
+            m_backsOnSheet.push_back({*m_canvas.back, m_positions->backPosition(m_canvas.edge == DuplexEdge::Short)});
         m_report.cards[index].sheet = m_sheets;
         m_onSheet.push_back(index);
         if (m_positions->advance())
@@ -505,6 +522,7 @@ private:
 
     CardTemplate m_template;
     std::optional<PrintBack> m_back; // when the cards print with a back
+    bool m_folderBacks = false;      // folder cards print with the backs they carry
     PrintCanvas m_canvas;
     bool m_photoShown = true;
     QPainter m_painter;

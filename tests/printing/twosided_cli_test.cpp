@@ -80,9 +80,9 @@ protected:
     {
         const QString prefix = out.filePath(QStringLiteral("page%1").arg(page));
         QProcess pdftoppm;
-        pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QString::number(page),
-                                                    QStringLiteral("-l"), QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                                    pdf, prefix});
+        pdftoppm.start(QStringLiteral("pdftoppm"),
+                       {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                        QString::number(page), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
         if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0)
             return {};
         return barcodesIn(prefix + QStringLiteral(".png"));
@@ -140,15 +140,18 @@ TEST_F(TwoSidedCli, SetBackPairsUnpairsAndRefusesWhatCannotBeABack)
     ASSERT_EQ(rendered.exitCode, 0) << rendered.err.toStdString();
     EXPECT_EQ(barcodesIn(png), QStringList{"CODE-128:1002"});
 
-    ASSERT_TRUE(site.connection(ConnectionId::GlobalIDHR)
-                    .execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT) values (?, ?, ?)"), {QStringLiteral("Wide"), 378, 227}))
-                    .ok());
+    ASSERT_TRUE(
+        site.connection(ConnectionId::GlobalIDHR)
+            .execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT) values (?, ?, ?)"), {QStringLiteral("Wide"), 378, 227}))
+            .ok());
     const struct {
         QStringList command;
         int exitCode;
         const char *error;
     } refusals[] = {
-        {{"template", "set-back", "Main", "Wide"}, 1, "\"Wide\" cannot be the back of \"Main\": the front is 84.9 x 53.4 mm, the back 100.0 x 60.1 mm"},
+        {{"template", "set-back", "Main", "Wide"},
+         1,
+         "\"Wide\" cannot be the back of \"Main\": the front is 84.9 x 53.4 mm, the back 100.0 x 60.1 mm"},
         {{"template", "set-back", "Main", "Nothing"}, 1, "There is no template named \"Nothing\""},
         {{"template", "set-back", "Nothing", "Main Back"}, 1, "There is no template named \"Nothing\""},
         {{"template", "set-back", "Main", "main"}, 1, "\"Main\" cannot be its own back"},
