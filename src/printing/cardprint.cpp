@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace qorid {
@@ -163,7 +164,15 @@ Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, Pr
     showIssueNumber(canvas.card, QString::number(*issueNumber));
     if (canvas.back)
         showIssueNumber(*canvas.back, QString::number(*issueNumber));
-    if (Status printed = printCard(device, canvas, context.settings()); !printed) {
+    // A printer that cannot print both sides asks first; No prints the
+    // front alone.
+    std::optional<CardModel> heldBack;
+    if (!settleBackPrinting(context.notifier(), device.backPlacement(), canvas.back.has_value()))
+        heldBack = std::exchange(canvas.back, std::nullopt);
+    const Status printed = printCard(device, canvas, context.settings());
+    if (heldBack)
+        canvas.back = std::move(heldBack);
+    if (!printed) {
         // Given back when no later number was taken meanwhile; a number
         // that cannot be given back is only a gap.
         (void)returnIssueNumber(context.settings(), canvas.idName, *issueNumber);

@@ -276,6 +276,21 @@ TEST_P(CardExportTest, TwoSidedCardsCarryTheirBacksAndPrintBothSidesFromTheFolde
         EXPECT_TRUE(texts.contains(QStringLiteral("If found, please return to:")));
     }
 
+    // The previews of both modes give the card its back.
+    {
+        const TemplateIssueCaptions issues(context->settings());
+        CardComposer composer(*context, issues);
+        MasterRecords records(connection(ConnectionId::EmployeeID));
+        const auto fromDatabase = databasePreviewCanvas(*context, composer, records, QStringLiteral("Main"), rows.front(), false);
+        ASSERT_TRUE(fromDatabase.ok() && fromDatabase->has_value());
+        ASSERT_TRUE((*fromDatabase)->back.has_value());
+        EXPECT_NE((*fromDatabase)->back->findText(QStringLiteral("LblData1")), nullptr);
+        EXPECT_EQ((*fromDatabase)->back->findText(QStringLiteral("LblData1"))->text, QStringLiteral("1001"));
+        const auto fromFolder = folderPreviewCanvas(composer, out.path(), rows.back(), false);
+        ASSERT_TRUE(fromFolder.ok()) << fromFolder.error().toStdString();
+        EXPECT_TRUE(fromFolder->back.has_value());
+    }
+
     const QString pdf = out.filePath(QStringLiteral("cards.pdf"));
     {
         BatchRequest request;
