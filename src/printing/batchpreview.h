@@ -19,7 +19,8 @@ QString folderCardData(const QString &folder, const QString &staffNumber);
 // Database mode: the card of the row's card-holder with the template
 // `templateName`. Nothing (after telling "unabled to locate " + name) when
 // the card-holder is not found. A missing photo is told and the
-// placeholder picture stays, so that the card can still be looked at.
+// placeholder picture stays, so that the card can still be looked at. A
+// template with a back gives the canvas its back, for the same card-holder.
 Result<std::optional<PrintCanvas>> databasePreviewCanvas(AppContext &context, CardComposer &composer, BatchRecords &records,
                                                          const QString &templateName, const BatchRow &row, bool magneticStripe);
 
@@ -31,7 +32,8 @@ Result<std::optional<CardModel>> databasePreviewBack(AppContext &context, CardCo
                                                      const BatchRow &row);
 
 // Folder mode: the row's card from the folder. The stripe is encoded when
-// the box is ticked and the card has stripe data.
+// the box is ticked and the card has stripe data. A card that carries a
+// back gives the canvas its back.
 Result<PrintCanvas> folderPreviewCanvas(CardComposer &composer, const QString &folder, const BatchRow &row, bool magneticStripe);
 
 } // namespace qorid

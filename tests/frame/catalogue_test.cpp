@@ -412,6 +412,7 @@ TEST_P(SampleSite, KeysComeFromTheCounterWhichIsLeftAtTheLastOne)
     collect(m_controller, "select iClockid from Installed_Clocks");
     collect(m_controller, "select ikey from AccRule");
     collect(m_controller, "select distinct iRuleNUM from AccRule");
+    collect(m_system, "select IKEY from tidLabels where IDNAME = 'Main Back'");
 
     const qint64 last = m_system.scalar(SqlQuery(QStringLiteral("select iUnique from SYSNO"))).valueOr(QVariant()).toLongLong();
     ASSERT_FALSE(keys.isEmpty());
