@@ -1,0 +1,146 @@
+#include "support/localdirectory.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QRandomGenerator>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace qorid::test {
+
+namespace {
+
+const QString kSlapd = QStringLiteral("/usr/sbin/slapd");
+const QString kSlapadd = QStringLiteral("/usr/sbin/slapadd");
+const QString kModules = QStringLiteral("/usr/lib/ldap");
+const QString kSchemas = QStringLiteral("/etc/ldap/schema");
+constexpr int kStartAttempts = 100;
+constexpr int kStartPollMilliseconds = 100;
+
+int freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text.toUtf8()) == text.toUtf8().size();
+}
+
+} // namespace
+
+bool LocalDirectory::installed()
+{
+    return QFileInfo(kSlapd).isExecutable() && QFileInfo(kSlapadd).isExecutable() && QFileInfo::exists(kModules + QStringLiteral("/back_mdb.so"));
+}
+
+QString LocalDirectory::sshaHash(const QString &password)
+{
+    QByteArray salt(8, '\0');
+    for (char &byte : salt)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    const QByteArray digest = QCryptographicHash::hash(password.toUtf8() + salt, QCryptographicHash::Sha1);
+    return QStringLiteral("{SSHA}") + QString::fromLatin1((digest + salt).toBase64());
+}
+
+LocalDirectory::LocalDirectory(const QString &entries)
+{
+    if (!installed()) {
+        m_error = QStringLiteral("slapd is not installed");
+        return;
+    }
+    m_port = freeLoopbackPort();
+    if (m_port == 0)
+        m_error = QStringLiteral("no free loopback port");
+    else if (writeConfiguration() && load(entries))
+        start();
+}
+
+LocalDirectory::~LocalDirectory() { stop(); }
+
+QString LocalDirectory::uri() const { return QStringLiteral("ldap://127.0.0.1:%1/").arg(m_port); }
+
+bool LocalDirectory::writeConfiguration()
+{
+    QDir().mkpath(path(QStringLiteral("db")));
+    QString configuration;
+    for (const char *schema : {"core", "cosine", "nis", "inetorgperson"})
+        configuration += QStringLiteral("include %1/%2.schema\n").arg(kSchemas, QLatin1String(schema));
+    configuration += QStringLiteral("modulepath %1\nmoduleload back_mdb\npidfile %2\nargsfile %3\n")
+                         .arg(kModules, path(QStringLiteral("slapd.pid")), path(QStringLiteral("slapd.args")));
+    // The people's passwords are readable to nobody but the bind that
+    // checks them; everything else to everyone, as a site's directory
+    // commonly allows its searches.
+    configuration += QStringLiteral("database mdb\nmaxsize 10485760\nsuffix \"%1\"\nrootdn \"cn=admin,%1\"\nrootpw %2\ndirectory %3\n"
+                                    "access to attrs=userPassword by anonymous auth by * none\naccess to * by * read\n")
+                         .arg(suffix(), sshaHash(QStringLiteral("admin secret")), path(QStringLiteral("db")));
+    if (!writeFile(path(QStringLiteral("slapd.conf")), configuration)) {
+        m_error = QStringLiteral("the slapd configuration cannot be written");
+        return false;
+    }
+    return true;
+}
+
+bool LocalDirectory::load(const QString &entries)
+{
+    QString ldif = QStringLiteral("dn: %SUFFIX%\nobjectClass: dcObject\nobjectClass: organization\no: Example\ndc: example\n\n") + entries;
+    ldif.replace(QStringLiteral("%SUFFIX%"), suffix());
+    ldif.replace(QStringLiteral("%URI%"), uri());
+    if (!writeFile(path(QStringLiteral("tree.ldif")), ldif)) {
+        m_error = QStringLiteral("the tree cannot be written");
+        return false;
+    }
+    QProcess slapadd;
+    slapadd.setProcessChannelMode(QProcess::MergedChannels);
+    slapadd.start(kSlapadd, {QStringLiteral("-q"), QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-l"), path(QStringLiteral("tree.ldif"))});
+    if (!slapadd.waitForFinished(60000) || slapadd.exitStatus() != QProcess::NormalExit || slapadd.exitCode() != 0) {
+        m_error = QStringLiteral("slapadd failed: %1").arg(QString::fromLocal8Bit(slapadd.readAll()));
+        return false;
+    }
+    return true;
+}
+
+bool LocalDirectory::start()
+{
+    m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // -d keeps slapd in the foreground, as a child this object can stop.
+    m_server.start(kSlapd, {QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-h"), uri(), QStringLiteral("-d"), QStringLiteral("0")});
+    if (!m_server.waitForStarted(10000)) {
+        m_error = QStringLiteral("slapd did not start: %1").arg(m_server.errorString());
+        return false;
+    }
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        if (probe.waitForConnected(kStartPollMilliseconds))
+            return true;
+        if (m_server.state() != QProcess::Running) {
+            m_error = QStringLiteral("slapd stopped: %1").arg(QString::fromLocal8Bit(m_server.readAll()));
+            return false;
+        }
+        QThread::msleep(kStartPollMilliseconds);
+    }
+    m_error = QStringLiteral("slapd does not answer on port %1").arg(m_port);
+    return false;
+}
+
+void LocalDirectory::stop()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(10000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+} // namespace qorid::test
