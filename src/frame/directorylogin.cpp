@@ -66,14 +66,10 @@ QString withDetail(const QString &message, const QString &detail) { return QStri
 DirectoryAnswer unavailable(const LdapProblem &problem)
 {
     switch (problem.kind) {
-    case LdapProblemKind::Referral:
-        return answer(DirectoryVerdict::Unavailable, kDirectoryReferral);
-    case LdapProblemKind::TooLarge:
-        return answer(DirectoryVerdict::Unavailable, kDirectoryTooLarge);
-    case LdapProblemKind::Unreachable:
-        return answer(DirectoryVerdict::Unavailable, withDetail(kDirectoryUnreachable, problem.detail));
-    default:
-        return answer(DirectoryVerdict::Unavailable, QStringLiteral("%1 %2").arg(kDirectoryRefusedAnswer, problem.detail));
+    case LdapProblemKind::Referral: return answer(DirectoryVerdict::Unavailable, kDirectoryReferral);
+    case LdapProblemKind::TooLarge: return answer(DirectoryVerdict::Unavailable, kDirectoryTooLarge);
+    case LdapProblemKind::Unreachable: return answer(DirectoryVerdict::Unavailable, withDetail(kDirectoryUnreachable, problem.detail));
+    default: return answer(DirectoryVerdict::Unavailable, QStringLiteral("%1 %2").arg(kDirectoryRefusedAnswer, problem.detail));
     }
 }
 
@@ -81,16 +77,11 @@ DirectoryAnswer unavailable(const LdapProblem &problem)
 DirectoryAnswer refused(const LdapProblem &problem)
 {
     switch (problem.kind) {
-    case LdapProblemKind::Unreachable:
-        return unavailable(problem);
-    case LdapProblemKind::InvalidCredentials:
-        return answer(DirectoryVerdict::Refused, kLoginRefused);
-    case LdapProblemKind::Referral:
-        return answer(DirectoryVerdict::Refused, kDirectoryReferral);
-    case LdapProblemKind::TooLarge:
-        return answer(DirectoryVerdict::Refused, kDirectoryTooLarge);
-    default:
-        return answer(DirectoryVerdict::Refused, QStringLiteral("%1 %2").arg(kDirectoryRefusedAnswer, problem.detail));
+    case LdapProblemKind::Unreachable: return unavailable(problem);
+    case LdapProblemKind::InvalidCredentials: return answer(DirectoryVerdict::Refused, kLoginRefused);
+    case LdapProblemKind::Referral: return answer(DirectoryVerdict::Refused, kDirectoryReferral);
+    case LdapProblemKind::TooLarge: return answer(DirectoryVerdict::Refused, kDirectoryTooLarge);
+    default: return answer(DirectoryVerdict::Refused, QStringLiteral("%1 %2").arg(kDirectoryRefusedAnswer, problem.detail));
     }
 }
 
@@ -121,8 +112,7 @@ LdapResult<LdapSearchAnswer> searchGroups(LdapConnection &connection, const Dire
                                           const QString &userCode)
 {
     const QString dn = escapeLdapFilterValue(userDn);
-    const QString filter =
-        QStringLiteral("(|(member=%1)(uniqueMember=%1)(memberUid=%2))").arg(dn, escapeLdapFilterValue(userCode));
+    const QString filter = QStringLiteral("(|(member=%1)(uniqueMember=%1)(memberUid=%2))").arg(dn, escapeLdapFilterValue(userCode));
     return connection.search(LdapSearch{directory.groupBase, filter, {}, directory.maxGroups});
 }
 
@@ -177,7 +167,8 @@ std::optional<DirectorySettings> readDirectorySettings(const Settings &settings)
     directory.userBase = text("UserBase");
     directory.userAttribute = text("UserAttribute", directory.userAttribute);
     directory.groupBase = text("GroupBase");
-    directory.timeoutSeconds = std::clamp(ini.readInteger(kDirectorySection, QStringLiteral("Timeout"), directory.timeoutSeconds), 1, kLongestTimeoutSeconds);
+    directory.timeoutSeconds =
+        std::clamp(ini.readInteger(kDirectorySection, QStringLiteral("Timeout"), directory.timeoutSeconds), 1, kLongestTimeoutSeconds);
     directory.maxGroups = std::max(1, ini.readInteger(kDirectorySection, QStringLiteral("MaxGroups"), directory.maxGroups));
     for (const QString &key : ini.keyNames(kDirectorySection)) {
         if (!key.startsWith(kGroupRolePrefix, Qt::CaseInsensitive))

@@ -27,18 +27,13 @@ LdapProblemKind kindOf(int code)
     case LDAP_CONNECT_ERROR:
     case LDAP_TIMEOUT:
     case LDAP_UNAVAILABLE:
-    case LDAP_BUSY:
-        return LdapProblemKind::Unreachable;
-    case LDAP_INVALID_CREDENTIALS:
-        return LdapProblemKind::InvalidCredentials;
+    case LDAP_BUSY: return LdapProblemKind::Unreachable;
+    case LDAP_INVALID_CREDENTIALS: return LdapProblemKind::InvalidCredentials;
     case LDAP_REFERRAL:
     case LDAP_REFERRAL_LIMIT_EXCEEDED:
-    case LDAP_CLIENT_LOOP:
-        return LdapProblemKind::Referral;
-    case LDAP_SIZELIMIT_EXCEEDED:
-        return LdapProblemKind::TooLarge;
-    default:
-        return LdapProblemKind::Other;
+    case LDAP_CLIENT_LOOP: return LdapProblemKind::Referral;
+    case LDAP_SIZELIMIT_EXCEEDED: return LdapProblemKind::TooLarge;
+    default: return LdapProblemKind::Other;
     }
 }
 
@@ -63,10 +58,10 @@ bool setHandleOptions(LDAP *handle, const LdapConnectionOptions &options)
     const timeval timeout = toTimeval(options.timeout);
     const int demand = LDAP_OPT_X_TLS_DEMAND;
     bool set = ldap_set_option(handle, LDAP_OPT_PROTOCOL_VERSION, &version) == LDAP_OPT_SUCCESS
-               && ldap_set_option(handle, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == LDAP_OPT_SUCCESS
-               && ldap_set_option(handle, LDAP_OPT_NETWORK_TIMEOUT, &timeout) == LDAP_OPT_SUCCESS
-               && ldap_set_option(handle, LDAP_OPT_TIMEOUT, &timeout) == LDAP_OPT_SUCCESS
-               && ldap_set_option(handle, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) == LDAP_OPT_SUCCESS;
+        && ldap_set_option(handle, LDAP_OPT_REFERRALS, LDAP_OPT_OFF) == LDAP_OPT_SUCCESS
+        && ldap_set_option(handle, LDAP_OPT_NETWORK_TIMEOUT, &timeout) == LDAP_OPT_SUCCESS
+        && ldap_set_option(handle, LDAP_OPT_TIMEOUT, &timeout) == LDAP_OPT_SUCCESS
+        && ldap_set_option(handle, LDAP_OPT_X_TLS_REQUIRE_CERT, &demand) == LDAP_OPT_SUCCESS;
     if (set && !options.caCertFile.isEmpty()) {
         const QByteArray file = options.caCertFile.toLocal8Bit();
         set = ldap_set_option(handle, LDAP_OPT_X_TLS_CACERTFILE, file.constData()) == LDAP_OPT_SUCCESS;
@@ -156,8 +151,7 @@ std::optional<LdapProblem> LdapConnection::readEntry(void *message, LdapSearchAn
     if (dnTooLong)
         return tooLarge();
     BerElement *position = nullptr;
-    for (char *attribute = ldap_first_attribute(m_handle, entry, &position); attribute;
-         attribute = ldap_next_attribute(m_handle, entry, position)) {
+    for (char *attribute = ldap_first_attribute(m_handle, entry, &position); attribute; attribute = ldap_next_attribute(m_handle, entry, position)) {
         QStringList values;
         bool valueTooLong = false;
         if (berval **found = ldap_get_values_len(m_handle, entry, attribute)) {

@@ -123,7 +123,7 @@ private:
 };
 
 // `value` written for an LDAP search filter (RFC 4515): `*`, `(`, `)`, `\`
-// and NUL become \2a, \28, \29, \5c and \00, so it matches only itself.
+// and NUL become \2A, \28, \29, \5C and \00, so it matches only itself.
 QString escapeLdapFilterValue(const QString &value);
 
 // `dn` in its normal string form, for comparing names written with other

@@ -100,7 +100,9 @@ bool LocalDirectory::load(const QString &entries)
     }
     QProcess slapadd;
     slapadd.setProcessChannelMode(QProcess::MergedChannels);
-    slapadd.start(kSlapadd, {QStringLiteral("-q"), QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-l"), path(QStringLiteral("tree.ldif"))});
+    slapadd.start(
+        kSlapadd,
+        {QStringLiteral("-q"), QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-l"), path(QStringLiteral("tree.ldif"))});
     if (!slapadd.waitForFinished(60000) || slapadd.exitStatus() != QProcess::NormalExit || slapadd.exitCode() != 0) {
         m_error = QStringLiteral("slapadd failed: %1").arg(QString::fromLocal8Bit(slapadd.readAll()));
         return false;
@@ -112,7 +114,8 @@ bool LocalDirectory::start()
 {
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     // -d keeps slapd in the foreground, as a child this object can stop.
-    m_server.start(kSlapd, {QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-h"), uri(), QStringLiteral("-d"), QStringLiteral("0")});
+    m_server.start(
+        kSlapd, {QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-h"), uri(), QStringLiteral("-d"), QStringLiteral("0")});
     if (!m_server.waitForStarted(10000)) {
         m_error = QStringLiteral("slapd did not start: %1").arg(m_server.errorString());
         return false;
@@ -141,6 +144,57 @@ void LocalDirectory::stop()
         m_server.kill();
         m_server.waitForFinished(5000);
     }
+}
+
+QString directoryPassword(const QString &uid) { return uid + QStringLiteral(" has a directory password"); }
+
+QString directoryGroupDn(const QString &cn) { return QStringLiteral("cn=%1,ou=groups,%2").arg(cn, LocalDirectory::suffix()); }
+
+QString sampleDirectoryEntries()
+{
+    QString ldif = QStringLiteral("dn: ou=people,%SUFFIX%\nobjectClass: organizationalUnit\nou: people\n\n"
+                                  "dn: ou=groups,%SUFFIX%\nobjectClass: organizationalUnit\nou: groups\n\n"
+                                  "dn: ou=elsewhere,%SUFFIX%\nobjectClass: referral\nobjectClass: extensibleObject\nou: elsewhere\n"
+                                  "ref: %URI%ou=elsewhere,%SUFFIX%\n\n");
+    const QStringList people{QStringLiteral("badge1"), QStringLiteral("ab*"),   QStringLiteral("abc"),   QStringLiteral("desk1"),
+                             QStringLiteral("loner"),  QStringLiteral("clerk"), QStringLiteral("joiner")};
+    for (const QString &uid : people) {
+        ldif += QStringLiteral("dn: uid=%1,ou=people,%SUFFIX%\nobjectClass: inetOrgPerson\nuid: %1\ncn: %1\nsn: %1\nuserPassword: %2\n\n")
+                    .arg(uid, LocalDirectory::sshaHash(directoryPassword(uid)));
+    }
+    const auto groupOfNames = [&](const QString &cn, const QStringList &members) {
+        ldif += QStringLiteral("dn: cn=%1,ou=groups,%SUFFIX%\nobjectClass: groupOfNames\ncn: %1\n").arg(cn);
+        for (const QString &member : members)
+            ldif += QStringLiteral("member: uid=%1,ou=people,%SUFFIX%\n").arg(member);
+        ldif += QLatin1Char('\n');
+    };
+    groupOfNames(QStringLiteral("badge-office"), {QStringLiteral("badge1"), QStringLiteral("ab*"), QStringLiteral("abc"), QStringLiteral("joiner")});
+    groupOfNames(QStringLiteral("viewers"), {QStringLiteral("clerk"), QStringLiteral("joiner")});
+    groupOfNames(QStringLiteral("canteen"), {QStringLiteral("loner"), QStringLiteral("joiner")});
+    ldif += QStringLiteral("dn: cn=security-desk,ou=groups,%SUFFIX%\nobjectClass: posixGroup\ncn: security-desk\ngidNumber: 5001\n"
+                           "memberUid: desk1\n\n");
+    return ldif;
+}
+
+Status writeDirectorySettings(const Settings &settings, const QString &uri, const std::vector<std::pair<QString, QString>> &overrides)
+{
+    const QString section = QStringLiteral("Directory");
+    return settings.qorCentIni().edit([&](IniDocument &ini) {
+        ini.eraseSection(section);
+        ini.writeString(section, QStringLiteral("Uri"), uri);
+        ini.writeString(section, QStringLiteral("UserBase"), QStringLiteral("ou=people,") + LocalDirectory::suffix());
+        ini.writeString(section, QStringLiteral("GroupBase"), QStringLiteral("ou=groups,") + LocalDirectory::suffix());
+        ini.writeString(section, QStringLiteral("GroupRole1"), directoryGroupDn(QStringLiteral("badge-office")) + QStringLiteral(" = Badge office"));
+        ini.writeString(section, QStringLiteral("GroupRole2"),
+                        directoryGroupDn(QStringLiteral("security-desk")) + QStringLiteral(" = Security desk"));
+        ini.writeString(section, QStringLiteral("GroupRole3"), directoryGroupDn(QStringLiteral("viewers")) + QStringLiteral(" = Viewer"));
+        for (const auto &[key, value] : overrides) {
+            if (value.isEmpty())
+                ini.deleteKey(section, key);
+            else
+                ini.writeString(section, key, value);
+        }
+    });
 }
 
 } // namespace qorid::test

@@ -5,9 +5,15 @@
 // The Debian package's own slapd service is neither used nor needed. Tests
 // skip when slapd is not installed (scripts/install-deps.sh installs it).
 
+#include "frame/settings.h"
+
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <utility>
+#include <vector>
 
 namespace qorid::test {
 
@@ -47,5 +53,22 @@ private:
     int m_port = 0;
     QString m_error;
 };
+
+// The tree the directory log-in tests share, below LocalDirectory::suffix():
+//   ou=people: badge1 and ab* and abc (Badge office group, by member),
+//     desk1 (Security desk group, a posixGroup by memberUid), loner (only in
+//     the canteen group, which gives no role), clerk (viewers), joiner
+//     (badge office, viewers and canteen);
+//   ou=groups: badge-office, security-desk, viewers, canteen;
+//   ou=elsewhere: a referral to itself.
+// Each person's password is directoryPassword(uid).
+QString sampleDirectoryEntries();
+QString directoryPassword(const QString &uid);
+QString directoryGroupDn(const QString &cn);
+
+// Writes the [Directory] section of QorCent.INI: Uri, UserBase, GroupBase
+// and the GroupRole lines for the sample tree, then `overrides` (a key with
+// an empty value is removed).
+Status writeDirectorySettings(const Settings &settings, const QString &uri, const std::vector<std::pair<QString, QString>> &overrides = {});
 
 } // namespace qorid::test
