@@ -200,9 +200,13 @@ TEST_P(DirectoryLoginTest, WhenTheDirectoryCannotBeAskedProgramUsersLogInAndOthe
     };
     const Case cases[] = {
         {"nobody listens", QStringLiteral("ldap://127.0.0.1:%1/").arg(closedPort), {}, kDirectoryUnreachable},
-        {"no answer in time", QStringLiteral("ldap://127.0.0.1:%1/").arg(silent.serverPort()), {{QStringLiteral("Timeout"), QStringLiteral("1")}},
+        {"no answer in time",
+         QStringLiteral("ldap://127.0.0.1:%1/").arg(silent.serverPort()),
+         {{QStringLiteral("Timeout"), QStringLiteral("1")}},
          kDirectoryUnreachable},
-        {"a referral loop", directory->uri(), {{QStringLiteral("UserBase"), QStringLiteral("ou=elsewhere,") + LocalDirectory::suffix()}},
+        {"a referral loop",
+         directory->uri(),
+         {{QStringLiteral("UserBase"), QStringLiteral("ou=elsewhere,") + LocalDirectory::suffix()}},
          kDirectoryReferral},
         {"plain ldap:// to another machine", QStringLiteral("ldap://ldap.example.org/"), {}, kDirectorySettingsUnusable},
     };
@@ -295,8 +299,10 @@ TEST(DirectorySettingsTest, TheSectionIsReadWithItsGroupRoleLinesInTheFilesOrder
                         ini.writeString(QStringLiteral("Directory"), QStringLiteral("Uri"), QStringLiteral("ldaps://ldap.example.org"));
                         ini.writeString(QStringLiteral("Directory"), QStringLiteral("UserBase"), QStringLiteral("ou=people,dc=example,dc=org"));
                         ini.writeString(QStringLiteral("Directory"), QStringLiteral("GroupBase"), QStringLiteral("ou=groups,dc=example,dc=org"));
-                        ini.writeString(QStringLiteral("Directory"), QStringLiteral("GroupRoleZ"), QStringLiteral("cn=desk,ou=groups,dc=example,dc=org = Security desk"));
-                        ini.writeString(QStringLiteral("Directory"), QStringLiteral("GroupRoleA"), QStringLiteral("cn=badge\\2C office,dc=example,dc=org=Badge office"));
+                        ini.writeString(QStringLiteral("Directory"), QStringLiteral("GroupRoleZ"),
+                                        QStringLiteral("cn=desk,ou=groups,dc=example,dc=org = Security desk"));
+                        ini.writeString(QStringLiteral("Directory"), QStringLiteral("GroupRoleA"),
+                                        QStringLiteral("cn=badge\\2C office,dc=example,dc=org=Badge office"));
                         ini.writeString(QStringLiteral("Directory"), QStringLiteral("Timeout"), QStringLiteral("1000"));
                     })
                     .ok());
@@ -332,7 +338,11 @@ TEST(DirectorySettingsTest, IncompleteSettingsAreNamed)
         {"a filter for an attribute", [](DirectorySettings &d) { d.userAttribute = QStringLiteral("uid)(cn"); }, "UserAttribute"},
         {"BindDn alone", [](DirectorySettings &d) { d.bindDn = QStringLiteral("cn=reader,dc=example,dc=org"); }, "BindPasswordFile"},
         {"no GroupRole", [](DirectorySettings &d) { d.groupRoles.clear(); }, "GroupRole"},
-        {"a GroupRole line without a role", [](DirectorySettings &d) { d.groupRoles.push_back({QStringLiteral("cn=b"), QString()}); }, "GroupRole"},
+        {"a GroupRole line without a role",
+         [](DirectorySettings &d) {
+             d.groupRoles.push_back({QStringLiteral("cn=b"), QString()});
+         },
+         "GroupRole"},
     };
     for (const Case &c : cases) {
         DirectorySettings directory = complete;
@@ -359,7 +369,8 @@ TEST(DirectoryLoginPiecesTest, GroupsAreComparedAsNamesNotAsText)
     const std::vector<GroupRole> lines{{QStringLiteral("cn=badge-office,ou=groups,dc=example,dc=org"), kBadgeOfficeRole},
                                        {QStringLiteral("cn=viewers,ou=groups,dc=example,dc=org"), kViewerRole}};
     EXPECT_EQ(roleForGroups(lines, {QStringLiteral("CN=Badge-Office, OU=groups, DC=example, DC=org")}), kBadgeOfficeRole);
-    EXPECT_EQ(roleForGroups(lines, {QStringLiteral("cn=viewers,ou=groups,dc=example,dc=org"), QStringLiteral("cn=badge-office,ou=groups,dc=example,dc=org")}),
+    EXPECT_EQ(roleForGroups(
+                  lines, {QStringLiteral("cn=viewers,ou=groups,dc=example,dc=org"), QStringLiteral("cn=badge-office,ou=groups,dc=example,dc=org")}),
               kBadgeOfficeRole);
     EXPECT_FALSE(roleForGroups(lines, {QStringLiteral("cn=badge-office-2,ou=groups,dc=example,dc=org")}).has_value());
     EXPECT_FALSE(roleForGroups(lines, {}).has_value());
