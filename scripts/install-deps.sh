@@ -11,8 +11,9 @@ packages=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libgtest-dev libgmock-dev
   # Directory log-ins link OpenLDAP's client library; the tests run a slapd
-  # of their own (never the package's service, which is left unconfigured).
-  libldap-dev slapd ldap-utils
+  # of their own (never the package's service, which is left unconfigured),
+  # with a certificate openssl makes.
+  libldap-dev slapd ldap-utils openssl
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth poppler-utils zbar-tools
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data

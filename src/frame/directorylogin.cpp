@@ -85,6 +85,16 @@ DirectoryAnswer refused(const LdapProblem &problem)
     }
 }
 
+// What went wrong connecting, with a hint where a certificate that is not
+// trusted looks the same as a server that does not answer.
+QString connectionProblem(const DirectorySettings &directory, const LdapProblem &problem)
+{
+    const bool encrypted = directory.startTls || directory.uri.contains(QLatin1String("ldaps://"), Qt::CaseInsensitive);
+    if (!encrypted || problem.detail.startsWith(QLatin1String("StartTLS failed: Protocol error")))
+        return problem.detail;
+    return QStringLiteral("%1; if the directory answers, CaCertFile must name the authority of its certificate").arg(problem.detail);
+}
+
 DirectoryAnswer settingsUnusable(const QString &problem)
 {
     return answer(DirectoryVerdict::Unavailable, QStringLiteral("%1 %2").arg(kDirectorySettingsUnusable, problem));
@@ -226,7 +236,7 @@ DirectoryAnswer askDirectory(const DirectorySettings &directory, const QString &
     options.timeout = std::chrono::seconds(directory.timeoutSeconds);
     auto opened = LdapConnection::open(options);
     if (!opened.ok())
-        return answer(DirectoryVerdict::Unavailable, withDetail(kDirectoryUnreachable, opened.problem().detail));
+        return answer(DirectoryVerdict::Unavailable, withDetail(kDirectoryUnreachable, connectionProblem(directory, opened.problem())));
     LdapConnection &connection = *opened.value();
     if (auto refusal = bindSearchAccount(connection, directory))
         return *refusal;

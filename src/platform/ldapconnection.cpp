@@ -40,7 +40,8 @@ LdapProblemKind kindOf(int code)
 QString textOf(int code, const char *diagnostic)
 {
     QString text = QString::fromUtf8(ldap_err2string(code));
-    if (diagnostic && *diagnostic)
+    // The TLS layer leaves a diagnostic that says nothing.
+    if (diagnostic && *diagnostic && qstrcmp(diagnostic, "(unknown error code)") != 0)
         text += QStringLiteral(" (%1)").arg(QString::fromUtf8(diagnostic));
     return text;
 }

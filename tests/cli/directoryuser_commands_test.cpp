@@ -62,8 +62,9 @@ protected:
 
 TEST_P(DirectoryUserCliTest, ABadgeOfficeUserOfTheDirectoryPrintsCardsAndMayNotEmptyTheCardHolderTable)
 {
-    const CliRun printed = runAsBadgeUser({QStringLiteral("print-batch"), QStringLiteral("--template"), QStringLiteral("Main"), QStringLiteral("--group"),
-                                           QStringLiteral("Fire Wardens"), QStringLiteral("--pdf"), scratch.filePath(QStringLiteral("cards.pdf"))});
+    const CliRun printed =
+        runAsBadgeUser({QStringLiteral("print-batch"), QStringLiteral("--template"), QStringLiteral("Main"), QStringLiteral("--group"),
+                        QStringLiteral("Fire Wardens"), QStringLiteral("--pdf"), scratch.filePath(QStringLiteral("cards.pdf"))});
     EXPECT_EQ(printed.exitCode, 0) << printed.err.toStdString();
     EXPECT_FALSE(printed.outLines().isEmpty());
     for (const QString &line : printed.outLines())

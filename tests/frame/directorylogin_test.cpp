@@ -252,6 +252,52 @@ TEST_P(DirectoryLoginTest, AnAnswerWithMoreGroupsThanAllowedIsRefused)
     EXPECT_TRUE(loginAsDirectoryUser(QStringLiteral("badge1")).ok());
 }
 
+// Encrypted connections, and certificates checked. The database plays no
+// part here, so one back end serves.
+TEST(DirectoryTlsTest, PasswordsTravelOnlyToADirectoryWhoseCertificateIsTrusted)
+{
+    if (!LocalDirectory::installed(DirectoryTls::SelfSigned))
+        GTEST_SKIP() << "slapd or openssl is not installed (scripts/install-deps.sh installs them)";
+    LocalDirectory secure(sampleDirectoryEntries(), DirectoryTls::SelfSigned);
+    ASSERT_TRUE(secure.ok()) << secure.error().toStdString();
+    LocalDirectory plain(sampleDirectoryEntries());
+    ASSERT_TRUE(plain.ok()) << plain.error().toStdString();
+    LoggedInSite site;
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+
+    struct Case {
+        const char *what;
+        QString uri;
+        bool startTls;
+        bool trustTheCertificate;
+        // The refusal's reason; empty when the log-in goes through.
+        QString reason;
+    };
+    const Case cases[] = {
+        {"StartTLS", secure.uri(), true, true, {}},
+        {"ldaps://", secure.ldapsUri(), false, true, {}},
+        {"ldaps:// with a certificate nobody vouches for", secure.ldapsUri(), false, false, QStringLiteral("CaCertFile")},
+        {"StartTLS with a certificate nobody vouches for", secure.uri(), true, false, QStringLiteral("CaCertFile")},
+        {"StartTLS to a directory that has no TLS", plain.uri(), true, true, QStringLiteral("StartTLS failed")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<QString, QString>> overrides{{QStringLiteral("StartTls"), c.startTls ? QStringLiteral("true") : QString()}};
+        overrides.emplace_back(QStringLiteral("CaCertFile"), c.trustTheCertificate ? secure.certificateFile() : QString());
+        ASSERT_TRUE(writeDirectorySettings(site.site.settings(), c.uri, overrides).ok());
+        const auto badge = checkLogin(site.site.settings(), QStringLiteral("badge1"), directoryPassword(QStringLiteral("badge1")));
+        if (c.reason.isEmpty()) {
+            ASSERT_TRUE(badge.ok()) << badge.error().toStdString();
+            EXPECT_EQ(badge->directoryRole, kBadgeOfficeRole);
+        } else {
+            ASSERT_FALSE(badge.ok());
+            EXPECT_TRUE(badge.error().startsWith(kDirectoryUnreachable)) << badge.error().toStdString();
+            EXPECT_TRUE(badge.error().contains(c.reason)) << badge.error().toStdString();
+            EXPECT_TRUE(checkLogin(site.site.settings(), kTestAdmin, kTestPassword).ok());
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, DirectoryLoginTest, ::testing::ValuesIn(availableBackends()),
                          [](const auto &info) { return backendName(info.param); });
 

@@ -18,6 +18,7 @@ const QString kSlapd = QStringLiteral("/usr/sbin/slapd");
 const QString kSlapadd = QStringLiteral("/usr/sbin/slapadd");
 const QString kModules = QStringLiteral("/usr/lib/ldap");
 const QString kSchemas = QStringLiteral("/etc/ldap/schema");
+const QString kOpenssl = QStringLiteral("/usr/bin/openssl");
 constexpr int kStartAttempts = 100;
 constexpr int kStartPollMilliseconds = 100;
 
@@ -37,9 +38,11 @@ bool writeFile(const QString &path, const QString &text)
 
 } // namespace
 
-bool LocalDirectory::installed()
+bool LocalDirectory::installed(DirectoryTls tls)
 {
-    return QFileInfo(kSlapd).isExecutable() && QFileInfo(kSlapadd).isExecutable() && QFileInfo::exists(kModules + QStringLiteral("/back_mdb.so"));
+    const bool tlsTools = tls == DirectoryTls::None || QFileInfo(kOpenssl).isExecutable();
+    return tlsTools && QFileInfo(kSlapd).isExecutable() && QFileInfo(kSlapadd).isExecutable()
+        && QFileInfo::exists(kModules + QStringLiteral("/back_mdb.so"));
 }
 
 QString LocalDirectory::sshaHash(const QString &password)
@@ -51,22 +54,41 @@ QString LocalDirectory::sshaHash(const QString &password)
     return QStringLiteral("{SSHA}") + QString::fromLatin1((digest + salt).toBase64());
 }
 
-LocalDirectory::LocalDirectory(const QString &entries)
+LocalDirectory::LocalDirectory(const QString &entries, DirectoryTls tls) : m_tls(tls)
 {
-    if (!installed()) {
+    if (!installed(tls)) {
         m_error = QStringLiteral("slapd is not installed");
         return;
     }
     m_port = freeLoopbackPort();
-    if (m_port == 0)
+    m_ldapsPort = tls == DirectoryTls::SelfSigned ? freeLoopbackPort() : 0;
+    if (m_port == 0 || (tls == DirectoryTls::SelfSigned && (m_ldapsPort == 0 || m_ldapsPort == m_port)))
         m_error = QStringLiteral("no free loopback port");
-    else if (writeConfiguration() && load(entries))
+    else if ((tls == DirectoryTls::None || makeCertificate()) && writeConfiguration() && load(entries))
         start();
 }
 
 LocalDirectory::~LocalDirectory() { stop(); }
 
 QString LocalDirectory::uri() const { return QStringLiteral("ldap://127.0.0.1:%1/").arg(m_port); }
+
+QString LocalDirectory::ldapsUri() const { return QStringLiteral("ldaps://127.0.0.1:%1/").arg(m_ldapsPort); }
+
+bool LocalDirectory::makeCertificate()
+{
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start(kOpenssl,
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), path(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                   certificateFile()});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
+        m_error = QStringLiteral("openssl made no certificate: %1").arg(QString::fromLocal8Bit(openssl.readAll()));
+        return false;
+    }
+    return true;
+}
 
 bool LocalDirectory::writeConfiguration()
 {
@@ -76,6 +98,8 @@ bool LocalDirectory::writeConfiguration()
         configuration += QStringLiteral("include %1/%2.schema\n").arg(kSchemas, QLatin1String(schema));
     configuration += QStringLiteral("modulepath %1\nmoduleload back_mdb\npidfile %2\nargsfile %3\n")
                          .arg(kModules, path(QStringLiteral("slapd.pid")), path(QStringLiteral("slapd.args")));
+    if (m_tls == DirectoryTls::SelfSigned)
+        configuration += QStringLiteral("TLSCertificateFile %1\nTLSCertificateKeyFile %2\n").arg(certificateFile(), path(QStringLiteral("key.pem")));
     // The people's passwords are readable to nobody but the bind that
     // checks them; everything else to everyone, as a site's directory
     // commonly allows its searches.
@@ -114,8 +138,10 @@ bool LocalDirectory::start()
 {
     m_server.setProcessChannelMode(QProcess::MergedChannels);
     // -d keeps slapd in the foreground, as a child this object can stop.
+    const QString listeners = m_tls == DirectoryTls::SelfSigned ? uri() + QLatin1Char(' ') + ldapsUri() : uri();
     m_server.start(
-        kSlapd, {QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-h"), uri(), QStringLiteral("-d"), QStringLiteral("0")});
+        kSlapd,
+        {QStringLiteral("-f"), path(QStringLiteral("slapd.conf")), QStringLiteral("-h"), listeners, QStringLiteral("-d"), QStringLiteral("0")});
     if (!m_server.waitForStarted(10000)) {
         m_error = QStringLiteral("slapd did not start: %1").arg(m_server.errorString());
         return false;

@@ -17,18 +17,26 @@
 
 namespace qorid::test {
 
+enum class DirectoryTls {
+    None,
+    // A certificate made for 127.0.0.1 by an authority of the test's own:
+    // StartTLS on uri() and a second listener, ldapsUri().
+    SelfSigned,
+};
+
 class LocalDirectory {
 public:
     // The tree is `suffix()` with `entries` below it (LDIF; "%SUFFIX%"
     // stands for the suffix and "%URI%" for the server's own URI, for
     // referrals to itself). The server starts at once.
-    explicit LocalDirectory(const QString &entries);
+    explicit LocalDirectory(const QString &entries, DirectoryTls tls = DirectoryTls::None);
     ~LocalDirectory();
     LocalDirectory(const LocalDirectory &) = delete;
     LocalDirectory &operator=(const LocalDirectory &) = delete;
 
-    // Whether slapd and its database module are installed here.
-    static bool installed();
+    // Whether slapd and its database module are installed here (and, for
+    // the TLS listeners, openssl to make the certificate).
+    static bool installed(DirectoryTls tls = DirectoryTls::None);
     // A {SSHA} hash of `password` for userPassword, as slappasswd makes one.
     static QString sshaHash(const QString &password);
 
@@ -38,12 +46,17 @@ public:
     // "ldap://127.0.0.1:PORT/"
     QString uri() const;
     int port() const { return m_port; }
+    // "ldaps://127.0.0.1:PORT/" with DirectoryTls::SelfSigned.
+    QString ldapsUri() const;
+    // The certificate the server shows, which a client must be told to trust.
+    QString certificateFile() const { return path(QStringLiteral("cert.pem")); }
     bool running() const { return m_server.state() == QProcess::Running; }
     // Stops the server: the directory cannot be reached from then on.
     void stop();
 
 private:
     QString path(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    bool makeCertificate();
     bool writeConfiguration();
     bool load(const QString &entries);
     bool start();
@@ -51,6 +64,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_server;
     int m_port = 0;
+    int m_ldapsPort = 0;
+    DirectoryTls m_tls;
     QString m_error;
 };
 
