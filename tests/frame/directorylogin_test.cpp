@@ -5,6 +5,7 @@
 #include "frame/directorylogin.h"
 #include "frame/login.h"
 #include "frame/recordservices.h"
+#include "frame/ui/logindialog.h"
 #include "frame/usermaintenance.h"
 #include "frame/userrights.h"
 #include "platform/ldapconnection.h"
@@ -13,8 +14,11 @@
 #include "support/loggedinsite.h"
 
 #include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -240,6 +244,33 @@ TEST_P(DirectoryLoginTest, ADirectoryThatHasStoppedLeavesTheProgramUsers)
     ASSERT_FALSE(badge.ok());
     EXPECT_TRUE(badge.error().startsWith(kDirectoryUnreachable)) << badge.error().toStdString();
     EXPECT_TRUE(login(kTestAdmin, kTestPassword).ok());
+}
+
+TEST_P(DirectoryLoginTest, TheLogInDialogLetsADirectoryUserInAndTellsWhenTheDirectoryIsDown)
+{
+    const auto typeIn = [](LoginDialog &dialog, const QString &code, const QString &password) {
+        QTest::keyClicks(dialog.userEdit(), code);
+        QTest::keyClicks(dialog.passwordEdit(), password);
+        QTest::keyClick(dialog.passwordEdit(), Qt::Key_Return);
+    };
+    // The dialog keeps the settings it is given.
+    const Settings settings = site.settings();
+    LoginDialog accepted(settings);
+    accepted.show();
+    typeIn(accepted, QStringLiteral("badge1"), directoryPassword(QStringLiteral("badge1")));
+    ASSERT_TRUE(accepted.user().has_value()) << accepted.problemLabel()->text().toStdString();
+    EXPECT_EQ(accepted.user()->directoryRole, kBadgeOfficeRole);
+
+    // The directory is down: the dialog stays open, says so, and the
+    // program's administrator can still log in.
+    useDirectory({{QStringLiteral("Uri"), QStringLiteral("ldap://127.0.0.1:1/")}});
+    LoginDialog down(settings);
+    down.show();
+    typeIn(down, QStringLiteral("badge1"), directoryPassword(QStringLiteral("badge1")));
+    EXPECT_TRUE(down.problemLabel()->text().startsWith(kDirectoryUnreachable)) << down.problemLabel()->text().toStdString();
+    EXPECT_TRUE(down.isVisible());
+    EXPECT_TRUE(down.failure().isEmpty());
+    EXPECT_FALSE(down.user().has_value());
 }
 
 TEST_P(DirectoryLoginTest, AnAnswerWithMoreGroupsThanAllowedIsRefused)
