@@ -20,10 +20,12 @@
 // the directory's alone: a wrong password, no group that gives a role, an
 // answer too large or a referral refuses the log-in, and a program user of
 // the same code is not used. When the directory cannot be reached (no
-// answer within Timeout seconds, StartTLS refused) the program's own users
-// still log in, and any other code is taken for a directory user and told
-// "The directory cannot be reached.". Settings that would send passwords in
-// clear over the network are refused the same way, naming what is wrong.
+// answer within Timeout seconds, StartTLS refused, a certificate not
+// trusted) the program's own users still log in, and any other code is
+// taken for a directory user and told "The directory cannot be reached.".
+// The same holds, each with its own message, when the search for the code
+// is referred elsewhere, answers too much or is refused, and for settings
+// that would send passwords in clear over the network.
 // Nothing the directory answers is stored; the password is never written.
 
 #include "frame/settings.h"
