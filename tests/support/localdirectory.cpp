@@ -10,6 +10,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace qorid::test {
 
 namespace {
@@ -137,6 +140,9 @@ bool LocalDirectory::load(const QString &entries)
 bool LocalDirectory::start()
 {
     m_server.setProcessChannelMode(QProcess::MergedChannels);
+    // A test program that dies (an assertion, a sanitizer report) takes its
+    // server with it.
+    m_server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     // -d keeps slapd in the foreground, as a child this object can stop.
     const QString listeners = m_tls == DirectoryTls::SelfSigned ? uri() + QLatin1Char(' ') + ldapsUri() : uri();
     m_server.start(
