@@ -22,7 +22,7 @@ fi
 
 depends=$(dpkg-deb --field "$deb" Depends)
 for library in libqt6widgets6 libqt6sql6 libqt6printsupport6 libqt6network6 libqt6serialport6 libfbclient2 libsodium23 libzint \
-               libstdc++6 libc6 libqt6sql6-sqlite libqt6sql6-ibase qt6-qpa-plugins; do
+               libstdc++6 libc6 libqt6sql6-sqlite libqt6sql6-ibase qt6-qpa-plugins libldap; do
   grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 [ "$(dpkg-deb --field "$deb" Architecture)" = amd64 ] || fail "not an amd64 package"

@@ -10,6 +10,10 @@ packages=(
   libzint-dev mdbtools-dev libxlsxwriter-dev libminizip-dev libsodium-dev libsqlite3-dev
   firebird3.0-server firebird3.0-utils firebird-dev
   libgtest-dev libgmock-dev
+  # Directory log-ins link OpenLDAP's client library; the tests run a slapd
+  # of their own (never the package's service, which is left unconfigured),
+  # with a certificate openssl makes.
+  libldap-dev slapd ldap-utils openssl
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth poppler-utils zbar-tools
   libopencv-core-dev libopencv-imgproc-dev libopencv-objdetect-dev opencv-data
@@ -28,6 +32,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
+  # No directory of the machine's own: slapd installs without a database and
+  # its service does not start.
+  echo "slapd slapd/no_configuration boolean true" | $SUDO debconf-set-selections
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

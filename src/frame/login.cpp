@@ -1,6 +1,8 @@
 #include "frame/login.h"
 
 #include "frame/connections.h"
+#include "frame/directorylogin.h"
+#include "frame/userrights.h"
 #include "platform/passwordhash.h"
 #include "platform/textflag.h"
 
@@ -16,7 +18,7 @@ const QString kRolesTable = QStringLiteral("tUserRoles");
 
 } // namespace
 
-bool isLoginRefusal(const QString &error) { return error == kLoginRefused || error == kFirstPasswordNeeded; }
+bool isLoginRefusal(const QString &error) { return error == kLoginRefused || error == kFirstPasswordNeeded || isDirectoryRefusal(error); }
 
 namespace {
 
@@ -76,13 +78,29 @@ QString hashForLoginCheck(const QString &storedHash)
     return storedHash.isEmpty() ? decoy : storedHash;
 }
 
-Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCode, const QString &password)
+namespace {
+
+// A user of the directory acts with the role its groups gave, which must be
+// a role of this site.
+Result<LoggedInUser> directoryUser(const Database &central, const DirectoryAnswer &answer)
 {
-    Database central(QStringLiteral("login"));
-    if (Status opened = central.open(buildConnectionSpec(ConnectionId::CentralGlobalID, settings)); !opened)
-        return makeError(QStringLiteral("The users database cannot be opened: %1").arg(opened.error()));
-    if (Status upgraded = upgradeUsersTable(central); !upgraded)
-        return makeError(upgraded.error());
+    const auto role = findRole(central, answer.role);
+    if (!role)
+        return makeError(role.error());
+    if (!role->has_value())
+        return makeError(
+            QStringLiteral("%1 a group of yours gives the role \"%2\", which this site does not have").arg(kDirectoryRefusedAnswer, answer.role));
+    LoggedInUser user;
+    user.code = answer.userCode;
+    user.administrator = (*role)->allows(Right::ManageUsers);
+    user.directoryRole = (*role)->name;
+    return user;
+}
+
+// Checks the user against the program's own users table. `unknownUser` is
+// the answer for a code the table does not hold.
+Result<LoggedInUser> programUser(const Database &central, const QString &userCode, const QString &password, const QString &unknownUser)
+{
     auto rows = central.query(SqlQuery(QStringLiteral("select cUserCode, lAdministrator, aSecurityCode, aPasswordHash from users "
                                                       "where upper(Asystem) = upper(?) and upper(cUserCode) = upper(?)"),
                                        {kProductName, userCode}));
@@ -93,7 +111,7 @@ Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCod
     // Every attempt is checked against some hash before anything is decided.
     const bool matches = verifyPassword(password, hashForLoginCheck(storedHash));
     if (!known)
-        return makeError(kLoginRefused);
+        return makeError(unknownUser);
     if (storedHash.isEmpty())
         return makeError(kFirstPasswordNeeded);
     if (!matches)
@@ -103,6 +121,31 @@ Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCod
     user.administrator = readFlag(rows->value(1));
     user.securityCode = rows->value(2).toString();
     return user;
+}
+
+} // namespace
+
+Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCode, const QString &password)
+{
+    Database central(QStringLiteral("login"));
+    if (Status opened = central.open(buildConnectionSpec(ConnectionId::CentralGlobalID, settings)); !opened)
+        return makeError(QStringLiteral("The users database cannot be opened: %1").arg(opened.error()));
+    if (Status upgraded = upgradeUsersTable(central); !upgraded)
+        return makeError(upgraded.error());
+    QString unknownUser = kLoginRefused;
+    if (const auto directory = readDirectorySettings(settings)) {
+        const DirectoryAnswer answer = askDirectory(*directory, userCode, password);
+        switch (answer.verdict) {
+        case DirectoryVerdict::Accepted: return directoryUser(central, answer);
+        case DirectoryVerdict::Refused: return makeError(answer.message);
+        case DirectoryVerdict::Unavailable:
+            // A code the program does not know is taken for the directory's.
+            unknownUser = answer.message;
+            break;
+        case DirectoryVerdict::NotADirectoryUser: break;
+        }
+    }
+    return programUser(central, userCode, password, unknownUser);
 }
 
 Result<LoggedInUser> logInWithoutDialogue(const Settings &settings, const QString &userCode, const QString &password, const LoginWait &wait)

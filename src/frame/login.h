@@ -21,8 +21,15 @@ inline const QString kProductName = QStringLiteral("QorID");
 
 struct LoggedInUser {
     QString code;
+    // For a directory user: whether the role its groups give may manage
+    // users.
     bool administrator = false;
     QString securityCode;
+    // The role the directory's groups gave a user of the site's directory;
+    // empty for a user of this program, whose role is in the users table.
+    QString directoryRole;
+
+    bool fromDirectory() const { return !directoryRole.isEmpty(); }
 };
 
 // The text shown for every refused log-in.
@@ -33,7 +40,9 @@ inline const QString kFirstPasswordNeeded =
     QStringLiteral("This user has no password yet. An administrator must set a first password (qoridctl user set-password).");
 
 // True for the answers of checkLogin that refuse the person logging in, as
-// against a users database that cannot be reached or read.
+// against a users database that cannot be reached or read. The directory's
+// refusals (frame/directorylogin.h) are among them, "The directory cannot be
+// reached." too: the person may try again or another may log in.
 bool isLoginRefusal(const QString &error);
 
 // Adds the password-hash and role columns to the users table of an
@@ -49,6 +58,8 @@ QString hashForLoginCheck(const QString &storedHash);
 
 // Checks `userCode` and `password` against the users of this product in the
 // central database named by the settings, after upgrading its users table.
+// A site with a [Directory] section asks its directory first (see
+// frame/directorylogin.h).
 Result<LoggedInUser> checkLogin(const Settings &settings, const QString &userCode, const QString &password);
 
 // What a refused log-in without the dialogue costs, so that guessing is slow.

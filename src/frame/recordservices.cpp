@@ -93,6 +93,8 @@ Result<QString> RecordServices::generateStaffNumber(const QString &counter)
 
 Result<bool> RecordServices::isAdministrator() const
 {
+    if (m_user.fromDirectory())
+        return m_user.administrator;
     const auto rights = readUserRights(m_global.connection(ConnectionId::CentralGlobalID), m_user.code);
     if (!rights)
         return makeError(rights.error());
@@ -101,6 +103,8 @@ Result<bool> RecordServices::isAdministrator() const
 
 Result<QString> RecordServices::currentSecurityCode() const
 {
+    if (m_user.fromDirectory())
+        return m_user.securityCode;
     const auto rights = readUserRights(m_global.connection(ConnectionId::CentralGlobalID), m_user.code);
     if (!rights)
         return makeError(rights.error());

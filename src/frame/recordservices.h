@@ -32,7 +32,9 @@ public:
     // padded with zeros to StaffNoPadding.
     Result<QString> generateStaffNumber(const QString &counter);
 
-    // From the users table, for the logged-in user.
+    // From the users table, for the logged-in user; a directory user's from
+    // its log-in (administrator when its role may manage users, no security
+    // code).
     Result<bool> isAdministrator() const;
     Result<QString> currentSecurityCode() const;
 

@@ -38,6 +38,8 @@ const QString &UserMaintenance::administratorRequired()
 
 Status UserMaintenance::checkAdministrator() const
 {
+    if (m_actingUser.fromDirectory())
+        return checkDirectoryUserManager();
     const auto rights = readUserRights(m_central, m_actingUser.code);
     if (!rights)
         return makeError(rights.error());
@@ -51,6 +53,16 @@ Status UserMaintenance::checkAdministrator() const
     // A user never given a role hears what such users always heard.
     if ((*rights)->role.isEmpty())
         return makeError(administratorRequired());
+    return makeError(refusalText(role->name, Right::ManageUsers));
+}
+
+Status UserMaintenance::checkDirectoryUserManager() const
+{
+    const auto role = roleOfLoggedInUser(m_central, m_actingUser);
+    if (!role)
+        return makeError(role.error());
+    if (role->allows(Right::ManageUsers))
+        return Status::success();
     return makeError(refusalText(role->name, Right::ManageUsers));
 }
 

@@ -60,6 +60,8 @@ public:
     Status showCardHolder(const QString &securityCode, const QString &staffNumber);
 
 private:
+    // A directory user may manage users when its directory role allows it.
+    Status checkDirectoryUserManager() const;
     Result<int> otherAdministrators(const QString &userCode) const;
     Result<bool> userExists(const QString &userCode) const;
     // The role's name as the roles have it; empty stays empty; an error for

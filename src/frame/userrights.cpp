@@ -200,9 +200,22 @@ QString refusalText(const QString &roleName, Right right)
     return QStringLiteral("Your role (%1) does not allow %2.").arg(roleName, rightDescription(right));
 }
 
+Result<Role> roleOfLoggedInUser(const Database &central, const LoggedInUser &user)
+{
+    if (!user.fromDirectory())
+        return roleOfUser(central, user.code);
+    // A program user of the same code lends the directory user nothing.
+    const auto role = findRole(central, user.directoryRole);
+    if (!role)
+        return makeError(role.error());
+    if (!role->has_value())
+        return Role{user.directoryRole, RightSet(), false};
+    return **role;
+}
+
 Result<Role> currentRole(const AppContext &context)
 {
-    return roleOfUser(context.global().connection(ConnectionId::CentralGlobalID), context.user().code);
+    return roleOfLoggedInUser(context.global().connection(ConnectionId::CentralGlobalID), context.user());
 }
 
 Status requireRight(AppContext &context, Right right)

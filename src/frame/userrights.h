@@ -51,6 +51,7 @@
 namespace qorid {
 
 class AppContext;
+struct LoggedInUser;
 
 struct UserRights {
     bool administrator = false;
@@ -129,6 +130,10 @@ Status addRole(const Database &central, const QString &name, const RightSet &rig
 // The role `userCode` acts with now. A user the table does not know, or one
 // whose role no longer exists, gets a role without rights (named as stored).
 Result<Role> roleOfUser(const Database &central, const QString &userCode);
+
+// The role `user` acts with now: a directory user's from its groups at the
+// log-in (its rights read afresh), anyone else's from the users table.
+Result<Role> roleOfLoggedInUser(const Database &central, const LoggedInUser &user);
 
 // The role the logged-in user acts with now, read afresh: every check goes
 // through here.

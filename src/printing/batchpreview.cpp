@@ -1,7 +1,6 @@
 #include "printing/batchpreview.h"
 
 #include "design/cardfolder.h"
-#include "design/templatebackdesign.h"
 #include "design/templatestore.h"
 #include "platform/inifile.h"
 #include "platform/pathutil.h"
@@ -50,27 +49,6 @@ Result<std::optional<PrintCanvas>> databasePreviewCanvas(AppContext &context, Ca
     if (back->back)
         composePrintBack(composer, canvas, *back->back, record);
     return std::optional<PrintCanvas>(std::move(canvas));
-}
-
-Result<std::optional<CardModel>> databasePreviewBack(AppContext &context, CardComposer &composer, BatchRecords &records, const QString &templateName,
-                                                     const BatchRow &row)
-{
-    auto back = readBackTemplate(context, templateName);
-    if (!back)
-        return makeError(back.error());
-    if (!back->has_value())
-        return std::optional<CardModel>();
-    auto found = records.find(row.staffNumber);
-    if (!found)
-        return makeError(found.error());
-    if (!found->has_value())
-        return std::optional<CardModel>();
-    const CardRecord &record = **found;
-    const CardTemplate &tmpl = **back;
-    CardModel card = newCardCanvas(CanvasKind::Print);
-    composer.loadTemplate(card, tmpl, &record.values);
-    composer.fillRecord(card, tmpl, record, FillForm::CardView);
-    return std::optional<CardModel>(std::move(card));
 }
 
 Result<PrintCanvas> folderPreviewCanvas(CardComposer &composer, const QString &folder, const BatchRow &row, bool magneticStripe)

@@ -24,13 +24,6 @@ QString folderCardData(const QString &folder, const QString &staffNumber);
 Result<std::optional<PrintCanvas>> databasePreviewCanvas(AppContext &context, CardComposer &composer, BatchRecords &records,
                                                          const QString &templateName, const BatchRow &row, bool magneticStripe);
 
-// Database mode: the back of the row's card, filled from the same
-// card-holder, when the template `templateName` has a back paired; nothing
-// without one or when the card-holder is not found. A paired back that is
-// missing is an error naming both templates.
-Result<std::optional<CardModel>> databasePreviewBack(AppContext &context, CardComposer &composer, BatchRecords &records, const QString &templateName,
-                                                     const BatchRow &row);
-
 // Folder mode: the row's card from the folder. The stripe is encoded when
 // the box is ticked and the card has stripe data. A card that carries a
 // back gives the canvas its back.

@@ -10,6 +10,7 @@
 
 #include "design/cardmodel.h"
 #include "design/cardpainter.h"
+#include "design/templatebacks.h"
 #include "frame/appcontext.h"
 #include "frame/settings.h"
 #include "platform/result.h"
@@ -40,11 +41,6 @@ enum class StripeEncoding {
 enum class DuplexEdge {
     Long,
     Short
-};
-
-enum class CardSide {
-    Front,
-    Back
 };
 
 // The print canvas of one card: the composed card and what a print of it

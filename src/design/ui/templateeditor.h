@@ -15,6 +15,7 @@
 // the issue preferences and the test print belong to card printing, which
 // hands them in.
 
+#include "design/templatebacks.h"
 #include "design/templatedesign.h"
 #include "design/ui/fieldchooserdialog.h"
 #include "design/ui/templatedetailsdialog.h"
@@ -44,11 +45,6 @@ struct TemplateEditorServices {
     std::function<void(QWidget *parent, const QString &idName)> issuePreferences;
     // "Print": the test print of the canvas.
     std::function<void(const CardModel &canvas)> testPrint;
-};
-
-enum class CardSide {
-    Front,
-    Back
 };
 
 inline const QString kChangedElsewhereQuestion =

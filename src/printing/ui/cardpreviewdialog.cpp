@@ -23,6 +23,10 @@ CardPreviewDialog::CardPreviewDialog(AppContext &context, PrintCanvas canvas, QW
     m_exit->setObjectName(QStringLiteral("mnuExit"));
     connect(m_print, &QAction::triggered, this, &CardPreviewDialog::printCard);
     connect(m_exit, &QAction::triggered, this, &QDialog::reject);
+    if (m_canvas.back) {
+        setWindowTitle(QStringLiteral("Preview (front and back)"));
+        setAccessibleDescription(QStringLiteral("The front of the card on the left, its back on the right"));
+    }
     fitToSides();
 }
 
@@ -31,22 +35,13 @@ namespace {
 constexpr int kSideGap = 16;
 } // namespace
 
-void CardPreviewDialog::setBack(CardModel back)
-{
-    m_back = std::move(back);
-    setWindowTitle(QStringLiteral("Preview (front and back)"));
-    setAccessibleDescription(QStringLiteral("The front of the card on the left, its back on the right"));
-    fitToSides();
-    update();
-}
-
 QRect CardPreviewDialog::frontArea() const { return QRect(QPoint(0, m_menuBar->sizeHint().height()), cardArea(m_canvas.card)); }
 
 QRect CardPreviewDialog::backArea() const
 {
-    if (!m_back)
+    if (!m_canvas.back)
         return {};
-    return QRect(QPoint(frontArea().right() + 1 + kSideGap, frontArea().top()), cardArea(*m_back));
+    return QRect(QPoint(frontArea().right() + 1 + kSideGap, frontArea().top()), cardArea(*m_canvas.back));
 }
 
 void CardPreviewDialog::fitToSides()
@@ -74,13 +69,13 @@ void CardPreviewDialog::paintEvent(QPaintEvent *)
     painter.translate(frontArea().topLeft());
     paintCard(painter, m_canvas.card, render);
     painter.restore();
-    if (m_back) {
+    if (m_canvas.back) {
         // The gap is the window's colour and each side has a thin outline,
         // so that two white cards read as two.
         painter.fillRect(QRect(frontArea().right() + 1, frontArea().top(), kSideGap, height()), palette().window());
         painter.save();
         painter.translate(backArea().topLeft());
-        paintCard(painter, *m_back, render);
+        paintCard(painter, *m_canvas.back, render);
         painter.restore();
         painter.setPen(QPen(Qt::darkGray, 1));
         painter.setBrush(Qt::NoBrush);

@@ -21,9 +21,8 @@ public:
     QAction *printAction() const { return m_print; }
     QAction *exitAction() const { return m_exit; }
     const PrintCanvas &canvas() const { return m_canvas; }
-    // Shows `back` beside the front.
-    void setBack(CardModel back);
-    const std::optional<CardModel> &back() const { return m_back; }
+    // The back shown beside the front: the canvas's own, when the card has one.
+    const std::optional<CardModel> &back() const { return m_canvas.back; }
     // Where each side is drawn, below the menu.
     QRect frontArea() const;
     QRect backArea() const;
@@ -39,7 +38,6 @@ private:
 
     AppContext &m_context;
     PrintCanvas m_canvas;
-    std::optional<CardModel> m_back;
     QMenuBar *m_menuBar;
     QAction *m_print;
     QAction *m_exit;
