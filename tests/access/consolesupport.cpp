@@ -68,7 +68,7 @@ qint64 ConsoleSite::sideId(int unit, int side)
 
 std::unique_ptr<AppContext> ConsoleSite::logInClerk(Notifier &notifier) const
 {
-    auto context = std::make_unique<AppContext>(settings(), notifier, LoggedInUser{QStringLiteral("CLERK"), false, kClerkSecurityCode});
+    auto context = std::make_unique<AppContext>(settings(), notifier, LoggedInUser{QStringLiteral("CLERK"), false, kClerkSecurityCode, {}});
     const Status created = context->createDataModules();
     EXPECT_TRUE(created.ok()) << qPrintable(created.error());
     return context;

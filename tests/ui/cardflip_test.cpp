@@ -92,6 +92,9 @@ TEST_F(CardFlipTest, FlipAndTheFKeyTurnTheCardOverAndBack)
 
 TEST_F(CardFlipTest, WithoutABackFlipIsDisabledAndFDoesNothing)
 {
+    // The demonstration site's "Main" has a back: take it away.
+    TemplateStore store(*loggedIn.context);
+    ASSERT_TRUE(TemplateBacks(store.database()).unpair(kMain).ok());
     auto window = openWindow();
     CardView *view = window->cardView();
     EXPECT_FALSE(view->flipButton()->isEnabled());
