@@ -114,7 +114,7 @@ int sync(Session &session, Arguments &args)
     auto pins = staff.pins();
     if (!pins)
         return session.fail(pins.error());
-    fpmanager::UnitActivity activity(context.settings(), context.notifier());
+    fpmanager::UnitActivity activity(context);
     fpmanager::FingerprintTransfer transfer(activity, grid);
     transfer.setPins(std::move(*pins), fpmanager::defaultUnitPin(context.settings()));
     transfer.useFormerUnitIds(staff);
@@ -131,7 +131,7 @@ int backup(Session &session, Arguments &args)
     AppContext &context = *site.context;
     if (const auto folder = fpmanager::fingerprintFolder(context.settings()); !folder)
         return session.fail(folder.error());
-    fpmanager::UnitActivity activity(context.settings(), context.notifier());
+    fpmanager::UnitActivity activity(context);
     fpmanager::StaffGrid unused;
     fpmanager::FingerprintTransfer transfer(activity, unused);
     fpmanager::QuietProgress progress;

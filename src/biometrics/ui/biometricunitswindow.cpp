@@ -7,6 +7,7 @@
 #include "frame/formtranslations.h"
 #include "frame/settings.h"
 #include "frame/ui/formtranslator.h"
+#include "frame/ui/rolecommands.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QCloseEvent>
@@ -108,6 +109,13 @@ BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFact
     setPageShown(kSettingsPage, false);
     m_pages->setCurrentWidget(page(kUnitsPage));
     resize(900, 520);
+    hideCommandsWithout(context, Right::BiometricUnits, *this,
+                        {QStringLiteral("cmdAdd"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"), QStringLiteral("cmdOnline"),
+                         QStringLiteral("cmdMaster"), QStringLiteral("cmdReset"), QStringLiteral("cmdSetIP"), QStringLiteral("cmdSetTime"),
+                         QStringLiteral("cmdDownload"), QStringLiteral("cmdSetInfo"), QStringLiteral("cmdUpdateLock"),
+                         QStringLiteral("cmdUpdateOneToMany"), QStringLiteral("cmdUpdateOneToOne"), QStringLiteral("cmdUpdateRegistration"),
+                         QStringLiteral("cmdSetDefaults"), QStringLiteral("cmdPowerOff"), QStringLiteral("cmdPowerOn"),
+                         QStringLiteral("cmdHibernation")});
 }
 
 BiometricUnitsWindow::~BiometricUnitsWindow() = default;
