@@ -105,8 +105,7 @@ int sync(Session &session, Arguments &args)
         return *code;
     auto &[site, selection] = std::get<OpenedUnits>(opened);
     AppContext &context = *site.context;
-    fpmanager::StaffFingerprints staff(context.global().connection(ConnectionId::GlobalIDHR), context.global().connection(ConnectionId::EmployeeID),
-                                       context.global().connection(ConnectionId::GlobalProd), context.notifier());
+    fpmanager::StaffFingerprints staff(context);
     // The staff page's list: every card-holder but visitors and leavers.
     fpmanager::StaffGrid grid;
     if (Status loaded = staff.load(grid, fpmanager::StaffFilter{}, selection.units); !loaded)

@@ -5,6 +5,7 @@
 // right, changing nothing and writing the refusal to the audit file.
 
 #include "biometrics/fpmanager/fingerprinttransfer.h"
+#include "biometrics/fpmanager/stafffingerprints.h"
 #include "biometrics/fpmanager/unitadministration.h"
 #include "biometrics/fpmanager/unitregistry.h"
 #include "biometrics/fpmanager/unitsettings.h"
@@ -142,7 +143,11 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     EXPECT_EQ(units(), 1);
     const fpmanager::FingerprintUnit gate = registry.units().value().front();
     EXPECT_EQ(administration.deleteUnit(gate).error(), refusal);
+    EXPECT_EQ(administration.setOnline(gate.clockId, false).error(), refusal);
     EXPECT_EQ(units(), 1);
+    EXPECT_TRUE(registry.units().value().front().isActive());
+    fpmanager::StaffGrid staffGrid;
+    EXPECT_EQ(fpmanager::StaffFingerprints(viewer).removeFingerprints(staffGrid, 0).error(), refusal);
 
     const std::vector<fpmanager::UnitChoice> chosen{{gate.clockId, gate.name, gate.address}};
     fpmanager::StaffGrid grid;
@@ -154,14 +159,16 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     EXPECT_FALSE(fpmanager::UnitSettings(activity).setClock(gate.address));
     EXPECT_EQ(unit->connectionCount(), 0) << "nothing reached the unit";
 
-    // Each refusal was told to the operator and written to the audit file.
-    EXPECT_EQ(m_notifier.informed.count(refusal), 4);
+    // Each refusal was written to the audit file; those the result cannot
+    // carry (the download's outcomes as shown, the unit settings' yes or
+    // no) were told to the operator.
+    EXPECT_EQ(m_notifier.informed.count(refusal), 2);
     const auto audit = readAuditFile(auditFilePath(site.settings()));
     ASSERT_TRUE(audit.ok()) << audit.error().toStdString();
     qsizetype refusals = 0;
     for (const QString &line : audit->records)
         refusals += line.startsWith(QStringLiteral("RR,")) && line.contains(QStringLiteral("biometric-units"));
-    EXPECT_EQ(refusals, 4);
+    EXPECT_EQ(refusals, 6);
 
     // A badge office user's same call goes through.
     AppContext &badge = userOf(kBadgeOfficeRole);

@@ -118,9 +118,11 @@ void FingerprintTransfer::runJobs(std::vector<std::unique_ptr<UnitJob>> &jobs, c
     m_progress = nullptr;
 }
 
-// Every unit refused alike, nothing sent.
-std::vector<UnitOutcome> FingerprintTransfer::refusedOutcomes(const std::vector<UnitChoice> &units, const QString &refusal)
+// Every unit refused alike, nothing sent; the refusal is shown once, as the
+// problems of an outcome are those the operator was shown.
+std::vector<UnitOutcome> FingerprintTransfer::refusedOutcomes(const QString &refusal, const std::vector<UnitChoice> &units)
 {
+    m_activity.notifier().inform(refusal);
     std::vector<UnitOutcome> outcomes;
     for (const UnitChoice &unit : units)
         outcomes.push_back({unit, {refusal}, 0});
@@ -140,7 +142,7 @@ std::vector<UnitOutcome> FingerprintTransfer::outcomesOf(const std::vector<std::
 std::vector<UnitOutcome> FingerprintTransfer::download(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
     if (Status allowed = m_activity.mayChangeUnits(); !allowed)
-        return refusedOutcomes(units, allowed.error());
+        return refusedOutcomes(allowed.error(), units);
     auto jobs = makeJobs(units);
     readFormerIds(jobs);
     runJobs(
@@ -303,7 +305,7 @@ UnitTask<bool> FingerprintTransfer::sendTemplates(UnitJob &job, const StaffRow &
 std::vector<UnitOutcome> FingerprintTransfer::enrolSelected(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
     if (Status allowed = m_activity.mayChangeUnits(); !allowed)
-        return refusedOutcomes(units, allowed.error());
+        return refusedOutcomes(allowed.error(), units);
     auto jobs = makeJobs(units);
     runJobs(
         jobs, [this](UnitJob &job) { return enrolSelectedOn(job); }, progress);
@@ -370,7 +372,7 @@ void FingerprintTransfer::keepBackup(UnitJob &job, const QString &unitId, int fi
 CollectOutcome FingerprintTransfer::collect(const UnitChoice &unit, CollectScope scope, const StaffFingerprints &store, UnitProgress &progress)
 {
     if (Status allowed = m_activity.mayChangeUnits(); !allowed)
-        return {refusedOutcomes({unit}, allowed.error()).front(), 0};
+        return {refusedOutcomes(allowed.error(), {unit}).front(), 0};
     auto jobs = makeJobs({unit});
     int rowsStored = 0;
     runJobs(
@@ -423,7 +425,7 @@ UnitTask<void> FingerprintTransfer::collectFrom(UnitJob &job, CollectScope scope
 std::optional<ComparisonReport> FingerprintTransfer::compare(const UnitChoice &unit, UnitProgress &progress)
 {
     // Comparing reads the unit, but holds it in remote mode meanwhile.
-    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+    if (!m_activity.changesAllowed())
         return std::nullopt;
     auto jobs = makeJobs({unit});
     ComparisonReport report;
@@ -492,7 +494,7 @@ void FingerprintTransfer::judge(StaffRow &row, int finger, const QByteArray &onU
 std::vector<UnitOutcome> FingerprintTransfer::backupFromUnits(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
     if (Status allowed = m_activity.mayChangeUnits(); !allowed)
-        return refusedOutcomes(units, allowed.error());
+        return refusedOutcomes(allowed.error(), units);
     auto jobs = makeJobs(units);
     runJobs(
         jobs, [this](UnitJob &job) { return backupFrom(job); }, progress);

@@ -73,9 +73,23 @@ Status UnitAdministration::deleteUnit(const FingerprintUnit &unit)
     return m_registry.remove(unit.clockId);
 }
 
-NetworkChangeResult UnitAdministration::changeNetworkSettings(int clockId, const NetworkChange &change)
+Status UnitAdministration::setOnline(int clockId, bool online)
 {
     if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return allowed;
+    return m_registry.setOnline(clockId, online);
+}
+
+Status UnitAdministration::makeMaster(int clockId)
+{
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return allowed;
+    return m_registry.makeMaster(clockId);
+}
+
+NetworkChangeResult UnitAdministration::changeNetworkSettings(int clockId, const NetworkChange &change)
+{
+    if (!m_activity.changesAllowed())
         return NetworkChangeResult::Failed;
     // FP.log records what the unit took; what it refused is recorded as a
     // failure, with the reason the operator was shown.

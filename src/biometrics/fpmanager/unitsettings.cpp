@@ -18,7 +18,7 @@ bool sendReported(UnitLink &link, const UnitCommand &command, const QString &fai
 
 bool UnitSettings::sendAlone(const QString &address, const UnitCommand &command, const QString &failureSuffix)
 {
-    if (!m_activity.mayChangeUnits())
+    if (!m_activity.changesAllowed())
         return false;
     const auto link = m_activity.newLink();
     if (!link->openConnection(address))
@@ -43,7 +43,7 @@ bool UnitSettings::switchSleepOff(const QString &address, const QString &failure
 
 bool UnitSettings::setClock(const QString &address, const QDateTime &now)
 {
-    if (!m_activity.mayChangeUnits())
+    if (!m_activity.changesAllowed())
         return false;
     const auto link = m_activity.newLink();
     if (!link->openConnection(address))
@@ -71,7 +71,7 @@ bool UnitSettings::setLockDelay(const QString &address, int seconds)
 
 void UnitSettings::initialise(const QString &address, UnitProgress &progress, const QDateTime &now)
 {
-    if (!m_activity.mayChangeUnits())
+    if (!m_activity.changesAllowed())
         return;
     struct Step {
         const char *caption;

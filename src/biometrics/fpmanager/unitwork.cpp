@@ -15,14 +15,14 @@ UnitActivity::UnitActivity(AppContext &context, QObject *parent)
 {
 }
 
-Status UnitActivity::mayChangeUnits()
+Status UnitActivity::mayChangeUnits() { return m_context ? mayManageBiometricUnits(*m_context) : Status::success(); }
+
+bool UnitActivity::changesAllowed()
 {
-    if (!m_context)
-        return Status::success();
-    Status allowed = mayManageBiometricUnits(*m_context);
+    const Status allowed = mayChangeUnits();
     if (!allowed)
         m_notifier.inform(allowed.error());
-    return allowed;
+    return allowed.ok();
 }
 
 std::unique_ptr<fpunit::UnitLink> UnitActivity::newLink(Notifier *notifier)

@@ -52,9 +52,12 @@ public:
     explicit UnitActivity(AppContext &context, QObject *parent = nullptr);
 
     // The check at the entry of each such operation: success for no user or
-    // a role that allows it; otherwise the refusal (audited), also told to
-    // the operator.
+    // a role that allows it; otherwise the refusal (audited), which the
+    // operation returns.
     Status mayChangeUnits();
+    // The same for an operation whose result cannot carry the refusal: it is
+    // told to the operator instead.
+    bool changesAllowed();
 
     const Settings &settings() const { return m_settings; }
     Notifier &notifier() { return m_notifier; }

@@ -60,9 +60,7 @@ FingerprintManagerWindow::BusyScope::~BusyScope()
 
 FingerprintManagerWindow::FingerprintManagerWindow(AppContext &context, Mode mode, QWidget *parent)
     : QDialog(parent), m_context(context), m_mode(mode), m_activity(context), m_registry(context.global().connection(ConnectionId::GlobalIDHR)),
-      m_staff(context.global().connection(ConnectionId::GlobalIDHR), context.global().connection(ConnectionId::EmployeeID),
-              context.global().connection(ConnectionId::GlobalProd), context.notifier()),
-      m_pages(new QTabWidget(this))
+      m_staff(context), m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("frmFPManager"));
     setWindowTitle(QStringLiteral("Biometric Units"));
