@@ -9,6 +9,7 @@
 #include "biometrics/fpmanager/unitadministration.h"
 #include "biometrics/fpmanager/unitregistry.h"
 #include "biometrics/fpmanager/unitsettings.h"
+#include "biometrics/terminals/terminalregister.h"
 #include "biometrics/ui/biometricunitswindow.h"
 #include "biometrics/ui/cardwriterwindow.h"
 #include "biometrics/ui/employeefingerprintswindow.h"
@@ -148,6 +149,11 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     EXPECT_TRUE(registry.units().value().front().isActive());
     fpmanager::StaffGrid staffGrid;
     EXPECT_EQ(fpmanager::StaffFingerprints(viewer).removeFingerprints(staffGrid, 0).error(), refusal);
+    const terminals::TerminalRegister terminalRegister(viewer);
+    terminals::TerminalDetails terminal;
+    terminal.address = QStringLiteral("127.0.0.10");
+    EXPECT_EQ(terminalRegister.add(terminal).error(), refusal);
+    EXPECT_TRUE(terminalRegister.terminals().value().empty());
 
     const std::vector<fpmanager::UnitChoice> chosen{{gate.clockId, gate.name, gate.address}};
     fpmanager::StaffGrid grid;
@@ -168,7 +174,7 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     qsizetype refusals = 0;
     for (const QString &line : audit->records)
         refusals += line.startsWith(QStringLiteral("RR,")) && line.contains(QStringLiteral("biometric-units"));
-    EXPECT_EQ(refusals, 6);
+    EXPECT_EQ(refusals, 7);
 
     // A badge office user's same call goes through.
     AppContext &badge = userOf(kBadgeOfficeRole);

@@ -85,8 +85,7 @@ TerminalLinkFactory defaultTerminalLinkFactory(const Settings &settings)
 }
 
 BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFactory makeLink, QWidget *parent)
-    : QDialog(parent), m_context(context), m_makeLink(std::move(makeLink)), m_register(context.global().connection(ConnectionId::GlobalProd)),
-      m_pages(new QTabWidget(this))
+    : QDialog(parent), m_context(context), m_makeLink(std::move(makeLink)), m_register(context), m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("frmBioUnits"));
     setWindowTitle(QStringLiteral("Biometric Units"));
@@ -348,7 +347,7 @@ void BiometricUnitsWindow::workOnSelected(const std::function<OperationEnd(Termi
         BusyScope busy(*this);
         const std::unique_ptr<TerminalLink> link = m_makeLink();
         TerminalOperations operations(
-            *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
+            *link, [this](const QString &line) { appendLog(line); }, m_context);
         operations.setShowLog([this] { showPage(kLogPage); });
         operations.setCancelRequested([this] { return m_cancelRequested; });
         m_lastEnd = work(operations, *terminal);
@@ -464,7 +463,7 @@ void BiometricUnitsWindow::requestDownload()
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    if (Status requested = requestForcedUpdate(m_context.settings(), terminal->clockId); !requested)
+    if (Status requested = requestForcedUpdate(m_context, terminal->clockId); !requested)
         showProblem(requested.error());
 }
 

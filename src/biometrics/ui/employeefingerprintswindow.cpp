@@ -225,7 +225,7 @@ void EmployeeFingerprintsWindow::setBioId()
         showProblem(bioId.error());
         return;
     }
-    if (Status stored = storeBioId(m_context.global().connection(ConnectionId::GlobalProd), m_model->grid(), person.staffNo, *bioId); !stored) {
+    if (Status stored = storeBioId(m_context, m_model->grid(), person.staffNo, *bioId); !stored) {
         showProblem(stored.error());
         return;
     }
