@@ -4,6 +4,7 @@
 // logic refuses such a command whoever calls it, naming the role and the
 // right, changing nothing and writing the refusal to the audit file.
 
+#include "biometrics/cardwriter/proxcommands.h"
 #include "biometrics/fpmanager/fingerprinttransfer.h"
 #include "biometrics/fpmanager/stafffingerprints.h"
 #include "biometrics/fpmanager/unitadministration.h"
@@ -155,6 +156,20 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     EXPECT_EQ(terminalRegister.add(terminal).error(), refusal);
     EXPECT_TRUE(terminalRegister.terminals().value().empty());
 
+    // "Prox Card" gives a card number, as printing does: refused before a
+    // site code is even asked for.
+    struct NoAnswers final : cardwriter::ProxCardQuestions {
+        std::optional<QString> askSiteCode() override
+        {
+            ADD_FAILURE() << "asked for the site code";
+            return std::nullopt;
+        }
+        std::optional<QString> chooseCardNumber(const QStringList &) override { return std::nullopt; }
+    } questions;
+    const auto prox = cardwriter::prepareProxCard(viewer, questions, QStringLiteral("1001"), QStringLiteral("Ann Surname1001"));
+    ASSERT_FALSE(prox.ok());
+    EXPECT_EQ(prox.error(), QStringLiteral("Your role (Viewer) does not allow printing cards."));
+
     const std::vector<fpmanager::UnitChoice> chosen{{gate.clockId, gate.name, gate.address}};
     fpmanager::StaffGrid grid;
     fpmanager::FingerprintTransfer transfer(activity, grid);
@@ -173,7 +188,7 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     ASSERT_TRUE(audit.ok()) << audit.error().toStdString();
     qsizetype refusals = 0;
     for (const QString &line : audit->records)
-        refusals += line.startsWith(QStringLiteral("RR,")) && line.contains(QStringLiteral("biometric-units"));
+        refusals += line.startsWith(QStringLiteral("RR,")) && line.contains(QStringLiteral(",biometric-units,"));
     EXPECT_EQ(refusals, 7);
 
     // A badge office user's same call goes through.
