@@ -272,6 +272,25 @@ TEST_P(RolesCliTest, RolesAreListedAndMadeAndBadRolesOrRightsStoreNothing)
     EXPECT_EQ(compiled.exitCode, 1);
     EXPECT_EQ(compiled.err.trimmed(), QStringLiteral("Your role (Night porter) does not allow configuring access."));
 
+    // A role without the right to view card-holders reads no card-holder.
+    ASSERT_EQ(runAsAdmin({QStringLiteral("role"), QStringLiteral("add"), QStringLiteral("Door only"), QStringLiteral("--rights"),
+                          QStringLiteral("control-doors")})
+                  .exitCode,
+              0);
+    addUser(QStringLiteral("DOORS"), QStringLiteral("Door only"));
+    const QString picture = scratch.filePath(QStringLiteral("doors.png"));
+    for (const QStringList &reading :
+         {QStringList{QStringLiteral("render-card"), QStringLiteral("--staff"), QStringLiteral("1001"), QStringLiteral("--png"), picture},
+          QStringList{QStringLiteral("access"), QStringLiteral("explain"), QStringLiteral("--staff"), QStringLiteral("1001")},
+          QStringList{QStringLiteral("report"), QStringLiteral("issued"), QStringLiteral("--xlsx"),
+                      scratch.filePath(QStringLiteral("doors.xlsx"))}}) {
+        const CliRun run = runAsUser(QStringLiteral("DOORS"), reading);
+        EXPECT_EQ(run.exitCode, 1) << reading.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.err.trimmed(), QStringLiteral("Your role (Door only) does not allow viewing card-holders."));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(picture));
+
     const int rolesBefore = count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from tUserRoles"));
     const int usersBefore = count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from users"));
     const struct {
