@@ -13,6 +13,7 @@
 #include "cardholders/ui/newvisitordialog.h"
 #include "cardholders/ui/zoomsteps.h"
 #include "cardholders/workstationtemplate.h"
+#include "design/templatebackdesign.h"
 #include "design/templatestore.h"
 #include "design/ui/dialogprompter.h"
 #include "design/ui/namechoicedialog.h"
@@ -106,6 +107,7 @@ struct MainWindow::ShownCard {
     }
     QString templateName;
     CardTemplate cardTemplate;
+    std::optional<CardTemplate> backTemplate; // what "Flip" shows
     TemplateIssueCaptions issues;
     CardComposer composer;
 };
@@ -452,8 +454,12 @@ void MainWindow::showCurrentCardHolder()
         if (!tmpl)
             return;
         m_shownCard = std::make_unique<ShownCard>(m_currentTemplate, std::move(tmpl).value(), m_context);
+        if (auto back = readBackTemplate(m_context, m_currentTemplate); back)
+            m_shownCard->backTemplate = std::move(back).value();
+        else if (m_cardView->isNewBackProblem(back.error()))
+            m_context.notifier().inform(back.error());
     }
-    m_cardView->load(m_shownCard->composer, m_shownCard->cardTemplate, m_browser->currentCardRecord());
+    m_cardView->load(m_shownCard->composer, m_shownCard->cardTemplate, m_browser->currentCardRecord(), m_shownCard->backTemplate);
     if (m_zoom != 100)
         m_cardView->zoom(m_zoom / 100.0);
 }

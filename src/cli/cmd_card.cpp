@@ -12,6 +12,7 @@
 #include "design/cardpainter.h"
 #include "design/composer.h"
 #include "frame/userrights.h"
+#include "printing/cardbacks.h"
 #include "printing/issuecaptions.h"
 
 #include <QSaveFile>
@@ -50,11 +51,26 @@ Status writePng(const QString &path, const QImage &image)
     return Status::success();
 }
 
+// The template printed on the back of `front`'s cards; an error when it
+// has none, or when the pairing can no longer be printed.
+Result<CardTemplate> backTemplateOf(AppContext &context, const CardTemplate &front)
+{
+    const auto lookup = findPrintBack(context, front);
+    if (!lookup)
+        return makeError(lookup.error());
+    if (!lookup->problem.isEmpty())
+        return makeError(lookup->problem);
+    if (!lookup->back)
+        return makeError(QStringLiteral("The template \"%1\" has no back").arg(front.idName()));
+    return lookup->back->tmpl;
+}
+
 int renderCard(Session &session, Arguments &args)
 {
     const auto staff = args.option(QStringLiteral("staff"));
     const auto templateName = args.option(QStringLiteral("template"));
     const auto zoomText = args.option(QStringLiteral("zoom"));
+    const bool back = args.flag(QStringLiteral("back"));
     const auto png = args.option(QStringLiteral("png"));
     const auto rest = args.finish();
     if (!rest || !rest->isEmpty() || !staff || !png || staff->isEmpty() || png->isEmpty())
@@ -78,8 +94,15 @@ int renderCard(Session &session, Arguments &args)
 
     const TemplateIssueCaptions issues(context.settings());
     CardComposer composer(context, issues);
+    CardTemplate side = subject->cardTemplate;
+    if (back) {
+        auto backSide = backTemplateOf(context, side);
+        if (!backSide)
+            return session.fail(backSide.error());
+        side = std::move(backSide).value();
+    }
     CardModel card = newCardCanvas(CanvasKind::CardView, kCardViewOrigin);
-    loadCardView(composer, card, subject->cardTemplate, subject->record);
+    loadCardView(composer, card, side, subject->record);
     if (*zoom != 100)
         zoomCardView(card, *zoom / 100.0);
 
@@ -95,7 +118,7 @@ int renderCard(Session &session, Arguments &args)
 
 void registerCardCommands(CommandRegistry &registry)
 {
-    registry.add({{QStringLiteral("render-card")}, QStringLiteral("--staff S [--template NAME] [--zoom PERCENT] --png FILE"), renderCard});
+    registry.add({{QStringLiteral("render-card")}, QStringLiteral("--staff S [--template NAME] [--zoom PERCENT] [--back] --png FILE"), renderCard});
 }
 
 } // namespace qorid::cli

@@ -1,12 +1,15 @@
-// Card templates: list them, copy one, delete one, restore the default set.
+// Card templates: list them, copy one, delete one, restore the default set,
+// pair one with the template printed on its back.
 // The same commands as the main window's template menu, answered from the
 // command line instead of dialogs.
 
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "design/templatebacks.h"
 #include "design/templatecommands.h"
 #include "design/templatestore.h"
 #include "frame/connections.h"
+#include "frame/userrights.h"
 
 namespace qorid::cli {
 
@@ -156,6 +159,32 @@ int templateRestoreDefaults(Session &session, Arguments &args)
     return runTemplateCommand(session, site.value(), QString(), QString(), &TemplateCommands::restoreDefaults);
 }
 
+int templateSetBack(Session &session, Arguments &args)
+{
+    const bool none = args.flag(QStringLiteral("none"));
+    const auto rest = args.finish();
+    if (!rest || rest->size() != (none ? 1 : 2) || rest->front().isEmpty())
+        return kExitUsage;
+    const QString front = rest->front();
+    auto site = openSite(session);
+    if (!site)
+        return session.fail(site.error());
+    AppContext &context = *site->context;
+    if (Status allowed = mayDesignTemplates(context); !allowed)
+        return session.fail(allowed.error());
+    TemplateStore store(context);
+    const auto found = store.locate(front);
+    if (!found)
+        return session.fail(found.error());
+    if (!found->has_value())
+        return session.fail(QStringLiteral("There is no template named \"%1\"").arg(front));
+    TemplateBacks backs(store.database());
+    const Status changed = none ? backs.unpair(**found) : backs.pair(**found, rest->at(1));
+    if (!changed)
+        return session.fail(changed.error());
+    return kExitOk;
+}
+
 } // namespace
 
 void registerTemplateCommands(CommandRegistry &registry)
@@ -165,6 +194,7 @@ void registerTemplateCommands(CommandRegistry &registry)
     registry.add({{group, QStringLiteral("copy")}, QStringLiteral("SOURCE NEW"), templateCopy});
     registry.add({{group, QStringLiteral("delete")}, QStringLiteral("NAME"), templateDelete});
     registry.add({{group, QStringLiteral("restore-defaults")}, QString(), templateRestoreDefaults});
+    registry.add({{group, QStringLiteral("set-back")}, QStringLiteral("FRONT (BACK | --none)"), templateSetBack});
 }
 
 } // namespace qorid::cli

@@ -178,6 +178,15 @@ CardText readText(const IniFile &ini, const QString &section, QStringList &probl
 
 } // namespace
 
+QString cardBackFolder(const QString &folder) { return withTrailingSeparator(folderPath(folder) + kCardBackFolder); }
+
+bool folderCardHasBack(const QString &folder, const QString &staffNumber)
+{
+    if (!checkStaffNumber(staffNumber))
+        return false;
+    return QFileInfo(resolveCaseInsensitive(cardBackFolder(folder) + staffNumber + QStringLiteral(".ini"))).isFile();
+}
+
 Status writeCardToFolder(const QString &folderName, const CardModel &card, const CardFolderHolder &holder)
 {
     if (Status named = checkStaffNumber(holder.staffNumber); !named)

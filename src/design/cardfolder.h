@@ -17,6 +17,15 @@
 namespace qorid {
 
 inline const QString kCardLayoutFile = QStringLiteral("wImages.ini");
+// The backs of two-sided cards: a card folder of their own inside the
+// folder ("Back/wImages.ini", "Back/<staff number>.ini", its pictures), so
+// that the fronts' files are as they always were and a reader that knows
+// nothing of backs lists and prints the same cards.
+inline const QString kCardBackFolder = QStringLiteral("Back");
+// The folder of the backs of the cards in `folder`, with a trailing "/".
+QString cardBackFolder(const QString &folder);
+// Whether the card of `staffNumber` in `folder` has a back.
+bool folderCardHasBack(const QString &folder, const QString &staffNumber);
 
 // Who a card in the folder belongs to, and its magnetic stripe.
 struct CardFolderHolder {

@@ -1,6 +1,7 @@
 #include "design/templatecommands.h"
 #include "frame/userrights.h"
 
+#include "design/templatebacks.h"
 #include "design/templatetables.h"
 #include "platform/pathutil.h"
 
@@ -131,10 +132,29 @@ TemplateCommandOutcome TemplateCommands::createTemplate(const QString &name, con
         element.idName = savedName;
     if (Status saved = m_store.save(row, elements); !saved)
         return failed(kUpdateProblem + saved.error());
+    // A copy of a two-sided template prints the same back (the back itself
+    // is shared, not copied).
+    if (copySource) {
+        if (Status paired = copyBackPairing(*copySource, savedName); !paired)
+            return failed(kUpdateProblem + paired.error());
+    }
 
     m_host.makeCurrent(savedName);
     m_host.redrawCardView();
     return {};
+}
+
+Status TemplateCommands::copyBackPairing(const QString &source, const QString &copy)
+{
+    TemplateBacks backs(m_store.database());
+    const auto pairing = backs.backOf(source);
+    if (!pairing)
+        return makeError(pairing.error());
+    if (!pairing->has_value())
+        return Status::success();
+    if (Status paired = backs.pair(copy, (*pairing)->back); !paired)
+        return paired;
+    return backs.setShortEdge(copy, (*pairing)->shortEdge);
 }
 
 // ---------------------------------------------------------------------------
@@ -183,6 +203,9 @@ TemplateCommandOutcome TemplateCommands::restoreDefaults()
     // the logo on an old template and redraw nothing new.
     if (const DefaultTemplateRun run = m_store.runDefaultTemplateRoutine(Rebuild::Yes); !run.ok())
         return failed(kUpdateProblem + QLatin1Char('\n') + run.failed.join(QLatin1Char('\n')));
+    // Pairings whose templates survived stay; the others name nothing now.
+    if (Status kept = TemplateBacks(m_store.database()).dropPairingsOfMissingTemplates(); !kept)
+        m_notifier.reportError(kept.error());
     putDefaultLogo();
 
     const auto names = m_store.templateNames();

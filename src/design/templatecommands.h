@@ -87,6 +87,7 @@ private:
     Result<std::optional<QString>> askNewName();
     TemplateCommandOutcome createTemplate(const QString &name, const std::optional<QString> &copySource);
     void putDefaultLogo();
+    Status copyBackPairing(const QString &source, const QString &copy);
 
     AppContext &m_context;
     Notifier &m_notifier;

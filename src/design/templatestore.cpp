@@ -1,5 +1,6 @@
 #include "design/templatestore.h"
 
+#include "design/templatebacks.h"
 #include "design/templatetables.h"
 #include "frame/site/catalogue.h"
 #include "frame/site/referencedata.h"
@@ -162,14 +163,28 @@ Status TemplateStore::replaceElements(TemplateRow &row, const std::vector<Templa
     if (!change.fields.empty())
         templates.changes.push_back(std::move(change));
 
+    const bool renamed = !row.isNew() && row.originalIdName() != row.idName();
+    const QString oldName = row.originalIdName();
     if (Status saved = applyUpdates(m_context.auditLog(), database(), {&labels, &templates}, m_context.auditIdentity()); !saved)
         return saved;
     row.markSaved();
+    // A renamed template stays paired, as a front and as a back.
+    if (renamed)
+        return TemplateBacks(database()).renameTemplate(oldName, row.idName());
     return Status::success();
 }
 
 Status TemplateStore::remove(const QString &idName)
 {
+    // A back still printed behind other templates stays until they are
+    // given another back or none.
+    TemplateBacks backs(database());
+    const auto fronts = backs.frontsOf(idName);
+    if (!fronts)
+        return makeError(fronts.error());
+    if (!fronts->isEmpty())
+        return makeError(QStringLiteral("\"%1\" is the back of %2; give them another back or none first")
+                             .arg(idName, QStringLiteral("\"") + fronts->join(QStringLiteral("\", \"")) + QStringLiteral("\"")));
     RowChange change;
     change.kind = ChangeKind::Delete;
     change.table = tid::Table;
@@ -178,7 +193,9 @@ Status TemplateStore::remove(const QString &idName)
     CachedDataSet templates{kDataModule, kTemplateQuery, false, {std::move(change)}};
     if (Status deleted = applyUpdates(m_context.auditLog(), database(), {&templates}, m_context.auditIdentity()); !deleted)
         return deleted;
-    return database().execute(SqlQuery(QStringLiteral("delete from tidlabels where upper(idname) = upper(?)"), {idName}));
+    if (Status elements = database().execute(SqlQuery(QStringLiteral("delete from tidlabels where upper(idname) = upper(?)"), {idName})); !elements)
+        return elements;
+    return backs.forgetFront(idName);
 }
 
 DefaultTemplateRun TemplateStore::runDefaultTemplateRoutine(Rebuild rebuild)

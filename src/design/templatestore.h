@@ -66,16 +66,18 @@ public:
 
     // Saves the row (insert or update of its changed columns) and, first and
     // in the same transaction, inserts `newElements`; nothing is written when
-    // any of it fails. The row is marked saved on success.
+    // any of it fails. The row is marked saved on success; a renamed
+    // template keeps its back pairings.
     Status save(TemplateRow &row, const std::vector<TemplateElement> &newElements = {});
     // The editor's save: deletes `storedElements` (found by name and key),
     // inserts `newElements`, then saves the row; all in one transaction, so
     // that nothing is written when any of it fails (an element row another
     // workstation removed meanwhile among them). The row is marked saved on
-    // success.
+    // success. A renamed template keeps its back pairings.
     Status replaceElements(TemplateRow &row, const std::vector<TemplateElement> &storedElements, const std::vector<TemplateElement> &newElements);
     // Deletes the template stored as `idName`, then every element row of a
-    // template of that name in any case.
+    // template of that name in any case, then its back pairing. A template
+    // printed as the back of others is refused, naming them.
     Status remove(const QString &idName);
 
     // The default-template routine. With Rebuild::Yes the table is dropped

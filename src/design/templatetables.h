@@ -1,5 +1,5 @@
 #pragma once
-// The two template tables of the system database: their columns, the
+// The template tables of the system database: their columns, the
 // statement that creates `tid` on each back end, and the queries that read
 // templates, their elements and the caption table.
 
@@ -85,6 +85,14 @@ inline const QString AFIELDNO = QStringLiteral("AFIELDNO");
 // Every column, in table order.
 const QStringList &columns();
 } // namespace tidLabels
+
+// Columns of `tidBack`, one row per template printed with a back.
+namespace tidBack {
+inline const QString Table = QStringLiteral("tidBack");
+inline const QString IDNAME = QStringLiteral("IDNAME");
+inline const QString BACKNAME = QStringLiteral("BACKNAME");
+inline const QString SHORTEDGE = QStringLiteral("SHORTEDGE");
+} // namespace tidBack
 
 // The statement that creates `tid` with its first 28 columns (the signature
 // columns last; the barcode columns come from the start-up schema upgrade).

@@ -47,6 +47,10 @@ struct TableCreation {
 // since been given another one: the next download deletes them.
 constexpr TableCreation kFormerUnitIdTable = {"fpAnzFormerId", "create table fpAnzFormerId (  Clockid integer, staffno varchar(20), aID varchar(4))"};
 
+// The back printed behind each template that has one; sites from before
+// two-sided cards lack it.
+constexpr TableCreation kTemplateBackTable = {"tidBack", "create table tidBack (IDNAME varchar(20), BACKNAME varchar(20), SHORTEDGE integer)"};
+
 // Access-control tables of the controller database; "\t" is a tab as the
 // statements have always been written.
 constexpr TableCreation kControllerTables[] = {
@@ -227,12 +231,14 @@ Status SiteDatabases::upgradeSchema()
 
     if (Status created = createMissingControllerTables(); !created)
         return created;
-    const auto hasFormerIds = tableExists(ConnectionId::GlobalIDHR, QLatin1String(kFormerUnitIdTable.table));
-    if (!hasFormerIds)
-        return makeError(hasFormerIds.error());
-    if (!*hasFormerIds) {
-        if (Status created = runStatement(ConnectionId::GlobalIDHR, QLatin1String(kFormerUnitIdTable.statement)); !created)
-            return created;
+    for (const TableCreation &creation : {kFormerUnitIdTable, kTemplateBackTable}) {
+        const auto exists = tableExists(ConnectionId::GlobalIDHR, QLatin1String(creation.table));
+        if (!exists)
+            return makeError(exists.error());
+        if (!*exists) {
+            if (Status created = runStatement(ConnectionId::GlobalIDHR, QLatin1String(creation.statement)); !created)
+                return created;
+        }
     }
     addMissingColumnsIgnoringErrors();
     // The unique numbers' indexes and those of the per-card compilation,

@@ -27,7 +27,12 @@ public:
 
     // The printer's own paper set-up is kept: a card printer's driver knows
     // its card, a sheet printer has the paper the operator chose.
+    BackPlacement backPlacement() const override { return m_device.backPlacement(); }
+    void prepareSides(std::optional<DuplexEdge> edge) override { m_device.prepareSides(edge); }
     Status beginSheet(QPainter &painter, QSizeF) override { return m_device.begin(painter, kPrintJobTitle); }
+    // A card's back, or a sheet of backs, is the next page of the same job,
+    // so that a duplex printer puts it on the other side.
+    Status nextSide(QPainter &painter, QSizeF) override { return m_device.newPage(painter); }
     Status endSheet(QPainter &painter) override { return m_device.end(painter); }
     Status finish() override { return Status::success(); }
 

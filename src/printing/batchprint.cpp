@@ -8,11 +8,13 @@
 
 #include "printing/batchprint.h"
 
+#include "design/cardfolder.h"
 #include "design/templatetables.h"
 #include "frame/userrights.h"
 #include "platform/inifile.h"
 #include "platform/pathutil.h"
 #include "printing/batchjournal.h"
+#include "printing/cardbacks.h"
 #include "printing/cardprintcommand.h"
 
 #include <QFileInfo>
@@ -124,12 +126,40 @@ private:
             if (Status laidOut = layOutPage(*m_request.page); !laidOut)
                 return laidOut;
         }
+        if (m_request.source == BatchSource::Folder)
+            prepareFolderBacks();
         m_canvas.idName = m_request.templateName;
         if (m_request.source == BatchSource::Database) {
             // The template goes on the canvas once; each card only fills it.
             m_composer.loadTemplate(m_canvas.card, m_template, nullptr);
             m_photoShown = m_canvas.card.photo.visible;
+            if (Status back = prepareBack(); !back)
+                return back;
         }
+        return Status::success();
+    }
+
+    // A folder's cards carry their backs in its folder of backs; a printer
+    // that cannot print both sides asks once.
+    void prepareFolderBacks()
+    {
+        const bool anyBack = QFileInfo(resolveCaseInsensitive(cardBackFolder(m_request.folder))).isDir();
+        m_folderBacks = settleBackPrinting(m_context.notifier(), m_output.backPlacement(), anyBack);
+        m_output.prepareSides(m_folderBacks ? std::optional<DuplexEdge>(DuplexEdge::Long) : std::nullopt);
+    }
+
+    // The back the cards print with, if any: a pairing passed over is told
+    // once, and a printer that cannot print both sides asks once.
+    Status prepareBack()
+    {
+        const auto lookup = findPrintBack(m_context, m_template);
+        if (!lookup)
+            return makeError(lookup.error());
+        if (!lookup->problem.isEmpty())
+            m_context.notifier().inform(lookup->problem);
+        if (settleBackPrinting(m_context.notifier(), m_output.backPlacement(), lookup->back.has_value()))
+            m_back = lookup->back;
+        m_output.prepareSides(m_back ? std::optional<DuplexEdge>(m_back->edge) : std::nullopt);
         return Status::success();
     }
 
@@ -212,6 +242,9 @@ private:
         const FillForm form = m_request.missingPhoto == MissingPhoto::Ask ? FillForm::BatchPrint : FillForm::SinglePrint;
         if (m_composer.fillRecord(m_canvas.card, m_template, holder, form) == FillOutcome::Skip)
             return settle(result, CardOutcome::Skipped, missingPhotoQuestion(card.name));
+        // The back's data labels come from the same card-holder.
+        if (m_back)
+            composePrintBack(m_composer, m_canvas, *m_back, holder);
         return true;
     }
 
@@ -231,6 +264,11 @@ private:
             return settle(result, CardOutcome::Failed, QStringLiteral("The card file %1 is missing").arg(holderPath));
         if (Status composed = m_composer.composeFromFolder(m_canvas.card, m_request.folder, card.staffNumber); !composed)
             return settle(result, CardOutcome::Failed, composed.error());
+        if (m_folderBacks && folderCardHasBack(m_request.folder, card.staffNumber)) {
+            m_canvas.back = newCardCanvas(CanvasKind::Print);
+            if (Status composed = m_composer.composeFromFolder(*m_canvas.back, cardBackFolder(m_request.folder), card.staffNumber); !composed)
+                return settle(result, CardOutcome::Failed, composed.error());
+        }
         const IniFile holderFile(holderPath);
         m_canvas.cardData = holderFile.readString(QStringLiteral("MagStripe"), QStringLiteral("data"), card.staffNumber);
         m_canvas.encode = m_canvas.cardData.isEmpty() ? StripeEncoding::Off : StripeEncoding::On;
@@ -260,6 +298,8 @@ private:
         const int number = m_reserved->next++;
         m_issueNumbers[index] = number;
         showIssueNumber(m_canvas.card, QString::number(number));
+        if (m_canvas.back)
+            showIssueNumber(*m_canvas.back, QString::number(number));
         return true;
     }
 
@@ -294,10 +334,20 @@ private:
     void printOnOwnSheet(std::size_t index)
     {
         const SheetPrinter geometry = m_output.printerGeometry();
-        Status printed = m_output.beginSheet(m_painter, cardSizeMm(m_canvas.card));
+        const QSizeF size = cardSizeMm(m_canvas.card);
+        const DotsPerInch horizontal(geometry.dotsPerInchX);
+        const DotsPerInch vertical(geometry.dotsPerInchY);
+        Status printed = m_output.beginSheet(m_painter, size);
         if (printed) {
-            paintCardPrint(m_painter, m_canvas, m_context.settings(), DotsPerInch(geometry.dotsPerInchX), DotsPerInch(geometry.dotsPerInchY));
-            printed = m_output.endSheet(m_painter);
+            paintCardPrint(m_painter, m_canvas, m_context.settings(), horizontal, vertical);
+            // The back in the same job: the card's other side on a duplex
+            // printer, the next page otherwise.
+            if (m_canvas.back) {
+                printed = m_output.nextSide(m_painter, size);
+                if (printed)
+                    paintCardPrint(m_painter, m_canvas, m_context.settings(), horizontal, vertical, CardSide::Back);
+            }
+            printed = printed ? m_output.endSheet(m_painter) : printed;
         }
         ++m_sheets;
         if (!printed)
@@ -320,6 +370,8 @@ private:
             ++m_sheets;
         }
         paintCardAt(m_painter, m_canvas.card, m_output.printerGeometry(), m_positions->current());
+        if (m_canvas.back)
+            m_backsOnSheet.push_back({*m_canvas.back, m_positions->backPosition(m_canvas.edge == DuplexEdge::Short)});
         m_report.cards[index].sheet = m_sheets;
         m_onSheet.push_back(index);
         if (m_positions->advance())
@@ -330,11 +382,25 @@ private:
     {
         giveBackReservedNumbers();
         m_sheetOpen = false;
-        const Status accepted = m_output.endSheet(m_painter);
+        Status accepted = printBacksOfSheet();
+        accepted = accepted ? m_output.endSheet(m_painter) : accepted;
         if (!accepted)
             giveBackIssueNumbers(m_onSheet);
         settleSheetCards(m_onSheet, accepted);
         m_onSheet.clear();
+    }
+
+    // The sheet of the backs of the page's cards, each behind its front.
+    Status printBacksOfSheet()
+    {
+        if (m_backsOnSheet.empty())
+            return Status::success();
+        const std::vector<PlacedBack> backs = std::exchange(m_backsOnSheet, {});
+        if (Status turned = m_output.nextSide(m_painter, m_pageSize); !turned)
+            return turned;
+        for (const PlacedBack &back : backs)
+            paintCardAt(m_painter, back.card, m_output.printerGeometry(), back.at);
+        return Status::success();
     }
 
     // The cards of a sheet were accepted or refused: they are settled now,
@@ -455,6 +521,8 @@ private:
     std::vector<std::size_t> m_awaitingFinish;
 
     CardTemplate m_template;
+    std::optional<PrintBack> m_back; // when the cards print with a back
+    bool m_folderBacks = false;      // folder cards print with the backs they carry
     PrintCanvas m_canvas;
     bool m_photoShown = true;
     QPainter m_painter;
@@ -464,6 +532,13 @@ private:
     bool m_sheetOpen = false;
     int m_sheets = 0;
     std::vector<std::size_t> m_onSheet;
+    // The backs of the cards on the page, and where each goes on the sheet
+    // of backs.
+    struct PlacedBack {
+        CardModel card;
+        QPoint at;
+    };
+    std::vector<PlacedBack> m_backsOnSheet;
     // The issue number each card took when it was composed.
     std::vector<std::optional<int>> m_issueNumbers;
     // Numbers taken for the sheet being filled, from `next` to `last`.

@@ -113,9 +113,22 @@ public:
 
     virtual ~BatchOutput() = default;
     virtual Acceptance acceptance() const { return Acceptance::PerSheet; }
+    // Where the backs of two-sided cards go.
+    virtual BackPlacement backPlacement() const { return BackPlacement::NextPage; }
+    // Before the first sheet: whether the cards are two-sided, and over
+    // which edge a duplex printer turns them; nullopt prints one side.
+    virtual void prepareSides(std::optional<DuplexEdge>) {}
     // Starts a sheet of `sheetSize` millimetres (the card's size for "Print
     // IDs", the page's for "Print Page") with `painter` on it.
     virtual Status beginSheet(QPainter &painter, QSizeF sheetSize) = 0;
+    // Turns to the back of the sheet begun (the cards' backs), in the same
+    // job; by default the back is a sheet of its own.
+    virtual Status nextSide(QPainter &painter, QSizeF sheetSize)
+    {
+        if (Status ended = endSheet(painter); !ended)
+            return ended;
+        return beginSheet(painter, sheetSize);
+    }
     // Ends the sheet; an error when the printer did not accept it.
     virtual Status endSheet(QPainter &painter) = 0;
     // Ends the whole output (closes the PDF file).

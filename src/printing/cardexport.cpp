@@ -3,6 +3,7 @@
 #include "design/cardfolder.h"
 #include "design/templatestore.h"
 #include "platform/pathutil.h"
+#include "printing/cardbacks.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,12 @@ Result<ExportReport> CardExporter::run(const QString &folder, const ExportReques
     auto tmpl = readCardTemplate(TemplateStore(m_context), request.templateName);
     if (!tmpl)
         return makeError(tmpl.error());
+    const auto back = findPrintBack(m_context, *tmpl);
+    if (!back)
+        return makeError(back.error());
+    if (!back->problem.isEmpty())
+        m_context.notifier().inform(back->problem);
+    m_back = back->back;
     ExportReport report;
     const int total = int(request.rows.size());
     for (int index = 0; index < total; ++index) {
@@ -97,6 +104,14 @@ Result<CardExporter::CardResult> CardExporter::exportCard(const QString &folder,
     holder.magStripePrint = request.magneticVisible && request.magneticTicked;
     if (Status written = writeCardToFolder(folder, card, holder); !written)
         return makeError(written.error());
+    // The back goes into the folder's own folder of backs, filled from the
+    // same card-holder.
+    if (m_back) {
+        PrintCanvas sides;
+        composePrintBack(m_composer, sides, *m_back, record);
+        if (Status written = writeCardToFolder(cardBackFolder(folder), *sides.back, holder); !written)
+            return makeError(written.error());
+    }
     return CardResult::Exported;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // "Export IDs": the ticked card-holders' cards, composed as a batch print
 // composes them, written to a new dated portable card folder in the local
-// data folder, for printing elsewhere without the database.
+// data folder, for printing elsewhere without the database. A template with
+// a back exports the backs too (design/cardfolder.h).
 
 #include "design/composer.h"
 #include "printing/batchlist.h"
 #include "printing/batchprint.h"
+#include "printing/cardbacks.h"
 
 #include <QDate>
 #include <QStringList>
@@ -67,6 +69,7 @@ private:
     AppContext &m_context;
     CardComposer &m_composer;
     BatchRecords &m_records;
+    std::optional<PrintBack> m_back; // the back of the template being exported
 };
 
 } // namespace qorid

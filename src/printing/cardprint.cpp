@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace qorid {
@@ -68,16 +69,29 @@ PrinterDotOffset testPrintOffset(const PrintIndent &indent, const PrintScale &sc
     return PrinterDotOffset{truncatedIndent(indent.left, scale.sx), truncatedIndent(indent.top, scale.sy)};
 }
 
-void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical)
+CardSide stripeSide(const PrintCanvas &canvas) { return canvas.back ? canvas.stripeOn : CardSide::Front; }
+
+bool settleBackPrinting(Notifier &notifier, BackPlacement placement, bool hasBack)
 {
+    if (!hasBack)
+        return false;
+    if (placement != BackPlacement::NextSheet)
+        return true;
+    return notifier.ask(kBackOnNextSheetQuestion);
+}
+
+void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical, CardSide side)
+{
+    CardModel &card = side == CardSide::Back && canvas.back ? *canvas.back : canvas.card;
     // Without data there is nothing to encode: the label's own caption must
-    // not reach the printer as if it were a stripe.
-    const bool encoding = canvas.encode == StripeEncoding::On && !canvas.cardData.isEmpty();
+    // not reach the printer as if it were a stripe. Only one side carries
+    // the line.
+    const bool encoding = canvas.encode == StripeEncoding::On && !canvas.cardData.isEmpty() && stripeSide(canvas) == side;
     if (encoding) {
-        if (CardText *stripe = canvas.card.findText(component::lblMagInfo))
+        if (CardText *stripe = card.findText(component::lblMagInfo))
             stripe->text = magneticStripeCommand(canvas.cardData);
     }
-    CardModel page = canvas.card;
+    CardModel page = card;
     if (!encoding) {
         std::erase_if(page.texts, [](const CardText &text) { return text.name.compare(component::lblMagInfo, Qt::CaseInsensitive) == 0; });
     }
@@ -90,10 +104,18 @@ void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &sett
 
 Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings)
 {
+    device.prepareSides(canvas.back ? std::optional<DuplexEdge>(canvas.edge) : std::nullopt);
     QPainter painter;
     if (Status started = device.begin(painter, kPrintJobTitle); !started)
         return started;
     paintCardPrint(painter, canvas, settings, device.horizontalDensity(), device.verticalDensity());
+    if (canvas.back) {
+        if (Status turned = device.newPage(painter); !turned) {
+            (void)device.end(painter);
+            return turned;
+        }
+        paintCardPrint(painter, canvas, settings, device.horizontalDensity(), device.verticalDensity(), CardSide::Back);
+    }
     return device.end(painter);
 }
 
@@ -140,7 +162,17 @@ Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, Pr
         return makeError(issueNumber.error());
     }
     showIssueNumber(canvas.card, QString::number(*issueNumber));
-    if (Status printed = printCard(device, canvas, context.settings()); !printed) {
+    if (canvas.back)
+        showIssueNumber(*canvas.back, QString::number(*issueNumber));
+    // A printer that cannot print both sides asks first; No prints the
+    // front alone.
+    std::optional<CardModel> heldBack;
+    if (!settleBackPrinting(context.notifier(), device.backPlacement(), canvas.back.has_value()))
+        heldBack = std::exchange(canvas.back, std::nullopt);
+    const Status printed = printCard(device, canvas, context.settings());
+    if (heldBack)
+        canvas.back = std::move(heldBack);
+    if (!printed) {
         // Given back when no later number was taken meanwhile; a number
         // that cannot be given back is only a gap.
         (void)returnIssueNumber(context.settings(), canvas.idName, *issueNumber);
@@ -148,8 +180,10 @@ Status printCardWithIssueRecord(AppContext &context, CardPrintDevice &device, Pr
         return printed;
     }
     const Status recorded = recordCardIssue(context, canvas.idName, canvas.staffNumber, *issueNumber, clock);
-    if (CardText *stripe = canvas.card.findText(component::lblMagInfo))
-        stripe->visible = false;
+    for (CardModel *side : {&canvas.card, canvas.back ? &*canvas.back : nullptr}) {
+        if (CardText *stripe = side ? side->findText(component::lblMagInfo) : nullptr)
+            stripe->visible = false;
+    }
     if (!recorded)
         context.notifier().inform(recorded.error());
     return recorded;

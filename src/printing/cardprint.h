@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -35,10 +36,27 @@ enum class StripeEncoding {
     On
 };
 
+// The edge a duplex printer turns a two-sided card over.
+enum class DuplexEdge {
+    Long,
+    Short
+};
+
+enum class CardSide {
+    Front,
+    Back
+};
+
 // The print canvas of one card: the composed card and what a print of it
 // needs besides.
 struct PrintCanvas {
     CardModel card = newCardCanvas(CanvasKind::Print);
+    // The back, composed for the same card-holder, when the card has one.
+    std::optional<CardModel> back;
+    DuplexEdge edge = DuplexEdge::Long;
+    // The side whose template holds the stripe label: the stripe line goes
+    // there (every canvas has the label at its fixed place).
+    CardSide stripeOn = CardSide::Front;
     QString idName;      // the template the card was composed with
     QString staffNumber; // the card-holder's
     QString cardData;    // written to the stripe: the controller card number, or the staff number
@@ -67,14 +85,33 @@ PrinterDotOffset cardPrintTextOffset(const PrintIndent &indent, const PrintScale
 // indents scaled and truncated, each one dot more when set.
 PrinterDotOffset testPrintOffset(const PrintIndent &indent, const PrintScale &scale);
 
+// Where the back of a card goes.
+enum class BackPlacement {
+    Duplex,    // on the other side of the same card (a duplex printer)
+    NextSheet, // on the next card or sheet, to be turned over and fed again
+    NextPage   // on the next page of a file
+};
+
+// The question a printer that cannot print both sides asks, once per print
+// or batch; No prints the fronts alone.
+inline const QString kBackOnNextSheetQuestion =
+    QStringLiteral("This printer cannot print on both sides of a card. Do you wish to print the back of each card on the next sheet, to be "
+                   "turned over and fed again?");
+
 // Where a print job goes: a printer, a PDF file, or a test's recording
 // device. A job is either ended or abandoned; none stays open.
 class CardPrintDevice {
 public:
     virtual ~CardPrintDevice() = default;
 
+    virtual BackPlacement backPlacement() const { return BackPlacement::NextPage; }
+    // Before begin: whether the job's cards are two-sided, and over which
+    // edge a duplex printer turns them; nullopt prints one side.
+    virtual void prepareSides(std::optional<DuplexEdge>) {}
     // Starts the job titled `title` with `painter` on its page.
     virtual Status begin(QPainter &painter, const QString &title) = 0;
+    // Starts the next page of the job (a card's back).
+    virtual Status newPage(QPainter &painter) = 0;
     virtual DotsPerInch horizontalDensity() const = 0;
     virtual DotsPerInch verticalDensity() const = 0;
     // Ends the job. When the device failed on the way the job is abandoned
@@ -85,12 +122,24 @@ public:
 // The card print: the stripe command goes into the magnetic-stripe label
 // when the stripe is encoded, then one page is printed: the pictures, then
 // every text label (hidden ones too) except the stripe label when the
-// stripe is not encoded, with the text offset of [Printer]. Any error
-// abandons the job and is returned.
+// stripe is not encoded, with the text offset of [Printer]. A card with a
+// back prints it in the same job: on the other side of the card on a duplex
+// printer, otherwise on the next page. Any error abandons the job and is
+// returned.
 Status printCard(CardPrintDevice &device, PrintCanvas &canvas, const Settings &settings);
-// The page of that card print painted on an open page of `horizontal` x
-// `vertical` dots per inch, the card's corner at the painter's origin.
-void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical);
+// One side of that card print painted on an open page of `horizontal` x
+// `vertical` dots per inch, the card's corner at the painter's origin. The
+// stripe line goes with the side whose template holds the stripe label.
+void paintCardPrint(QPainter &painter, PrintCanvas &canvas, const Settings &settings, DotsPerInch horizontal, DotsPerInch vertical,
+                    CardSide side = CardSide::Front);
+// The side whose stripe label carries the stripe line: the back only when
+// the canvas has one and its template holds the label.
+CardSide stripeSide(const PrintCanvas &canvas);
+// Before a print of two-sided cards (`hasBack`) placing backs as
+// `placement` says: a printer that
+// cannot print both sides asks whether the backs go on the next sheet.
+// Returns whether the backs print (false for cards without one).
+bool settleBackPrinting(Notifier &notifier, BackPlacement placement, bool hasBack);
 
 // The template editor's test print of its canvas: the pictures but the
 // signature, and every text label (hidden ones and the stripe label

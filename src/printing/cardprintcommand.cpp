@@ -3,6 +3,7 @@
 #include "biometrics/cardwriter/writercommands.h"
 #include "frame/cardnumbers.h"
 #include "frame/userrights.h"
+#include "printing/cardbacks.h"
 
 namespace qorid {
 
@@ -63,6 +64,10 @@ MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, C
     }
 
     fillPrintCanvas(composer, canvas, tmpl, record);
+    if (Status back = preparePrintBack(context, composer, device, canvas, tmpl, record); !back) {
+        notifier.inform(back.error());
+        return {back, std::nullopt};
+    }
 
     MainPrintOutcome outcome;
     outcome.printed = printCard(device, canvas, settings);
@@ -88,6 +93,8 @@ Status printCardUnattended(AppContext &context, CardComposer &composer, CardPrin
     if (encode == StripeEncoding::On)
         canvas.cardData = controllerCardData(context, canvas.staffNumber);
     fillPrintCanvas(composer, canvas, tmpl, record);
+    if (Status back = preparePrintBack(context, composer, device, canvas, tmpl, record); !back)
+        return back;
     return printCard(device, canvas, context.settings());
 }
 

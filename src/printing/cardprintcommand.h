@@ -43,6 +43,7 @@ struct MainPrintOutcome {
 };
 
 // The whole command on `device`, asking its questions through the notifier.
+// A template with a back prints both sides (printing/cardbacks.h).
 MainPrintOutcome printCurrentCard(AppContext &context, CardComposer &composer, CardPrintDevice &device, const CardTemplate &tmpl,
                                   const CardRecord &record);
 

@@ -6,6 +6,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -16,6 +17,35 @@ QString PrinterCardDevice::printerText() const
     if (m_printer.outputFormat() == QPrinter::PdfFormat)
         return QStringLiteral("The PDF file %1").arg(QFileInfo(m_printer.outputFileName()).fileName());
     return QStringLiteral("The printer %1").arg(m_printer.printerName());
+}
+
+BackPlacement PrinterCardDevice::backPlacement() const
+{
+    if (m_printer.outputFormat() == QPrinter::PdfFormat)
+        return BackPlacement::NextPage;
+    const QList<QPrinter::DuplexMode> modes = QPrinterInfo(m_printer).supportedDuplexModes();
+    const bool duplex = std::any_of(modes.begin(), modes.end(), [](QPrinter::DuplexMode mode) { return mode != QPrinter::DuplexNone; });
+    return duplex ? BackPlacement::Duplex : BackPlacement::NextSheet;
+}
+
+void PrinterCardDevice::prepareSides(std::optional<DuplexEdge> edge)
+{
+    if (m_printer.outputFormat() == QPrinter::PdfFormat)
+        return;
+    if (!edge || backPlacement() != BackPlacement::Duplex) {
+        m_printer.setDuplex(QPrinter::DuplexNone);
+        return;
+    }
+    m_printer.setDuplex(*edge == DuplexEdge::Short ? QPrinter::DuplexShortSide : QPrinter::DuplexLongSide);
+}
+
+Status PrinterCardDevice::newPage(QPainter &)
+{
+    if (!m_printer.newPage()) {
+        m_printer.abort();
+        return makeError(QStringLiteral("%1 could not start the back of the card; the print job was abandoned.").arg(printerText()));
+    }
+    return Status::success();
 }
 
 Status PrinterCardDevice::begin(QPainter &painter, const QString &title)

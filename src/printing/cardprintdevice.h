@@ -17,7 +17,12 @@ class PrinterCardDevice final : public CardPrintDevice {
 public:
     explicit PrinterCardDevice(QPrinter &printer) : m_printer(printer) {}
 
+    // A PDF file takes the back as its next page; a printer whose driver
+    // offers duplex modes prints it on the card's other side.
+    BackPlacement backPlacement() const override;
+    void prepareSides(std::optional<DuplexEdge> edge) override;
     Status begin(QPainter &painter, const QString &title) override;
+    Status newPage(QPainter &painter) override;
     DotsPerInch horizontalDensity() const override;
     DotsPerInch verticalDensity() const override;
     Status end(QPainter &painter) override;

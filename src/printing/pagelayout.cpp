@@ -319,6 +319,15 @@ int LabelPositions::remainingOnPage() const
     return m_grid.across * m_grid.down - (m_row * m_grid.across + m_column);
 }
 
+QPoint LabelPositions::backPosition(bool shortEdge) const
+{
+    if (m_grid.across <= 0 || m_grid.down <= 0)
+        return m_grid.first;
+    const int column = shortEdge ? m_column : m_grid.across - 1 - m_column;
+    const int row = shortEdge ? m_grid.down - 1 - m_row : m_row;
+    return QPoint(m_grid.first.x() + column * m_grid.stepX, m_grid.first.y() + row * m_grid.stepY);
+}
+
 bool LabelPositions::advance()
 {
     // A sheet without labels across or down has no second position.

@@ -148,6 +148,11 @@ public:
     bool advance();
     // The positions left on this page, the current one included.
     int remainingOnPage() const;
+    // Where the back of the card at the current position goes on the sheet
+    // of backs printed after the page: the column order mirrored when the
+    // sheet turns over its long edge, the row order over its short edge, so
+    // that each back lands behind its front.
+    QPoint backPosition(bool shortEdge) const;
 
 private:
     LabelGrid m_grid;

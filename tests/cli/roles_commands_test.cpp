@@ -139,6 +139,7 @@ std::vector<CommandCase> commandCases(const QString &nwind)
         {"user add", {"user", "add", "--user", "NEW%code", "--password-file", "%pw", "--role", "Viewer"}, {Right::ManageUsers}},
         {"user role", {"user", "role", "--user", "ADMIN", "--role", "Administrator"}, {Right::ManageUsers}},
         {"template copy", {"template", "copy", "Main", "Copy of %code"}, {Right::DesignTemplates}},
+        {"template set-back", {"template", "set-back", "Main", "Main Back"}, {Right::DesignTemplates}},
         {"hr-sync --dry-run",
          {"hr-sync", "--csv", "%csv", "--key", "Staff", "--map", "LastName=surname", "--max-leavers", "100", "--dry-run"},
          {Right::ImportCardHolders}},

@@ -186,6 +186,7 @@ std::vector<ExpectedTable> tablesTheUpgradeKnows()
         {D::System, "fpAnzSec", {num("Clockid"), txt("staffno", 20), txt("aSecurity", 20)}, true},
         {D::System, "fpAnzSecTemp", {num("Clockid"), txt("staffno", 20), txt("aSecurity", 20)}, true},
         {D::System, "fpAnzFormerId", {num("Clockid"), txt("staffno", 20), txt("aID", 4)}, true},
+        {D::System, "tidBack", {txt("IDNAME", 20), txt("BACKNAME", 20), num("SHORTEDGE")}, true},
         {D::System,
          "AnvisDoorLock",
          {num("Clockid"), ts("Time1Start"), ts("Time1End"), ts("Time2Start"), ts("Time2End"), ts("Time3Start"), ts("Time3End")},
@@ -411,6 +412,7 @@ TEST_P(SampleSite, KeysComeFromTheCounterWhichIsLeftAtTheLastOne)
     collect(m_controller, "select iClockid from Installed_Clocks");
     collect(m_controller, "select ikey from AccRule");
     collect(m_controller, "select distinct iRuleNUM from AccRule");
+    collect(m_system, "select IKEY from tidLabels where IDNAME = 'Main Back'");
 
     const qint64 last = m_system.scalar(SqlQuery(QStringLiteral("select iUnique from SYSNO"))).valueOr(QVariant()).toLongLong();
     ASSERT_FALSE(keys.isEmpty());

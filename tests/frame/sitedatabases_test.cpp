@@ -91,6 +91,23 @@ TEST_P(SiteDatabasesTest, TheFormerUnitIdTableComesWithTheSiteAndTheUpgradeMakes
     EXPECT_TRUE(upgraded.columnExists(ConnectionId::GlobalIDHR, QStringLiteral("FPANZFORMERID"), QStringLiteral("aid")).value());
 }
 
+TEST_P(SiteDatabasesTest, TheTemplateBackTableComesWithTheSiteAndTheUpgradeMakesItWhenMissing)
+{
+    {
+        SiteDatabases global(settings, notifier);
+        ASSERT_TRUE(global.create().ok());
+        EXPECT_TRUE(global.tableExists(ConnectionId::GlobalIDHR, QStringLiteral("tidBack")).value());
+    }
+
+    // A site from before two-sided cards.
+    runOn(ConnectionId::GlobalIDHR, QStringLiteral("drop table tidBack"));
+    SiteDatabases upgraded(settings, notifier);
+    ASSERT_TRUE(upgraded.create().ok());
+    EXPECT_EQ(upgraded.upgradeLog().executed,
+              QStringList{QStringLiteral("create table tidBack (IDNAME varchar(20), BACKNAME varchar(20), SHORTEDGE integer)")});
+    EXPECT_TRUE(upgraded.columnExists(ConnectionId::GlobalIDHR, QStringLiteral("TIDBACK"), QStringLiteral("shortedge")).value());
+}
+
 TEST_P(SiteDatabasesTest, BrowsingIndexesComeWithTheSiteAndTheUpgradeAddsThoseMissing)
 {
     SiteDatabases global(settings, notifier);

@@ -12,6 +12,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -243,6 +246,72 @@ TEST_P(CardExportTest, TickedCardsAreWrittenAndReadBackFromTheFolder)
     EXPECT_EQ(loaded->front().staffNumber, QStringLiteral("1001"));
     EXPECT_EQ(loaded->front().name, QStringLiteral("Maggie Hughes-Smith"));
     EXPECT_TRUE(loaded->front().ticked);
+}
+
+TEST_P(CardExportTest, TwoSidedCardsCarryTheirBacksAndPrintBothSidesFromTheFolder)
+{
+    // "Main" is printed with "Main Back" on the demonstration site.
+    const std::vector<BatchRow> rows{
+        {QStringLiteral("1001"), QStringLiteral("Managing Director"), QStringLiteral("Margaret"), QStringLiteral("Hughes"), true},
+        {QStringLiteral("1003"), QStringLiteral("Finance Manager"), QStringLiteral("Priya"), QStringLiteral("Sharma"), true},
+    };
+    const auto report = exportRows(out.path(), rows, false);
+    ASSERT_TRUE(report.ok()) << report.error().toStdString();
+    EXPECT_EQ(report->exported, (QStringList{"1001", "1003"}));
+
+    // The fronts' files are as before: a reader that knows nothing of backs
+    // lists the same two cards.
+    const auto listed = listFolderCards(out.path());
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(listed->size(), 2u);
+    for (const BatchRow &row : rows) {
+        EXPECT_TRUE(folderCardHasBack(out.path(), row.staffNumber)) << row.staffNumber.toStdString();
+        const auto back = readCardFromFolder(cardBackFolder(out.path()), row.staffNumber);
+        ASSERT_TRUE(back.ok()) << back.error().toStdString();
+        QStringList texts;
+        for (const CardText &text : back->card.texts)
+            texts << text.text;
+        // Filled from the same card-holder.
+        EXPECT_TRUE(texts.contains(row.staffNumber)) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("If found, please return to:")));
+    }
+
+    // The previews of both modes give the card its back.
+    {
+        const TemplateIssueCaptions issues(context->settings());
+        CardComposer composer(*context, issues);
+        MasterRecords records(connection(ConnectionId::EmployeeID));
+        const auto fromDatabase = databasePreviewCanvas(*context, composer, records, QStringLiteral("Main"), rows.front(), false);
+        ASSERT_TRUE(fromDatabase.ok() && fromDatabase->has_value());
+        ASSERT_TRUE((*fromDatabase)->back.has_value());
+        EXPECT_NE((*fromDatabase)->back->findText(QStringLiteral("LblData1")), nullptr);
+        EXPECT_EQ((*fromDatabase)->back->findText(QStringLiteral("LblData1"))->text, QStringLiteral("1001"));
+        const auto fromFolder = folderPreviewCanvas(composer, out.path(), rows.back(), false);
+        ASSERT_TRUE(fromFolder.ok()) << fromFolder.error().toStdString();
+        EXPECT_TRUE(fromFolder->back.has_value());
+    }
+
+    const QString pdf = out.filePath(QStringLiteral("cards.pdf"));
+    {
+        BatchRequest request;
+        request.source = BatchSource::Folder;
+        request.folder = out.path();
+        request.cards = {{QStringLiteral("1001"), QStringLiteral("Margaret Hughes")}, {QStringLiteral("1003"), QStringLiteral("Priya Sharma")}};
+        const auto output = pdfBatchOutput(pdf);
+        const TemplateIssueCaptions issues(context->settings());
+        CardComposer composer(*context, issues);
+        MasterRecords records(connection(ConnectionId::EmployeeID));
+        NoCancel progress;
+        const BatchReport printed = BatchPrinter(*context, composer, *output, records).run(request, progress);
+        EXPECT_EQ(printed.count(CardOutcome::Printed), 2);
+    }
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))));
 }
 
 TEST_P(CardExportTest, WithTheMagneticBoxTheStripeCarriesTheControllerCardNumber)

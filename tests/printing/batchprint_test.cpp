@@ -4,6 +4,7 @@
 
 #include "design/cardfolder.h"
 #include "design/composersupport.h"
+#include "design/templatebacks.h"
 #include "printing/batchjournal.h"
 #include "printing/batchprint.h"
 #include "recordingprintdevice.h"
@@ -72,7 +73,11 @@ public:
         return Status::success();
     }
     SheetPrinter printerGeometry() const override { return SheetPrinter{300, 300, {}, 96}; }
+    BackPlacement backPlacement() const override { return placement; }
+    void prepareSides(std::optional<DuplexEdge> edge) override { sides.push_back(edge); }
 
+    BackPlacement placement = BackPlacement::NextPage;
+    std::vector<std::optional<DuplexEdge>> sides; // what each batch prepared
     QSet<int> refuse;
     std::vector<RecordedSheet> sheets; // the accepted ones
     int finished = 0;
@@ -172,6 +177,97 @@ protected:
 };
 
 using P = CardOutcome;
+
+// Cards of "Main" with a back of the same size that shows the staff number
+// and holds the stripe label (taken off the front).
+class TwoSidedBatchTest : public BatchPrintTest {
+protected:
+    void SetUp() override
+    {
+        BatchPrintTest::SetUp();
+        const Database &system = site.system();
+        ASSERT_TRUE(
+            system
+                .execute(SqlQuery(QStringLiteral("insert into tid (IDNAME, ILENGTH, IHEIGHT) select ?, ILENGTH, IHEIGHT from tid where IDNAME = ?"),
+                                  {QStringLiteral("Back"), QStringLiteral("Main")}))
+                .ok());
+        ASSERT_TRUE(system
+                        .execute(SqlQuery(QStringLiteral("update tidlabels set IDNAME = ? where IDNAME = ? and ACOMNAME = ?"),
+                                          {QStringLiteral("Back"), QStringLiteral("Main"), QStringLiteral("lblMagInfo")}))
+                        .ok());
+        ASSERT_TRUE(system
+                        .execute(SqlQuery(QStringLiteral("insert into tidlabels (IDNAME, IKEY, ACOMNAME, ACAPTION, ITOP, ILEFT, ATRANSPARENT, "
+                                                         "AFONTCOLOUR, ATYPE, IFONTSIZE) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                          {QStringLiteral("Back"), 9101, QStringLiteral("LblData1"), QStringLiteral("[Employee Number]"), 150, 20,
+                                           QStringLiteral("True"), QStringLiteral("clWindowText"), QStringLiteral("LABEL"), 8}))
+                        .ok());
+        const Status paired = TemplateBacks(system).pair(QStringLiteral("Main"), QStringLiteral("Back"));
+        ASSERT_TRUE(paired.ok()) << paired.error().toStdString();
+    }
+
+    int askedAboutBacks() { return int(site.notifier().asked.count(kBackOnNextSheetQuestion)); }
+};
+
+TEST_F(TwoSidedBatchTest, EachCardsBackFollowsItsFrontWithTheStripeOnTheBackAndOneIssueRecord)
+{
+    RecordingBatchOutput output;
+    BatchRequest ids = request(2);
+    ids.magneticStripe = true;
+    const BatchReport report = run(ids, output);
+
+    EXPECT_EQ(outcomes(report.cards), (std::vector<CardOutcome>{P::Printed, P::Printed}));
+    ASSERT_EQ(output.sheets.size(), 4u);
+    EXPECT_EQ(output.sides, (std::vector<std::optional<DuplexEdge>>{DuplexEdge::Long}));
+    for (int i = 0; i < 2; ++i) {
+        const RecordedSheet &front = output.sheets[size_t(2 * i)];
+        const RecordedSheet &back = output.sheets[size_t(2 * i + 1)];
+        const QString stripe = QStringLiteral("~2,BPI75,MPC5,COEH,%1?").arg(staff(i + 1));
+        EXPECT_EQ(front.find(stripe), nullptr) << i;
+        EXPECT_NE(back.find(stripe), nullptr) << i;
+        // The back's data label is filled from the same card-holder.
+        EXPECT_NE(back.find(staff(i + 1)), nullptr) << i;
+        EXPECT_EQ(issueRecords(staff(i + 1)), 1);
+    }
+    EXPECT_EQ(askedAboutBacks(), 0);
+}
+
+TEST_F(TwoSidedBatchTest, APrinterWithoutDuplexAsksOnceWhetherBacksGoOnTheNextSheet)
+{
+    for (const bool answer : {false, true}) {
+        site.notifier().asked.clear();
+        site.notifier().answer = answer;
+        RecordingBatchOutput output;
+        output.placement = BackPlacement::NextSheet;
+        const BatchReport report = run(request(3), output);
+        EXPECT_EQ(report.count(P::Printed), 3) << answer;
+        EXPECT_EQ(askedAboutBacks(), 1) << answer;
+        EXPECT_EQ(output.sheets.size(), answer ? 6u : 3u);
+        EXPECT_EQ(output.sides.front().has_value(), answer);
+    }
+}
+
+TEST_F(TwoSidedBatchTest, ABackDeletedByAnotherProgramIsToldOnceAndTheFrontsPrint)
+{
+    ASSERT_TRUE(site.system().execute(SqlQuery(QStringLiteral("delete from tid where IDNAME = ?"), {QStringLiteral("Back")})).ok());
+    RecordingBatchOutput output;
+    const BatchReport report = run(request(3), output);
+    EXPECT_EQ(report.count(P::Printed), 3);
+    EXPECT_EQ(output.sheets.size(), 3u);
+    const QString told = QStringLiteral("The back of \"Main\", the template \"Back\", is no longer there: the cards print without a back.");
+    EXPECT_EQ(site.notifier().informed.count(told), 1) << site.notifier().informed.join('|').toStdString();
+}
+
+TEST_F(TwoSidedBatchTest, ABackOfAnotherSizeFoundAtPrintTimeIsToldBeforeTheFrontsPrint)
+{
+    ASSERT_TRUE(site.system().execute(SqlQuery(QStringLiteral("update tid set ILENGTH = 378 where IDNAME = ?"), {QStringLiteral("Back")})).ok());
+    RecordingBatchOutput output;
+    const BatchReport report = run(request(2), output);
+    EXPECT_EQ(report.count(P::Printed), 2);
+    EXPECT_EQ(output.sheets.size(), 2u);
+    ASSERT_EQ(site.notifier().informed.size(), 1);
+    EXPECT_TRUE(site.notifier().informed.front().startsWith("\"Back\" cannot be the back of \"Main\": the front is 84.9 x 53.4 mm, the back 100.0"))
+        << site.notifier().informed.front().toStdString();
+}
 
 TEST_F(BatchPrintTest, PrintIdsPutsEachCardOnItsOwnSheetWithItsIssueRecord)
 {

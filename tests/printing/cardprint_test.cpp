@@ -202,6 +202,32 @@ TEST(CardPrint, TheStripeLineIsPrintedOnlyWhenEncoding)
     EXPECT_EQ(emptyPage.texts().size(), 1u);
 }
 
+TEST(CardPrint, ABackPrintsOnTheNextPageOfTheSameJobWithTheStripeOnTheSideThatHoldsIt)
+{
+    PrinterSettings folder;
+    for (const CardSide stripeOn : {CardSide::Front, CardSide::Back}) {
+        PrintCanvas canvas = canvasWithLabel();
+        canvas.encode = StripeEncoding::On;
+        canvas.back = newCardCanvas(CanvasKind::Print);
+        canvas.back->size = canvas.card.size;
+        canvas.back->texts.push_back(label(QStringLiteral("Label1"), QStringLiteral("Return to"), QPoint(10, 10)));
+        canvas.stripeOn = stripeOn;
+        RecordingPrintDevice device;
+        ASSERT_TRUE(printCard(device, canvas, folder.settings()).ok());
+        EXPECT_EQ(device.titles.size(), 1) << "one job";
+        ASSERT_EQ(device.pageStarts.size(), 1u);
+        const std::size_t backStart = device.pageStarts.front();
+        QStringList front;
+        QStringList back;
+        for (std::size_t i = 0; i < device.texts().size(); ++i)
+            (i < backStart ? front : back) << device.texts()[i].text;
+        EXPECT_TRUE(front.contains("Name"));
+        EXPECT_TRUE(back.contains("Return to"));
+        EXPECT_EQ(front.contains(kStripe1234), stripeOn == CardSide::Front);
+        EXPECT_EQ(back.contains(kStripe1234), stripeOn == CardSide::Back);
+    }
+}
+
 TEST(CardPrint, StripeCommand) { EXPECT_EQ(magneticStripeCommand(QStringLiteral("00012345")), QStringLiteral("~2,BPI75,MPC5,COEH,00012345?")); }
 
 // The picture rule at 300 dots per inch (3.125 dots a pixel), every edge

@@ -116,8 +116,10 @@ TEST_F(PrintBatchCli, PrintsEveryCardAtItsLabelPositionWithOneIssueRecordEach)
     EXPECT_EQ(issueRecords("count(*)"), staffNumbers.size());
     EXPECT_EQ(issueRecords("count(distinct STAFFNO)"), staffNumbers.size());
 
+    // Each sheet of fronts is followed by the sheet of their backs ("Main"
+    // is printed with "Main Back" on the demonstration site).
     const std::vector<PdfPage> pages = readPdfPages(pdf);
-    ASSERT_EQ(pages.size(), size_t((staffNumbers.size() + 9) / 10));
+    ASSERT_EQ(pages.size(), size_t(2 * ((staffNumbers.size() + 9) / 10)));
     // The template prints the staff number at the same place on every card,
     // so the words step by a label and a gap, 90 mm across and 57 mm down,
     // each step a whole number of the PDF's 300 dots per inch.
@@ -127,14 +129,25 @@ TEST_F(PrintBatchCli, PrintsEveryCardAtItsLabelPositionWithOneIssueRecordEach)
     ASSERT_NE(first, nullptr);
     // The first label's corner is the page margin: 12 mm left, 10 mm down.
     EXPECT_NEAR(first->xMin, 12 * kPointsPerMm + 107 * 0.75, 2.0);
+    // The back of the second card lands in the first column of the sheet of
+    // backs, its staff number at left 100 of the card.
+    const PdfWord *firstBack = findWord(pages[1], staffNumbers[1]);
+    ASSERT_NE(firstBack, nullptr);
+    EXPECT_NEAR(firstBack->xMin, 12 * kPointsPerMm + 100 * 0.75, 2.0);
     for (qsizetype i = 0; i < staffNumbers.size(); ++i) {
-        const size_t page = size_t(i / 10);
+        const size_t page = size_t(2 * (i / 10));
         const int column = int(i % 2);
         const int row = int(i % 10 / 2);
         const PdfWord *word = findWord(pages[page], staffNumbers[i]);
         ASSERT_NE(word, nullptr) << staffNumbers[i].toStdString() << " on page " << page + 1;
         EXPECT_NEAR(word->xMin - first->xMin, column * stepX, 0.3) << staffNumbers[i].toStdString();
         EXPECT_NEAR(word->yMin - first->yMin, row * stepY, 0.3) << staffNumbers[i].toStdString();
+        // Its back is on the next page, in the mirrored column of the same
+        // row, so that a sheet turned over its long edge puts it behind.
+        const PdfWord *back = findWord(pages[page + 1], staffNumbers[i]);
+        ASSERT_NE(back, nullptr) << staffNumbers[i].toStdString() << " on page " << page + 2;
+        EXPECT_NEAR(back->xMin - firstBack->xMin, (1 - column) * stepX, 0.3) << staffNumbers[i].toStdString();
+        EXPECT_NEAR(back->yMin - firstBack->yMin, row * stepY, 0.3) << staffNumbers[i].toStdString();
     }
 }
 

@@ -115,6 +115,12 @@ public:
         painter.begin(m_page.get());
         return Status::success();
     }
+    Status newPage(QPainter &) override
+    {
+        // Where each page after the first starts among the recorded texts.
+        pageStarts.push_back(texts().size());
+        return Status::success();
+    }
     DotsPerInch horizontalDensity() const override { return DotsPerInch(m_page->logicalDpiX()); }
     DotsPerInch verticalDensity() const override { return DotsPerInch(m_page->logicalDpiY()); }
     Status end(QPainter &painter) override
@@ -144,6 +150,7 @@ public:
     bool failOnEnd = false;
     bool abandoned = false;
     int pagesPrinted = 0;
+    std::vector<std::size_t> pageStarts;
     QStringList titles;
 
 private:

@@ -349,7 +349,8 @@ TEST_F(CardViewTest, SelectingATemplateRebuildsTheViewAndCancelKeepsTheCurrentOn
     ModalScript script({[](QWidget *modal) {
                             auto *dialog = qobject_cast<NameChoiceDialog *>(modal);
                             ASSERT_NE(dialog, nullptr);
-                            EXPECT_EQ(dialog->cboName()->count(), 2);
+                            // "Main", the demonstration site's "Main Back" and "Visitors".
+                            EXPECT_EQ(dialog->cboName()->count(), 3);
                             EXPECT_EQ(dialog->cboName()->currentText(), "Main");
                             dialog->cboName()->setCurrentText(QStringLiteral("Visitors"));
                             dialog->cmdOK()->click();

@@ -170,7 +170,7 @@ TEST_F(MainWindowBrowsing, AnUnwritableFirstRunKeyIsShownAndTheTemplatesStay)
     notifier.informed.clear();
     MainWindow restarted(*context);
     EXPECT_EQ(notifier.informed.size(), 1) << notifier.informed.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(readTemplateNames(system).value(), (QStringList{QStringLiteral("Main"), QStringLiteral("Extra")}));
+    EXPECT_EQ(readTemplateNames(system).value(), (QStringList{QStringLiteral("Main"), QStringLiteral("Main Back"), QStringLiteral("Extra")}));
     EXPECT_EQ(restarted.currentTemplate(), QStringLiteral("Main"));
 }
 

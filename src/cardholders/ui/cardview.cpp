@@ -3,10 +3,12 @@
 #include "design/cardpainter.h"
 #include "frame/ui/waitcursor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
+#include <QToolButton>
 
 namespace qorid {
 
@@ -45,31 +47,85 @@ CardView::CardView(QWidget *parent) : QWidget(parent), m_card(newCardCanvas(Canv
 {
     setObjectName(QStringLiteral("frmIdDisplay"));
     setAutoFillBackground(true);
+    m_flipAction = new QAction(QStringLiteral("Flip"), this);
+    m_flipAction->setObjectName(QStringLiteral("actFlip"));
+    m_flipAction->setToolTip(QStringLiteral("Show the other side of the card (F)"));
+    m_flipAction->setShortcut(QKeySequence(Qt::Key_F));
+    // The key works wherever the focus is in the main window; a text box
+    // that takes typed letters keeps its F.
+    m_flipAction->setShortcutContext(Qt::WindowShortcut);
+    m_flipAction->setEnabled(false);
+    connect(m_flipAction, &QAction::triggered, this, &CardView::flip);
+    addAction(m_flipAction);
+    m_flipButton = new QToolButton(this);
+    m_flipButton->setObjectName(QStringLiteral("cmdFlip"));
+    m_flipButton->setAccessibleName(QStringLiteral("Flip card"));
+    m_flipButton->setDefaultAction(m_flipAction);
+    m_flipButton->setFocusPolicy(Qt::NoFocus);
     resize(340, 230);
 }
 
 void CardView::removeElements()
 {
+    // The composer the last load was given may be gone with its template:
+    // no flip until the next load.
+    m_composer = nullptr;
+    m_flipAction->setEnabled(false);
     removeCardViewElements(m_card);
     update();
 }
 
-void CardView::load(CardComposer &composer, const CardTemplate &tmpl, const CardRecord &record)
+void CardView::load(CardComposer &composer, const CardTemplate &tmpl, const CardRecord &record, const std::optional<CardTemplate> &back)
 {
+    m_composer = &composer;
+    m_front = tmpl;
+    m_back = back;
+    m_record = record;
+    m_zoom = 1.0;
+    m_flipAction->setEnabled(hasBack());
+    compose();
+}
+
+void CardView::flip()
+{
+    if (!hasBack() || !m_composer)
+        return;
+    m_showsBack = !m_showsBack;
+    removeCardViewElements(m_card);
+    const double zoomed = m_zoom;
+    compose();
+    if (zoomed != 1.0)
+        zoom(zoomed);
+}
+
+bool CardView::isNewBackProblem(const QString &problem)
+{
+    if (problem == m_toldBackProblem)
+        return false;
+    m_toldBackProblem = problem;
+    return true;
+}
+
+void CardView::compose()
+{
+    CardComposer &composer = *m_composer;
+    const CardTemplate &tmpl = showsBack() ? *m_back : *m_front;
+    const CardRecord &record = *m_record;
     // A record move loads the same template again: what was told about it
     // stays told. Another template, or this one changed, is told afresh.
-    if (m_toldTemplate != tmpl) {
-        m_toldTemplate = tmpl;
-        m_told.clear();
+    Told &told = m_told[showsBack() ? 1 : 0];
+    if (told.tmpl != tmpl) {
+        told.tmpl = tmpl;
+        told.problems.clear();
     }
-    composer.setToldProblems(m_told);
+    composer.setToldProblems(told.problems);
     {
         std::optional<InputPause> pause;
         if (composer.asksChartService(tmpl))
             pause.emplace(window());
         loadCardView(composer, m_card, tmpl, record);
     }
-    m_told = composer.toldProblems();
+    told.problems = composer.toldProblems();
 
     const QSize background = m_card.background.geometry.size();
     setMinimumSize(std::max(minimumWidth(), background.width() + 8), std::max(minimumHeight(), background.height() + 8));
@@ -78,6 +134,7 @@ void CardView::load(CardComposer &composer, const CardTemplate &tmpl, const Card
 
 void CardView::zoom(double factor)
 {
+    m_zoom = factor;
     zoomCardView(m_card, factor);
     setViewSize(cardViewSize(m_card));
 }
@@ -92,6 +149,21 @@ void CardView::setViewSize(QSize size)
         frame->resize(this->size() + margins);
     }
     update();
+}
+
+// The button sits at the view's foot, right of the card's bottom edge, in
+// the strip the view keeps below the card.
+void CardView::placeFlipButton()
+{
+    const QSize hint = m_flipButton->sizeHint();
+    m_flipButton->setGeometry(width() - hint.width() - 2, height() - hint.height() - 2, hint.width(), hint.height());
+    m_flipButton->raise();
+}
+
+void CardView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeFlipButton();
 }
 
 void CardView::paintEvent(QPaintEvent *)

@@ -3,12 +3,17 @@
 #include "design/barcodesettings.h"
 #include "design/cardunits.h"
 #include "design/fieldchoices.h"
+#include "design/templatebackdesign.h"
+#include "design/templatebacks.h"
+#include "design/templatecommands.h"
+#include "design/templatestore.h"
 #include "design/ui/barcodesettingsdialog.h"
 #include "design/ui/cardfontdialog.h"
 #include "design/ui/dialogprompter.h"
 #include "design/ui/editorcanvas.h"
 #include "design/ui/fieldchooserdialog.h"
 #include "design/ui/labellistdialog.h"
+#include "design/ui/templatecommandrunner.h"
 #include "frame/formtranslations.h"
 #include "frame/ui/formtranslator.h"
 #include "frame/ui/waitcursor.h"
@@ -22,7 +27,10 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
+#include <QUndoGroup>
 #include <QUndoStack>
 #include <QVBoxLayout>
 
@@ -63,13 +71,17 @@ bool isBracketed(const QString &caption) { return caption.size() >= 2 && caption
 } // namespace
 
 TemplateEditor::TemplateEditor(AppContext &context, TemplateEditorServices services, QWidget *parent)
-    : QDialog(parent), m_context(context), m_services(std::move(services)), m_design(context), m_prompter(std::make_unique<DialogPrompter>(this))
+    : QDialog(parent), m_context(context), m_services(std::move(services)), m_design(context), m_backDesign(context),
+      m_undoGroup(std::make_unique<QUndoGroup>()), m_prompter(std::make_unique<DialogPrompter>(this))
 {
     setObjectName(QStringLiteral("frmEdttemp"));
     setWindowTitle(QStringLiteral("Edit Templates"));
     m_chooseFont = [this](const CardFont &preset) { return CardFontDialog::choose(this, preset, m_context.notifier()); };
 
-    m_canvas = new EditorCanvas(m_design, this);
+    m_undoGroup->addStack(&m_design.undoStack());
+    m_undoGroup->addStack(&m_backDesign.undoStack());
+    m_undoGroup->setActiveStack(&m_design.undoStack());
+    buildSides();
     buildToolPanel();
     buildMenus();
     m_status = new QLabel(this);
@@ -88,7 +100,7 @@ TemplateEditor::TemplateEditor(AppContext &context, TemplateEditorServices servi
     auto *body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
-    body->addWidget(m_canvas, 1);
+    body->addWidget(m_sides, 1);
     body->addWidget(m_toolPanel);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -97,21 +109,60 @@ TemplateEditor::TemplateEditor(AppContext &context, TemplateEditorServices servi
     layout->addLayout(body, 1);
     layout->addWidget(statusBar);
 
-    connect(m_canvas, &EditorCanvas::labelMenuRequested, this, [this](const QString &name, const QPoint &at) {
-        m_selectedLabel = name;
-        m_labelMenu->popup(at);
-    });
-    connect(m_canvas, &EditorCanvas::canvasMenuRequested, this, [this](const QPoint &at, const QPoint &onCanvas) {
-        m_menuPoint = onCanvas;
-        m_canvasMenu->popup(at);
-    });
+    connectCanvas(m_canvas);
+    connectCanvas(m_backCanvas);
     // The point belongs to that one opening of the menu: the same commands
     // from the menu bar add at the centre. The menu hides before its action
     // runs, so the point is forgotten only after the events of the moment.
     connect(m_canvasMenu, &QMenu::aboutToHide, this, [this] { QTimer::singleShot(0, this, [this] { m_menuPoint.reset(); }); });
-    connect(m_canvas, &EditorCanvas::selectionChanged, this, &TemplateEditor::showSelection);
     connect(&m_design.undoStack(), &QUndoStack::indexChanged, this, &TemplateEditor::designChanged);
+    connect(&m_backDesign.undoStack(), &QUndoStack::indexChanged, this, &TemplateEditor::designChanged);
     translate(*this);
+}
+
+void TemplateEditor::buildSides()
+{
+    m_canvas = new EditorCanvas(m_design, this);
+    m_backCanvas = new EditorCanvas(m_backDesign, this);
+    m_backCanvas->setObjectName(QStringLiteral("pnlBackCanvas"));
+    m_backCanvas->hide();
+    m_sides = new QTabWidget(this);
+    m_sides->setObjectName(QStringLiteral("tabSides"));
+    m_sides->setAccessibleName(QStringLiteral("Card sides"));
+    // Without a back there is one side and no tab bar; the canvas fills
+    // the area as it always has.
+    m_sides->setDocumentMode(true);
+    m_sides->setTabBarAutoHide(true);
+    m_sides->tabBar()->setFocusPolicy(Qt::NoFocus);
+    m_sides->addTab(m_canvas, QStringLiteral("Front"));
+    connect(m_sides, &QTabWidget::currentChanged, this, [this] {
+        m_undoGroup->setActiveStack(&design().undoStack());
+        m_selectedLabel.clear();
+        designChanged();
+        canvas()->setFocus();
+    });
+}
+
+void TemplateEditor::connectCanvas(EditorCanvas *canvas)
+{
+    connect(canvas, &EditorCanvas::labelMenuRequested, this, [this](const QString &name, const QPoint &at) {
+        m_selectedLabel = name;
+        m_labelMenu->popup(at);
+    });
+    connect(canvas, &EditorCanvas::canvasMenuRequested, this, [this](const QPoint &at, const QPoint &onCanvas) {
+        m_menuPoint = onCanvas;
+        m_canvasMenu->popup(at);
+    });
+    connect(canvas, &EditorCanvas::selectionChanged, this, &TemplateEditor::showSelection);
+}
+
+bool TemplateEditor::showsBack() const { return m_hasBack && m_sides->currentIndex() == 1; }
+
+void TemplateEditor::showSide(CardSide side)
+{
+    if (side == CardSide::Back && !m_hasBack)
+        return;
+    m_sides->setCurrentIndex(side == CardSide::Back ? 1 : 0);
 }
 
 TemplateEditor::~TemplateEditor() = default;
@@ -123,11 +174,57 @@ Status TemplateEditor::open(const QString &idName, const QSqlRecord &qrRecord)
     WaitCursor wait;
     if (Status opened = m_design.open(idName, qrRecord); !opened)
         return opened;
+    m_qrRecord = qrRecord;
     m_closing = false;
     m_selectedLabel.clear();
     m_canvas->select({});
+    showSide(CardSide::Front);
+    // The back is read afresh with the front.
+    m_backOpen = false;
+    syncBack();
     designChanged();
     return Status::success();
+}
+
+Status TemplateEditor::openBack(const QString &back)
+{
+    // The back unpaired and paired again keeps what was designed on it.
+    if (m_backOpen && m_backDesign.idName().compare(back, Qt::CaseInsensitive) == 0)
+        return Status::success();
+    if (Status opened = m_backDesign.open(back, m_qrRecord); !opened)
+        return opened;
+    m_backOpen = true;
+    m_backCanvas->select({});
+    return Status::success();
+}
+
+// The tabs follow the store: a pairing made, undone or redone shows or
+// hides the back. A paired back that cannot be opened is told, and the
+// front is designed alone.
+void TemplateEditor::syncBack()
+{
+    const auto pairing = TemplateBacks(TemplateStore(m_context).database()).backOf(m_design.idName());
+    bool paired = false;
+    if (!pairing) {
+        m_context.notifier().inform(pairing.error());
+    } else if (pairing->has_value()) {
+        const Status opened = openBack((*pairing)->back);
+        if (!opened)
+            m_context.notifier().inform(opened.error());
+        paired = opened.ok();
+    }
+    if (paired == m_hasBack)
+        return;
+    m_hasBack = paired;
+    if (paired) {
+        m_sides->addTab(m_backCanvas, QStringLiteral("Back"));
+    } else {
+        m_sides->setCurrentIndex(0);
+        m_sides->removeTab(1);
+        m_backCanvas->hide();
+    }
+    m_addBack->setEnabled(!paired);
+    m_removeBack->setEnabled(paired);
 }
 
 void TemplateEditor::buildToolPanel()
@@ -188,10 +285,10 @@ void TemplateEditor::buildMenus()
     m_menuBar->setObjectName(QStringLiteral("mnuEditor"));
     QMenu *edit = m_menuBar->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("mnuEditMenu"));
-    m_undo = m_design.undoStack().createUndoAction(this, QStringLiteral("&Undo"));
+    m_undo = m_undoGroup->createUndoAction(this, QStringLiteral("&Undo"));
     m_undo->setObjectName(QStringLiteral("mnuUndo"));
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    m_redo = m_design.undoStack().createRedoAction(this, QStringLiteral("&Redo"));
+    m_redo = m_undoGroup->createRedoAction(this, QStringLiteral("&Redo"));
     m_redo->setObjectName(QStringLiteral("mnuRedo"));
     m_redo->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     edit->addAction(m_undo);
@@ -202,6 +299,12 @@ void TemplateEditor::buildMenus()
     edit->addSeparator();
     for (QAction *action : m_canvasMenu->actions())
         edit->addAction(action);
+
+    QMenu *card = m_menuBar->addMenu(QStringLiteral("&Card"));
+    card->setObjectName(QStringLiteral("mnuCardMenu"));
+    m_addBack = add(card, QStringLiteral("Add Back"), QStringLiteral("mnuAddBack"), &TemplateEditor::addBack);
+    m_removeBack = add(card, QStringLiteral("Remove Back"), QStringLiteral("mnuRemoveBack"), &TemplateEditor::removeBack);
+    m_removeBack->setEnabled(false);
 }
 
 void TemplateEditor::translate(QWidget &form) const
@@ -236,12 +339,15 @@ QAction *TemplateEditor::menuAction(const QString &caption) const
 // card would not fit).
 void TemplateEditor::fitToCard()
 {
-    m_canvas->updateGeometry();
+    // The canvas lies in the tabs' page stack: each level's size is asked
+    // again.
+    for (QWidget *level = canvas(); level && level != this; level = level->parentWidget())
+        level->updateGeometry();
     if (QLayout *box = layout())
         box->activate();
     const QSize hint = sizeHint();
     setMinimumSize(minimumSizeHint());
-    const QSize card = m_design.card().size;
+    const QSize card = design().card().size;
     const int width = card == m_fittedCard ? std::max(this->width(), hint.width()) : hint.width();
     m_fittedCard = card;
     resize(width, std::max(height(), hint.height()));
@@ -250,16 +356,18 @@ void TemplateEditor::fitToCard()
 void TemplateEditor::designChanged()
 {
     m_canvas->refresh();
+    if (m_hasBack)
+        m_backCanvas->refresh();
     fitToCard();
     showSelection();
 }
 
 void TemplateEditor::showSelection()
 {
-    const std::vector<CanvasElement> &selection = m_canvas->selection();
-    const QRect box = m_canvas->selectionRect();
+    const std::vector<CanvasElement> &selection = canvas()->selection();
+    const QRect box = canvas()->selectionRect();
     if (selection.empty()) {
-        const QSize card = m_design.card().size;
+        const QSize card = design().card().size;
         m_status->setText(placementStatus(QStringLiteral("Card"), QRect(QPoint(0, 0), card)));
         return;
     }
@@ -270,7 +378,7 @@ void TemplateEditor::showSelection()
     else if (first.isLabel())
         what = first.label;
     else if (first.isCode())
-        what = m_design.card().codes.qr ? QStringLiteral("QR Code") : QStringLiteral("Barcode");
+        what = design().card().codes.qr ? QStringLiteral("QR Code") : QStringLiteral("Barcode");
     else
         what = first.frame == CardFrameKind::Photo ? QStringLiteral("Employee")
             : first.frame == CardFrameKind::Logo   ? QStringLiteral("Logo")
@@ -289,8 +397,8 @@ void TemplateEditor::addLabel()
     // Cancel adds nothing; OK with an empty box adds an empty label.
     if (!caption)
         return;
-    const QString name = m_design.addLabel(*caption, at);
-    m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
+    const QString name = design().addLabel(*caption, at);
+    canvas()->select({CanvasElement{name, CardFrameKind::Photo}});
 }
 
 std::optional<FieldChoice> TemplateEditor::chooseField(const QString &preselected, bool offerAddLabel)
@@ -315,39 +423,39 @@ void TemplateEditor::addDataLabel()
     const std::optional<FieldChoice> choice = chooseField(QString(), true);
     if (!choice)
         return;
-    const QString name = m_design.addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No, at);
-    m_canvas->select({CanvasElement{name, CardFrameKind::Photo}});
+    const QString name = design().addDataLabel(choice->caption, choice->addLabel ? WithStaticLabel::Yes : WithStaticLabel::No, at);
+    canvas()->select({CanvasElement{name, CardFrameKind::Photo}});
 }
 
 void TemplateEditor::editCaption()
 {
-    const CardText *label = m_design.card().findText(m_selectedLabel);
+    const CardText *label = design().card().findText(m_selectedLabel);
     if (!label)
         return;
     const QString name = label->name;
     const QString caption = label->text;
     if (isBracketed(caption)) {
         if (const std::optional<FieldChoice> choice = chooseField(caption.mid(1, caption.size() - 2), false))
-            m_design.setCaption(name, QLatin1Char('[') + choice->caption + QLatin1Char(']'));
+            design().setCaption(name, QLatin1Char('[') + choice->caption + QLatin1Char(']'));
         return;
     }
     if (const std::optional<QString> answer = m_prompter->askText(kLabelInputCaption, kLabelInputPrompt, caption))
-        m_design.setCaption(name, *answer);
+        design().setCaption(name, *answer);
 }
 
 void TemplateEditor::changeFont()
 {
-    const CardText *label = m_design.card().findText(m_selectedLabel);
+    const CardText *label = design().card().findText(m_selectedLabel);
     if (!label)
         return;
     const QString name = label->name;
     if (const std::optional<CardFont> font = m_chooseFont(label->font))
-        m_design.setFont({name}, *font);
+        design().setFont({name}, *font);
 }
 
 void TemplateEditor::deleteLabel()
 {
-    if (m_design.deleteLabel(m_selectedLabel))
+    if (design().deleteLabel(m_selectedLabel))
         m_selectedLabel.clear();
 }
 
@@ -360,7 +468,7 @@ void TemplateEditor::moveLabels()
     };
     commands.chooseFont = [this] { return m_chooseFont(CardFont{}); };
     commands.translate = [this](QWidget &form) { translate(form); };
-    LabelListDialog dialog(m_design, m_context.notifier(), std::move(commands), this);
+    LabelListDialog dialog(design(), m_context.notifier(), std::move(commands), this);
     translate(dialog);
     dialog.placeBeside(*this);
     dialog.exec();
@@ -369,7 +477,7 @@ void TemplateEditor::moveLabels()
 void TemplateEditor::printTest()
 {
     if (m_services.testPrint)
-        m_services.testPrint(m_design.card());
+        m_services.testPrint(design().card());
 }
 
 // ---------------------------------------------------------------------------
@@ -378,8 +486,8 @@ void TemplateEditor::printTest()
 void TemplateEditor::showDetails(DetailsGroup group)
 {
     // The dialog starts from the frames as they are on the canvas.
-    m_design.copyFramesIntoRow();
-    TemplateRow row = m_design.row();
+    design().copyFramesIntoRow();
+    TemplateRow row = design().row();
     TemplateDetailsDialog dialog(m_context, row, this);
     translate(dialog);
     dialog.setNameVisible(false);
@@ -391,14 +499,14 @@ void TemplateEditor::showDetails(DetailsGroup group)
     if (dialog.exec() != QDialog::Accepted)
         return;
     // A failed save was told to the operator by the design.
-    if (!m_design.changeRow(row, groupCaption(group)))
+    if (!design().changeRow(row, groupCaption(group)))
         return;
 }
 
 void TemplateEditor::editPreferences()
 {
     if (m_services.issuePreferences)
-        m_services.issuePreferences(this, m_design.idName());
+        m_services.issuePreferences(this, design().idName());
 }
 
 void TemplateEditor::editBarcode()
@@ -406,47 +514,111 @@ void TemplateEditor::editBarcode()
     const auto fields = cardHolderFieldCaptions(m_context);
     if (!fields)
         m_context.notifier().inform(fields.error());
-    m_design.copyFramesIntoRow();
-    TemplateRow row = m_design.row();
-    BarcodeSettingsDialog dialog(readBarcodeSettings(row), fields ? *fields : QStringList(), m_design.card().size, m_context.notifier(), this);
+    design().copyFramesIntoRow();
+    TemplateRow row = design().row();
+    BarcodeSettingsDialog dialog(readBarcodeSettings(row), fields ? *fields : QStringList(), design().card().size, m_context.notifier(), this);
     dialog.setFontChooser([this](const CardFont &preset) { return m_chooseFont(preset); });
     translate(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     writeBarcodeSettings(row, dialog.settings());
     // A failed save was told to the operator by the design.
-    if (!m_design.changeRow(row, QStringLiteral("Barcode Settings")))
+    if (!design().changeRow(row, QStringLiteral("Barcode Settings")))
         return;
 }
 
-bool TemplateEditor::saveDesign()
+bool TemplateEditor::saveDesign(TemplateDesign &side)
 {
     Notifier &notifier = m_context.notifier();
-    const auto elsewhere = m_design.changedElsewhere();
+    const auto elsewhere = side.changedElsewhere();
     if (!elsewhere) {
         notifier.inform(elsewhere.error());
         return false;
     }
-    if (*elsewhere && !notifier.ask(kChangedElsewhereQuestion.arg(m_design.idName())))
+    if (*elsewhere && !notifier.ask(kChangedElsewhereQuestion.arg(side.idName())))
         return false;
     WaitCursor wait;
-    if (const Status saved = m_design.save(); !saved) {
+    if (const Status saved = side.save(); !saved) {
         notifier.inform(saved.error());
         return false;
     }
     return true;
 }
 
+// The one question covers both sides: Yes saves the front, then the back
+// when one is paired or was changed before it was unpaired.
 void TemplateEditor::exitEditor()
 {
     if (m_closing)
         return;
-    if (m_canvas->isDragging())
-        m_canvas->cancelDrag();
-    if (m_context.notifier().ask(kSaveChangesQuestion) && !saveDesign())
-        return; // the editor stays open with the error shown
+    for (EditorCanvas *each : {m_canvas, m_backCanvas}) {
+        if (each->isDragging())
+            each->cancelDrag();
+    }
+    if (m_context.notifier().ask(kSaveChangesQuestion)) {
+        if (!saveDesign(m_design))
+            return; // the editor stays open with the error shown
+        const bool backToSave = m_backOpen && (m_hasBack || m_backDesign.isModified());
+        if (backToSave && !saveDesign(m_backDesign))
+            return;
+    }
     m_closing = true;
     QDialog::done(QDialog::Accepted);
+}
+
+// ---------------------------------------------------------------------------
+// The back
+
+void TemplateEditor::addBack()
+{
+    if (m_hasBack)
+        return;
+    const QString front = m_design.idName();
+    TemplateStore store(m_context);
+    const auto names = store.templateNames();
+    if (!names) {
+        m_context.notifier().inform(names.error());
+        return;
+    }
+    QStringList choices{kNewBackChoice};
+    for (const QString &name : *names) {
+        if (name.compare(front, Qt::CaseInsensitive) != 0)
+            choices << name;
+    }
+    const std::optional<QString> chosen = m_prompter->chooseName(kChooseBackPrompt, choices);
+    if (!chosen)
+        return;
+    QString back = *chosen;
+    if (back == kNewBackChoice) {
+        back = newBackName(front, *names);
+        TemplateRow row = emptyBackRow(m_design.row(), back, screenPixelsPerInch(this));
+        if (const Status saved = store.save(row); !saved) {
+            m_context.notifier().inform(kUpdateProblem + saved.error());
+            return;
+        }
+    }
+    // The store refuses a back of another size, naming both sizes.
+    if (const Status paired = changePairing(m_context, front, back, PairingChange::Pair); !paired) {
+        m_context.notifier().inform(paired.error());
+        return;
+    }
+    m_design.undoStack().push(pairingStep(m_context, front, back, PairingChange::Pair, [this] { syncBack(); }).release());
+    syncBack();
+    showSide(CardSide::Back);
+}
+
+void TemplateEditor::removeBack()
+{
+    if (!m_hasBack)
+        return;
+    const QString front = m_design.idName();
+    const QString back = m_backDesign.idName();
+    if (const Status unpaired = changePairing(m_context, front, back, PairingChange::Unpair); !unpaired) {
+        m_context.notifier().inform(unpaired.error());
+        return;
+    }
+    m_design.undoStack().push(pairingStep(m_context, front, back, PairingChange::Unpair, [this] { syncBack(); }).release());
+    syncBack();
 }
 
 void TemplateEditor::reject() { exitEditor(); }
@@ -455,8 +627,8 @@ void TemplateEditor::keyPressEvent(QKeyEvent *event)
 {
     // Escape ends a drag; it never closes the editor unasked.
     if (event->key() == Qt::Key_Escape) {
-        if (m_canvas->isDragging())
-            m_canvas->cancelDrag();
+        if (canvas()->isDragging())
+            canvas()->cancelDrag();
         event->accept();
         return;
     }

@@ -6,6 +6,11 @@
 // The "&Edit" menu undoes and redoes every change (Ctrl+Z, Ctrl+Shift+Z);
 // the status bar shows where the selection lies, in pixels and millimetres.
 //
+// A template with a back paired shows "Front" and "Back" tabs, each side a
+// design of its own with the same tools and its own undo history; the
+// "&Card" menu's "Add Back" and "Remove Back" pair and unpair, as steps of
+// the front's history. "Exit" saves both sides.
+//
 // The window gathers the operator's input and calls the template design;
 // the issue preferences and the test print belong to card printing, which
 // hands them in.
@@ -25,6 +30,8 @@ class QLabel;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QTabWidget;
+class QUndoGroup;
 
 namespace qorid {
 
@@ -37,6 +44,11 @@ struct TemplateEditorServices {
     std::function<void(QWidget *parent, const QString &idName)> issuePreferences;
     // "Print": the test print of the canvas.
     std::function<void(const CardModel &canvas)> testPrint;
+};
+
+enum class CardSide {
+    Front,
+    Back
 };
 
 inline const QString kChangedElsewhereQuestion =
@@ -52,8 +64,18 @@ public:
     // is drawn from.
     Status open(const QString &idName, const QSqlRecord &qrRecord = QSqlRecord());
 
-    TemplateDesign &design() { return m_design; }
-    EditorCanvas *canvas() const { return m_canvas; }
+    // The side on show: the front, or the back while its tab is current.
+    TemplateDesign &design() { return showsBack() ? m_backDesign : m_design; }
+    EditorCanvas *canvas() const { return showsBack() ? m_backCanvas : m_canvas; }
+    TemplateDesign &frontDesign() { return m_design; }
+    TemplateDesign &backDesign() { return m_backDesign; }
+    // Whether a back is paired (and its tab there).
+    bool hasBack() const { return m_hasBack; }
+    bool showsBack() const;
+    void showSide(CardSide side);
+    QTabWidget *sideTabs() const { return m_sides; }
+    QAction *addBackAction() const { return m_addBack; }
+    QAction *removeBackAction() const { return m_removeBack; }
     QPushButton *toolButton(const QString &caption) const;
     QMenu *canvasMenu() const { return m_canvasMenu; }
     QMenu *labelMenu() const { return m_labelMenu; }
@@ -80,6 +102,10 @@ public:
     void showDetails(DetailsGroup group);
     void editPreferences();
     void editBarcode();
+    // "Add Back": pairs a new, empty back of the front's size or a chosen
+    // template; "Remove Back" unpairs (the back template stays).
+    void addBack();
+    void removeBack();
     // "Exit": asks whether to save; Yes saves and closes unless the save
     // fails, No closes.
     void exitEditor();
@@ -94,22 +120,36 @@ public:
 private:
     void buildToolPanel();
     void buildMenus();
+    void buildSides();
+    void connectCanvas(EditorCanvas *canvas);
+    // Shows or hides the Back tab as the store pairs the front now.
+    void syncBack();
+    Status openBack(const QString &back);
     // Puts the form's translated texts in place, where the site has them.
     void translate(QWidget &form) const;
     void fitToCard();
     void designChanged();
     void showSelection();
-    bool saveDesign();
+    bool saveDesign(TemplateDesign &side);
     std::optional<FieldChoice> chooseField(const QString &preselected, bool offerAddLabel);
 
     AppContext &m_context;
     TemplateEditorServices m_services;
-    TemplateDesign m_design;
+    TemplateDesign m_design;     // the front
+    TemplateDesign m_backDesign; // the back, once one was opened
+    bool m_hasBack = false;
+    bool m_backOpen = false; // m_backDesign holds a back opened since open()
+    std::unique_ptr<QUndoGroup> m_undoGroup;
+    QSqlRecord m_qrRecord;
     std::unique_ptr<Prompter> m_prompter;
     FontChooser m_chooseFont;
     QString m_selectedLabel;
     bool m_closing = false;
     EditorCanvas *m_canvas = nullptr;
+    EditorCanvas *m_backCanvas = nullptr;
+    QTabWidget *m_sides = nullptr;
+    QAction *m_addBack = nullptr;
+    QAction *m_removeBack = nullptr;
     QWidget *m_toolPanel = nullptr;
     QMenuBar *m_menuBar = nullptr;
     std::optional<QPoint> m_menuPoint; // where the canvas menu was opened

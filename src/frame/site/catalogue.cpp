@@ -135,6 +135,12 @@ void addCardTemplateTables(Catalogue &c)
            text("AFIELDNO", 20)},
           names({"IDNAME", "IKEY"}));
 
+    // The template printed on the back of a card: one row per front, names
+    // as tid stores them (found without regard to case). SHORTEDGE is 1 when
+    // a duplex printer turns the sheet over its short edge. The start-up
+    // upgrade creates it by its own statement, without a key.
+    c.add(db, "tidBack", {text("IDNAME", 20), text("BACKNAME", 20), integer("SHORTEDGE")});
+
     // Issue records of printed cards.
     c.add(db, "tidExpire",
           {staffNo("staffno"), integer("ikey"), timestamp("dIssued"), timestamp("dexpires"), text("aIssuedby", 50), integer("iIssueNo"),

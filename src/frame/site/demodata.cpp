@@ -697,6 +697,75 @@ void addPageRows(DemoStatements &out)
                                      {"ILABELDOWN", 5}}));
 }
 
+// The back of the default template "Main": where to return a found card,
+// the staff number as a Code 128 barcode and in figures, and the rules of
+// use. It has the front's size, so the two print as one two-sided card.
+const QString kDemoFrontTemplate = QStringLiteral("Main");
+const QString kDemoBackTemplate = QStringLiteral("Main Back");
+
+struct DemoBackLabel {
+    const char *name;
+    const char *caption;
+    int top;
+    int left;
+    const char *fontStyle; // nullptr: plain
+};
+
+const DemoBackLabel kDemoBackLabels[] = {
+    {"Label0", "If found, please return to:", 6, 8, "FSBOLD"},
+    {"Label1", "Tarvex Ltd, Unit 4, Riverside Park, Cork", 20, 8, nullptr},
+    {"Label2", "This card remains the property of Tarvex Ltd.", 40, 8, nullptr},
+    {"Label3", "Wear it where it can be seen while on site.", 54, 8, nullptr},
+    {"Label4", "Do not lend it; report a lost card at once.", 68, 8, nullptr},
+    {"Label5", "Staff number", 180, 8, "FSBOLD"},
+    {"LblData1", "[Employee Number]", 180, 100, nullptr},
+};
+
+void addBackTemplateRows(DemoStatements &out, KeySequence &keys)
+{
+    out.system.push_back(insertInto("tid",
+                                    {{"IDNAME", kDemoBackTemplate},
+                                     {"APLACEMENT", QStringLiteral("Normal")},
+                                     {"ADESCRIPTION", QStringLiteral("Back of the staff card")},
+                                     {"ILENGTH", 321},
+                                     {"IHEIGHT", 202},
+                                     {"TRANCOLOUR", QStringLiteral("clWindow")},
+                                     {"ATRANSPARENT", QStringLiteral("True")},
+                                     {"LEMPIMGOFF", QStringLiteral("False")},
+                                     {"LLOGOIMGOFF", QStringLiteral("False")},
+                                     {"ASIGVISIBLE", QStringLiteral("False")},
+                                     {"lBarVis", QStringLiteral("T")},
+                                     {"aBarField", QStringLiteral("Employee Number")},
+                                     {"aBarType", QStringLiteral("5")}, // Code 128
+                                     {"aBarShowLabel", QStringLiteral("0")},
+                                     {"aBarShowLabelLoc", QStringLiteral("5")},
+                                     {"lBARCheckSum", QStringLiteral("F")},
+                                     {"iBarWidth", 220},
+                                     {"iBarHeight", 60},
+                                     {"iBarLeft", 50},
+                                     {"iBarTop", 100},
+                                     {"iBarFontSize", 8},
+                                     {"aBarFontType", QStringLiteral("MS Sans Serif")},
+                                     {"aBarFontColour", QStringLiteral("clBlack")},
+                                     {"aBarFontStyle", QString()}}));
+    for (const DemoBackLabel &label : kDemoBackLabels) {
+        out.system.push_back(insertInto("tidLabels",
+                                        {{"IDNAME", kDemoBackTemplate},
+                                         {"IKEY", keys.next()},
+                                         {"ACOMNAME", toQString(label.name)},
+                                         {"ACAPTION", toQString(label.caption)},
+                                         {"ITOP", label.top},
+                                         {"ILEFT", label.left},
+                                         {"ATRANSPARENT", QStringLiteral("True")},
+                                         {"AFONTCOLOUR", QStringLiteral("clWindowText")},
+                                         {"AFONTSTYLE", label.fontStyle ? QVariant(toQString(label.fontStyle)) : QVariant()},
+                                         {"ATYPE", QStringLiteral("LABEL")},
+                                         {"AFONTTYPE", QStringLiteral("MS Sans Serif")},
+                                         {"IFONTSIZE", 8}}));
+    }
+    out.system.push_back(insertInto("tidBack", {{"IDNAME", kDemoFrontTemplate}, {"BACKNAME", kDemoBackTemplate}, {"SHORTEDGE", 0}}));
+}
+
 Status addDemoData(const SiteConnections &site, const QString &globalSystemDirectory)
 {
     const Result<QVariant> counter = readUniqueCounter(site.system);
@@ -714,6 +783,7 @@ Status addDemoData(const SiteConnections &site, const QString &globalSystemDirec
     addFloorPlanRows(statements);
     addBiometricTerminalRows(statements);
     addPageRows(statements);
+    addBackTemplateRows(statements, keys);
 
     // The keys are taken first: should a later database fail, the numbers
     // already handed out are simply never used.

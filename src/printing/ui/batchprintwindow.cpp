@@ -444,6 +444,7 @@ void BatchPrintWindow::previewCard()
     const TemplateIssueCaptions issues(m_context.settings());
     CardComposer composer(m_context, issues);
     std::optional<PrintCanvas> canvas;
+    std::optional<CardModel> back;
     if (databaseMode()) {
         auto records = currentDatabaseRecords(m_context);
         auto made = databasePreviewCanvas(m_context, composer, *records, m_template, row, m_chkMagStripe->isChecked());
@@ -452,6 +453,11 @@ void BatchPrintWindow::previewCard()
             return;
         }
         canvas = std::move(made).value();
+        // A back that cannot be shown is told; the front is still previewed.
+        if (auto madeBack = databasePreviewBack(m_context, composer, *records, m_template, row); madeBack)
+            back = std::move(madeBack).value();
+        else
+            tell(madeBack.error());
     } else {
         auto made = folderPreviewCanvas(composer, m_folder, row, m_chkMagStripe->isChecked());
         if (!made) {
@@ -464,6 +470,8 @@ void BatchPrintWindow::previewCard()
     if (!canvas)
         return;
     CardPreviewDialog preview(m_context, std::move(*canvas), this);
+    if (back)
+        preview.setBack(std::move(*back));
     preview.exec();
 }
 

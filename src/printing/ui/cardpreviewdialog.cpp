@@ -23,8 +23,37 @@ CardPreviewDialog::CardPreviewDialog(AppContext &context, PrintCanvas canvas, QW
     m_exit->setObjectName(QStringLiteral("mnuExit"));
     connect(m_print, &QAction::triggered, this, &CardPreviewDialog::printCard);
     connect(m_exit, &QAction::triggered, this, &QDialog::reject);
-    const QSize area = cardArea(m_canvas.card);
-    setFixedSize(area.width(), area.height() + m_menuBar->sizeHint().height());
+    fitToSides();
+}
+
+namespace {
+// The gap between the sides.
+constexpr int kSideGap = 16;
+} // namespace
+
+void CardPreviewDialog::setBack(CardModel back)
+{
+    m_back = std::move(back);
+    setWindowTitle(QStringLiteral("Preview (front and back)"));
+    setAccessibleDescription(QStringLiteral("The front of the card on the left, its back on the right"));
+    fitToSides();
+    update();
+}
+
+QRect CardPreviewDialog::frontArea() const { return QRect(QPoint(0, m_menuBar->sizeHint().height()), cardArea(m_canvas.card)); }
+
+QRect CardPreviewDialog::backArea() const
+{
+    if (!m_back)
+        return {};
+    return QRect(QPoint(frontArea().right() + 1 + kSideGap, frontArea().top()), cardArea(*m_back));
+}
+
+void CardPreviewDialog::fitToSides()
+{
+    const QRect sides = frontArea().united(backArea());
+    setFixedSize(sides.right() + 1, sides.bottom() + 1);
+    m_menuBar->setGeometry(0, 0, width(), m_menuBar->sizeHint().height());
 }
 
 void CardPreviewDialog::printCard()
@@ -39,10 +68,25 @@ void CardPreviewDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.translate(0, m_menuBar->height());
     RenderContext render;
     render.kind = CanvasKind::Print;
+    painter.save();
+    painter.translate(frontArea().topLeft());
     paintCard(painter, m_canvas.card, render);
+    painter.restore();
+    if (m_back) {
+        // The gap is the window's colour and each side has a thin outline,
+        // so that two white cards read as two.
+        painter.fillRect(QRect(frontArea().right() + 1, frontArea().top(), kSideGap, height()), palette().window());
+        painter.save();
+        painter.translate(backArea().topLeft());
+        paintCard(painter, *m_back, render);
+        painter.restore();
+        painter.setPen(QPen(Qt::darkGray, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(frontArea().adjusted(0, 0, -1, -1));
+        painter.drawRect(backArea().adjusted(0, 0, -1, -1));
+    }
 }
 
 // The canvas and its labels offer the same commands as the menu.
