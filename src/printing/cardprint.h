@@ -42,11 +42,6 @@ enum class DuplexEdge {
     Short
 };
 
-enum class CardSide {
-    Front,
-    Back
-};
-
 // The print canvas of one card: the composed card and what a print of it
 // needs besides.
 struct PrintCanvas {

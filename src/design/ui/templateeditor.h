@@ -46,11 +46,6 @@ struct TemplateEditorServices {
     std::function<void(const CardModel &canvas)> testPrint;
 };
 
-enum class CardSide {
-    Front,
-    Back
-};
-
 inline const QString kChangedElsewhereQuestion =
     QStringLiteral("The ID \"%1\" was saved on another workstation after it was opened here. Do you wish to replace that version with yours?");
 
