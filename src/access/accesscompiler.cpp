@@ -1,6 +1,8 @@
 #include "access/accesscompiler.h"
 
+#include "access/accesssave.h"
 #include "access/accessvalues.h"
+#include "frame/userrights.h"
 
 #include <QHash>
 #include <QSet>
@@ -572,12 +574,22 @@ bool writesUnitRight(const UnitRightRow &row)
 
 bool writesTimeWindow(const TimedEntryRow &row) { return !row.unit.isEmpty() && !row.rights.isEmpty() && !row.dayOfWeek.isEmpty(); }
 
+AccessCompiler::AccessCompiler(AppContext &context, CompileOptions options)
+    : m_context(&context), m_globalProd(controllerDatabase(context)), m_options(std::move(options))
+{
+}
+
 AccessCompiler::AccessCompiler(const Database &globalProd, CompileOptions options) : m_globalProd(globalProd), m_options(std::move(options)) {}
 
+// Every run enters here.
 CompileOutcome AccessCompiler::guarded(const std::function<CompileOutcome()> &work)
 {
     if (m_running)
         return {CompileStatus::Ignored, {}, {}};
+    if (m_context) {
+        if (Status allowed = mayConfigureAccess(*m_context); !allowed)
+            return {CompileStatus::Refused, {}, allowed.error()};
+    }
     m_running = true;
     CompileOutcome outcome = work();
     m_running = false;
@@ -754,7 +766,8 @@ void AccessCompiler::report(const CompileOutcome &outcome, Notifier &notifier)
     switch (outcome.status) {
     case CompileStatus::Done:
     case CompileStatus::Ignored: return;
-    case CompileStatus::WriteFailed: notifier.inform(outcome.error); return;
+    case CompileStatus::WriteFailed:
+    case CompileStatus::Refused: notifier.inform(outcome.error); return;
     case CompileStatus::ReadFailed: notifier.reportError(outcome.error); return;
     }
 }

@@ -28,6 +28,8 @@
 
 namespace qorid {
 
+class AppContext;
+
 // A row of grdGrpClock: one member of a unit group.
 struct GroupMemberRow {
     QString groupName;
@@ -122,6 +124,7 @@ enum class CompileStatus {
     Ignored,     // a compilation was already running
     ReadFailed,  // reading the templates failed; nothing was deleted
     WriteFailed, // writing failed and was rolled back; both tables are as before
+    Refused,     // the user's role does not allow configuring access; nothing was read
 };
 
 enum class CompileScope {
@@ -147,8 +150,16 @@ struct CompileOptions {
 // compiled at once.
 QString cardsNotCompiledMessage(const QString &error);
 
+// The compilation of the access tables. Built for the logged-in user (from
+// the application context), every run first checks that the user's role
+// allows configuring access: the console's Update, the automatic compile on
+// leaving it, the employee access window and `qoridctl compile` alike.
+// Built on a connection alone it runs for no user: the changes that follow
+// another right's operation (the HR feed's and the removed card-holders'
+// cards losing their access) and the controller-service simulator.
 class AccessCompiler {
 public:
+    explicit AccessCompiler(AppContext &context, CompileOptions options = {});
     explicit AccessCompiler(const Database &globalProd, CompileOptions options = {});
 
     // Runs the whole compilation. A request while one runs (the progress
@@ -197,6 +208,7 @@ private:
     // and kept; dropped after a failed write, which may have lost it.
     Result<const Database *> writingConnection();
 
+    AppContext *m_context = nullptr; // the user whose right is checked, if any
     const Database &m_globalProd;
     CompileOptions m_options;
     std::unique_ptr<Database> m_writing;

@@ -103,6 +103,8 @@ Result<int> clearLeaversTemplates(AppContext &context, const QDate &today)
     if (Status saved = saveAccessChanges(context, cardsQuery(), std::move(changes)); !saved)
         return makeError(saved.error());
     // The leavers' cards lose their rights at once, not only at the Update.
+    // Part of removing the leavers: their cards lose access whatever the
+    // role's right to configure access.
     AccessCompiler compiler(prod);
     SilentProgress progress;
     if (const CompileOutcome outcome = compiler.compileCards(emptiedCards, progress); !outcome.done())

@@ -36,6 +36,8 @@ Result<std::vector<RowChange>> emptiedTemplates(const Database &prod, const QStr
 Result<RecompiledCards> recompileChangedCards(AppContext &context, const QStringList &changedStaffNumbers, const QStringList &leavers)
 {
     const Database &prod = controllerDatabase(context);
+    // Part of the feed's import: the cards follow the records whatever the
+    // role's right to configure access.
     AccessCompiler compiler(prod);
     RecompiledCards cards;
     QStringList leaversCards;

@@ -170,7 +170,7 @@ std::vector<std::pair<QString, int>> countTemplates(const std::vector<EmployeeCa
 }
 
 EmployeeAccess::EmployeeAccess(AppContext &context, SqlQuery cardHolderSet)
-    : m_context(context), m_cardHolderSet(std::move(cardHolderSet)), m_compiler(controllerDatabase(context))
+    : m_context(context), m_cardHolderSet(std::move(cardHolderSet)), m_compiler(context)
 {
 }
 
@@ -180,7 +180,7 @@ void EmployeeAccess::recompileNow(const QStringList &cardNumbers)
         return;
     SilentProgress progress;
     const CompileOutcome outcome = m_compiler.compileCards(cardNumbers, progress);
-    if (outcome.status == CompileStatus::ReadFailed || outcome.status == CompileStatus::WriteFailed)
+    if (outcome.status == CompileStatus::ReadFailed || outcome.status == CompileStatus::WriteFailed || outcome.status == CompileStatus::Refused)
         m_context.notifier().inform(cardsNotCompiledMessage(outcome.error));
 }
 
@@ -188,7 +188,7 @@ Result<QStringList> revokeAccess(AppContext &context, const QString &staffNo)
 {
     if (Status allowed = mayConfigureAccess(context); !allowed)
         return makeError(allowed.error());
-    AccessCompiler compiler(controllerDatabase(context));
+    AccessCompiler compiler(context);
     const auto numbers = compiler.cardNumbersOf(staffNo);
     if (!numbers)
         return makeError(numbers.error());

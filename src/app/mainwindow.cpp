@@ -164,6 +164,13 @@ void MainWindow::hideWhatTheRoleRefuses()
         {"Get P&hoto", "Get Photo", Right::TakePhotos},
         {"&Signature", "Signature", Right::TakePhotos},
         {"&Maintain", nullptr, Right::ManageGroups},
+        {"&Add Employee", nullptr, Right::ManageGroups},
+        {"&Remove", nullptr, Right::ManageGroups},
+        {"Print &Setup", nullptr, Right::PrintCards},
+        {"&Load Import", nullptr, Right::PrintCards},
+        {"&New Page", nullptr, Right::PrintCards},
+        {"&Edit Page", nullptr, Right::PrintCards},
+        {"&Delete Page", nullptr, Right::PrintCards},
     };
     for (const auto &command : commands) {
         if (roleAllows(m_context, command.right))

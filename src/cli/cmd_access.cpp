@@ -16,9 +16,10 @@ int compileStaff(Session &session, const QString &staffNo)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    AccessCompiler compiler(*site->context);
+    // The right is checked before a card-holder's cards are even looked up.
     if (Status allowed = mayConfigureAccess(*site->context); !allowed)
         return session.fail(allowed.error());
-    AccessCompiler compiler(site->context->global().connection(ConnectionId::GlobalProd));
     const auto cards = compiler.cardNumbersOf(staffNo);
     if (!cards)
         return session.fail(cards.error());
@@ -45,10 +46,7 @@ int compile(Session &session, Arguments &args)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
-
-    if (Status allowed = mayConfigureAccess(*site->context); !allowed)
-        return session.fail(allowed.error());
-    AccessCompiler compiler(site->context->global().connection(ConnectionId::GlobalProd));
+    AccessCompiler compiler(*site->context);
     SilentProgress progress;
     const CompileOutcome outcome = compiler.compile(progress);
     if (!outcome.done())

@@ -11,6 +11,7 @@
 #include "cli/opensite.h"
 #include "design/cardpainter.h"
 #include "design/composer.h"
+#include "frame/userrights.h"
 #include "printing/cardbacks.h"
 #include "printing/issuecaptions.h"
 
@@ -82,6 +83,8 @@ int renderCard(Session &session, Arguments &args)
     if (!site)
         return session.fail(site.error());
     AppContext &context = *site->context;
+    if (Status allowed = mayViewCardHolders(context); !allowed)
+        return session.fail(allowed.error());
 
     // The card-holder as the card view finds them: in the list this user
     // may see.

@@ -4,6 +4,7 @@
 #include "access/biometricpassword.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "frame/userrights.h"
 
 #include <QFile>
 
@@ -22,6 +23,8 @@ int setPassword(Session &session, Arguments &args)
         return session.fail(site.error());
     if (!site->context->user().administrator)
         return session.fail(QStringLiteral("Only an administrator may set the biometric password"));
+    if (Status allowed = mayManageBiometricUnits(*site->context); !allowed)
+        return session.fail(allowed.error());
     QFile source(*file);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Text))
         return session.fail(QStringLiteral("Cannot read %1: %2").arg(*file, source.errorString()));

@@ -5,6 +5,7 @@
 #include "access/accessexplain.h"
 #include "cli/cli.h"
 #include "cli/opensite.h"
+#include "frame/userrights.h"
 
 namespace qorid::cli {
 
@@ -19,6 +20,8 @@ int explain(Session &session, Arguments &args)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    if (Status allowed = mayViewCardHolders(*site->context); !allowed)
+        return session.fail(allowed.error());
 
     const AccessExplainer explainer(site->context->global().connection(ConnectionId::GlobalProd));
     const auto cards = explainer.explainStaff(*staff);

@@ -105,8 +105,7 @@ int sync(Session &session, Arguments &args)
         return *code;
     auto &[site, selection] = std::get<OpenedUnits>(opened);
     AppContext &context = *site.context;
-    fpmanager::StaffFingerprints staff(context.global().connection(ConnectionId::GlobalIDHR), context.global().connection(ConnectionId::EmployeeID),
-                                       context.global().connection(ConnectionId::GlobalProd), context.notifier());
+    fpmanager::StaffFingerprints staff(context);
     // The staff page's list: every card-holder but visitors and leavers.
     fpmanager::StaffGrid grid;
     if (Status loaded = staff.load(grid, fpmanager::StaffFilter{}, selection.units); !loaded)
@@ -114,7 +113,7 @@ int sync(Session &session, Arguments &args)
     auto pins = staff.pins();
     if (!pins)
         return session.fail(pins.error());
-    fpmanager::UnitActivity activity(context.settings(), context.notifier());
+    fpmanager::UnitActivity activity(context);
     fpmanager::FingerprintTransfer transfer(activity, grid);
     transfer.setPins(std::move(*pins), fpmanager::defaultUnitPin(context.settings()));
     transfer.useFormerUnitIds(staff);
@@ -131,7 +130,7 @@ int backup(Session &session, Arguments &args)
     AppContext &context = *site.context;
     if (const auto folder = fpmanager::fingerprintFolder(context.settings()); !folder)
         return session.fail(folder.error());
-    fpmanager::UnitActivity activity(context.settings(), context.notifier());
+    fpmanager::UnitActivity activity(context);
     fpmanager::StaffGrid unused;
     fpmanager::FingerprintTransfer transfer(activity, unused);
     fpmanager::QuietProgress progress;

@@ -4,6 +4,7 @@
 #include "cli/cli.h"
 #include "cli/opensite.h"
 #include "cli/workbookoutput.h"
+#include "frame/userrights.h"
 #include "printing/issuedreport.h"
 
 #include <tuple>
@@ -52,6 +53,8 @@ int reportIssued(Session &session, Arguments &args)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    if (Status allowed = mayViewCardHolders(*site->context); !allowed)
+        return session.fail(allowed.error());
     const auto cards = readCardsIssuedBetween(site->context->global().connection(ConnectionId::GlobalIDHR), from, to);
     if (!cards)
         return session.fail(cards.error());

@@ -5,8 +5,12 @@
 #include "cli/opensite.h"
 #include "frame/scramble.h"
 #include "frame/site/sitecreator.h"
+#include "frame/userrights.h"
 
 #include <QFile>
+#include <QSaveFile>
+
+#include <optional>
 
 namespace qorid::cli {
 
@@ -55,6 +59,37 @@ int siteCreate(Session &session, Arguments &args)
     return kExitOk;
 }
 
+// The store as it was, to put back when the new credentials are not kept.
+struct KeptFile {
+    QString path;
+    std::optional<QByteArray> bytes; // nothing: there was no file
+
+    static Result<KeptFile> read(const QString &path)
+    {
+        QFile file(path);
+        if (!file.exists())
+            return KeptFile{path, std::nullopt};
+        if (!file.open(QIODevice::ReadOnly))
+            return makeError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        return KeptFile{path, file.readAll()};
+    }
+
+    Status restore() const
+    {
+        if (!bytes)
+            return QFile::remove(path) || !QFile::exists(path) ? Status::success() : makeError(QStringLiteral("Cannot remove %1").arg(path));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) != bytes->size() || !file.commit())
+            return makeError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return Status::success();
+    }
+};
+
+// The new credentials are tried before they are kept: the store is written,
+// then the user logs in through it as every workstation will, and the role
+// must allow site maintenance. Otherwise the former store is put back. So a
+// store the server no longer accepts is mended by the new credentials, and
+// credentials that open nothing are never kept.
 int credentialsSet(Session &session, Arguments &args)
 {
     const auto user = args.option(QStringLiteral("user"));
@@ -66,9 +101,22 @@ int credentialsSet(Session &session, Arguments &args)
     if (!password)
         return session.fail(password.error());
     const Settings settings = session.settings();
+    const auto former = KeptFile::read(settings.credentialsStorePath());
+    if (!former)
+        return session.fail(former.error());
     if (Status written = settings.writeDatabaseCredentials(*user, *password); !written)
         return session.fail(written.error());
     QFile::setPermissions(settings.credentialsStorePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto refuse = [&](const QString &reason) {
+        if (Status restored = former->restore(); !restored)
+            return session.fail(QStringLiteral("%1 (%2)").arg(reason, restored.error()));
+        return session.fail(reason);
+    };
+    const auto site = openSite(session);
+    if (!site)
+        return refuse(site.error());
+    if (Status allowed = mayMaintainSite(*site->context); !allowed)
+        return refuse(allowed.error());
     return kExitOk;
 }
 
@@ -91,9 +139,13 @@ int schemaUpgrade(Session &session, Arguments &args)
     const auto rest = args.finish();
     if (!rest || !rest->isEmpty())
         return kExitUsage;
+    // Opening the site upgrades its schema, as every log-in does; the
+    // command only reports it, to those whose role maintains the site.
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    if (Status allowed = mayMaintainSite(*site->context); !allowed)
+        return session.fail(allowed.error());
     for (QString statement : site->context->global().upgradeLog().executed) {
         statement.replace(QLatin1Char('\n'), QLatin1Char(' '));
         session.out << statement << Qt::endl;
@@ -111,6 +163,10 @@ int nextNumber(Session &session, Arguments &args)
     const auto site = openSite(session);
     if (!site)
         return session.fail(site.error());
+    // Every operation takes its numbers itself; taking one by hand skips a
+    // number of the site's sequence, which is the site's maintenance.
+    if (Status allowed = mayMaintainSite(*site->context); !allowed)
+        return session.fail(allowed.error());
     const auto number = site->context->records().nextNumber(rest->front());
     if (!number)
         return session.fail(number.error());

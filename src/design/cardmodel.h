@@ -31,6 +31,13 @@ enum class CanvasKind {
     Print,    // the canvas cards are printed and exported from
 };
 
+// The side of a two-sided card: the template's own, or the one paired
+// with it as its back. The editor, the card view and printing share it.
+enum class CardSide {
+    Front,
+    Back
+};
+
 // How a picture frame draws its picture (the background follows its
 // placement instead).
 enum class FrameFit {

@@ -2,6 +2,7 @@
 // are left out for a role without the right, so the console hides the
 // functions the logic would refuse.
 
+#include "access/accesscompiler.h"
 #include "access/ui/accessconsolewindow.h"
 #include "frame/usermaintenance.h"
 #include "frame/userrights.h"
@@ -18,8 +19,8 @@ class ConsoleRolesTest : public ::testing::Test, protected LoggedInSite {
 protected:
     void SetUp() override { ASSERT_TRUE(ok()) << error().toStdString(); }
 
-    // The console's own actions for a new user of `role`.
-    ConsoleActions actionsOf(const QString &role)
+    // A new user of `role`, logged in.
+    AppContext &userOf(const QString &role)
     {
         UserRecord user;
         user.code = role.left(1) + QString::number(++m_users);
@@ -28,12 +29,16 @@ protected:
         auto loggedIn = logIn(site, m_notifier, user.code, QStringLiteral("pw"));
         EXPECT_TRUE(loggedIn.ok()) << loggedIn.error().toStdString();
         m_contexts.push_back(std::move(loggedIn).value());
-        return ownConsoleActions(*m_contexts.back(), SqlQuery(QStringLiteral("select * from master")));
+        return *m_contexts.back();
     }
+
+    // The console's own actions for a new user of `role`.
+    ConsoleActions actionsOf(const QString &role) { return ownConsoleActions(userOf(role), SqlQuery(QStringLiteral("select * from master"))); }
+
+    RecordingNotifier m_notifier;
 
 private:
     int m_users = 0;
-    RecordingNotifier m_notifier;
     std::vector<std::unique_ptr<AppContext>> m_contexts;
 };
 
@@ -58,6 +63,29 @@ TEST_F(ConsoleRolesTest, EachRoleIsOfferedWhatItMayDo)
         EXPECT_EQ(bool(actions.openFingerprintUnits), c.biometric) << role;
         EXPECT_EQ(bool(actions.openEmployeeFingerprints), c.biometric) << role;
     }
+}
+
+// The compilation checks the right itself, for whoever runs it for a user;
+// the runs that follow another right's operation (the HR feed's cards) run
+// on the connection alone.
+TEST_F(ConsoleRolesTest, TheCompilationRefusesARoleWithoutTheRightToConfigureAccess)
+{
+    SilentProgress progress;
+    AppContext &badge = userOf(kBadgeOfficeRole);
+    AccessCompiler refused(badge);
+    const CompileOutcome whole = refused.compile(progress);
+    EXPECT_EQ(whole.status, CompileStatus::Refused);
+    EXPECT_EQ(whole.error, QStringLiteral("Your role (Badge office) does not allow configuring access."));
+    EXPECT_EQ(refused.compileCards({QStringLiteral("1")}, progress).status, CompileStatus::Refused);
+
+    // Told once, as the console's compile with progress tells it.
+    m_notifier.informed.clear();
+    AccessCompiler::report(whole, m_notifier);
+    EXPECT_EQ(m_notifier.informed, QStringList{whole.error});
+
+    AccessCompiler allowed(userOf(kOperatorRole));
+    EXPECT_TRUE(allowed.compile(progress).done());
+    EXPECT_TRUE(AccessCompiler(connection(ConnectionId::GlobalProd)).compile(progress).done());
 }
 
 } // namespace

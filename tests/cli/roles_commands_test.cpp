@@ -41,11 +41,16 @@ protected:
         QFile feed(feedFile());
         ASSERT_TRUE(feed.open(QIODevice::WriteOnly));
         feed.write("Staff,LastName\r\n1001,Hughes\r\n");
+        // The database credentials the site has, for setting them again.
+        QFile databasePassword(databasePasswordFile());
+        ASSERT_TRUE(databasePassword.open(QIODevice::WriteOnly));
+        databasePassword.write(site.settings().databasePassword().toUtf8() + '\n');
     }
 
     QString userPasswordFile() const { return scratch.filePath(QStringLiteral("user.pw")); }
     QString pictureFile() const { return scratch.filePath(QStringLiteral("portrait.png")); }
     QString feedFile() const { return scratch.filePath(QStringLiteral("feed.csv")); }
+    QString databasePasswordFile() const { return scratch.filePath(QStringLiteral("database.pw")); }
 
     CliRun runAs(const QString &user, const QString &passwordFile, const QStringList &command) const
     {
@@ -106,7 +111,8 @@ struct CommandCase {
     const char *name;
     // The arguments; "%code" is replaced by the user's code, "%pdf" by a
     // file to print to, "%pw" by a password file, "%png" by a picture and
-    // "%csv" by an HR feed of one card-holder.
+    // "%csv" by an HR feed of one card-holder, "%dbuser" and "%dbpw" by the
+    // site's database credentials.
     QStringList arguments;
     // The rights the command needs, in the order it checks them.
     std::vector<Right> rights;
@@ -122,6 +128,10 @@ std::vector<CommandCase> commandCases(const QString &nwind)
         {"photo add", {"photo", "add", "--staff", "1001", "--file", "%png"}, {Right::TakePhotos}},
         {"roll-call", {"roll-call", "--pdf", "%pdf"}, {Right::EmergencyDoors}},
         {"compile", {"compile"}, {Right::ConfigureAccess}},
+        {"compile --staff", {"compile", "--staff", "1001"}, {Right::ConfigureAccess}},
+        {"schema upgrade", {"schema", "upgrade"}, {Right::SiteMaintenance}},
+        {"next-number", {"next-number", "iUnique"}, {Right::SiteMaintenance}},
+        {"credentials set", {"credentials", "set", "--user", "%dbuser", "--password-file", "%dbpw"}, {Right::SiteMaintenance}},
         {"access revoke", {"access", "revoke", "--staff", "1002"}, {Right::ConfigureAccess}},
         {"door emergency", {"door", "emergency", "force-open", "--all"}, {Right::EmergencyDoors}},
         {"door emergency end", {"door", "emergency", "end"}, {Right::EmergencyDoors}},
@@ -167,7 +177,9 @@ TEST_P(RolesCliTest, EachCommandRunsForTheRolesThatAllowItAndIsRefusedForTheOthe
                                  .replace(QStringLiteral("%pdf"), scratch.filePath(code + QStringLiteral(".pdf")))
                                  .replace(QStringLiteral("%pw"), userPasswordFile())
                                  .replace(QStringLiteral("%png"), pictureFile())
-                                 .replace(QStringLiteral("%csv"), feedFile());
+                                 .replace(QStringLiteral("%csv"), feedFile())
+                                 .replace(QStringLiteral("%dbuser"), site.settings().databaseUserName())
+                                 .replace(QStringLiteral("%dbpw"), databasePasswordFile());
             }
             const int masterBefore = masterRows();
             const CliRun run = runAsUser(code, arguments);
@@ -260,6 +272,25 @@ TEST_P(RolesCliTest, RolesAreListedAndMadeAndBadRolesOrRightsStoreNothing)
     const CliRun compiled = runAsUser(QStringLiteral("PORTER"), {QStringLiteral("compile")});
     EXPECT_EQ(compiled.exitCode, 1);
     EXPECT_EQ(compiled.err.trimmed(), QStringLiteral("Your role (Night porter) does not allow configuring access."));
+
+    // A role without the right to view card-holders reads no card-holder.
+    ASSERT_EQ(runAsAdmin({QStringLiteral("role"), QStringLiteral("add"), QStringLiteral("Door only"), QStringLiteral("--rights"),
+                          QStringLiteral("control-doors")})
+                  .exitCode,
+              0);
+    addUser(QStringLiteral("DOORS"), QStringLiteral("Door only"));
+    const QString picture = scratch.filePath(QStringLiteral("doors.png"));
+    for (const QStringList &reading :
+         {QStringList{QStringLiteral("render-card"), QStringLiteral("--staff"), QStringLiteral("1001"), QStringLiteral("--png"), picture},
+          QStringList{QStringLiteral("access"), QStringLiteral("explain"), QStringLiteral("--staff"), QStringLiteral("1001")},
+          QStringList{QStringLiteral("report"), QStringLiteral("issued"), QStringLiteral("--xlsx"),
+                      scratch.filePath(QStringLiteral("doors.xlsx"))}}) {
+        const CliRun run = runAsUser(QStringLiteral("DOORS"), reading);
+        EXPECT_EQ(run.exitCode, 1) << reading.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.err.trimmed(), QStringLiteral("Your role (Door only) does not allow viewing card-holders."));
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(picture));
 
     const int rolesBefore = count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from tUserRoles"));
     const int usersBefore = count(ConnectionId::CentralGlobalID, QStringLiteral("select count(*) from users"));

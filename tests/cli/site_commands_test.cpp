@@ -151,8 +151,20 @@ TEST(CredentialsSet, WritesTheScrambledStore)
     TestSite site;
     ASSERT_TRUE(site.ok());
     const QString passwordFile = writeFile(site.root() + QStringLiteral("/db.pw"), "db pass\n");
-    const CliRun run = runQoridctl({QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("credentials"), QStringLiteral("set"),
-                                    QStringLiteral("--user"), QStringLiteral("qoruser"), QStringLiteral("--password-file"), passwordFile});
+    const auto set = [&](const QString &loginPassword) {
+        const QString loginFile = writeFile(site.root() + QStringLiteral("/login.pw"), loginPassword.toUtf8() + "\n");
+        return runQoridctl({QStringLiteral("--config-dir"), site.configDir(), QStringLiteral("--user"), kTestAdmin, QStringLiteral("--password-file"),
+                            loginFile, QStringLiteral("credentials"), QStringLiteral("set"), QStringLiteral("--user"), QStringLiteral("qoruser"),
+                            QStringLiteral("--password-file"), passwordFile});
+    };
+    const QString userBefore = site.settings().databaseUserName();
+
+    // A failed log-in keeps the store as it was.
+    const CliRun refused = set(QStringLiteral("not the password"));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(site.settings().databaseUserName(), userBefore);
+
+    const CliRun run = set(kTestPassword);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_EQ(site.settings().databaseUserName(), QStringLiteral("qoruser"));

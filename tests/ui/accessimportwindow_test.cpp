@@ -231,6 +231,13 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Import from Access"))->isVisible());
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Restore Defaults"))->isVisible());
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("&User Maintenance"))->isVisible());
+        // Group membership and the print set-up, pages and imports need
+        // rights the security desk has not.
+        for (const QString &entry :
+             {QStringLiteral("&Add Employee"), QStringLiteral("&Remove"), QStringLiteral("Print &Setup"), QStringLiteral("&Load Import"),
+              QStringLiteral("&New Page"), QStringLiteral("&Edit Page"), QStringLiteral("&Delete Page")})
+            EXPECT_FALSE(deskWindow.menuAction(entry)->isVisible()) << entry.toStdString();
+        EXPECT_TRUE(deskWindow.menuAction(QStringLiteral("&Search"))->isVisible());
         for (const QString &button : {QStringLiteral("Print"), QStringLiteral("Card Design"), QStringLiteral("Get Photo")})
             EXPECT_TRUE(deskWindow.sideButton(button)->isHidden()) << button.toStdString();
         EXPECT_FALSE(deskWindow.sideButton(QStringLiteral("Access"))->isHidden());
@@ -243,6 +250,9 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
     main.show();
     QAction *import = main.menuAction(QStringLiteral("Import from Access"));
     ASSERT_TRUE(import->isVisible());
+    for (const QString &entry :
+         {QStringLiteral("&Add Employee"), QStringLiteral("&Remove"), QStringLiteral("Print &Setup"), QStringLiteral("&New Page")})
+        EXPECT_TRUE(main.menuAction(entry)->isVisible()) << entry.toStdString();
     const int listed = main.browser().count().value();
     ModalScript script({[this](QWidget *modal) {
         auto *window = qobject_cast<AccessImportWindow *>(modal);

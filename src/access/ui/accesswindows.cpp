@@ -25,7 +25,7 @@ void openEmployeeAccess(AppContext &context, const SqlQuery &cardHolderSet, QWid
         EmployeeAccessWindow window(context, cardHolderSet, parent);
         window.exec();
     }
-    AccessCompiler compiler(context.global().connection(ConnectionId::GlobalProd));
+    AccessCompiler compiler(context);
     compileWithProgress(compiler, context.messages(), context.notifier(), parent);
 }
 

@@ -79,16 +79,13 @@ ConsoleActions ownConsoleActions(AppContext &context, const SqlQuery &cardHolder
 {
     ConsoleActions actions;
     // One compiler for the console's life: a request while it runs is ignored.
-    auto compiler = std::make_shared<AccessCompiler>(controllerDatabase(context));
+    auto compiler = std::make_shared<AccessCompiler>(context);
     // What the role may not do is not offered (the logic refuses it anyway).
     // Without the compilation the console's Update stays due, for the next
     // user who may configure access.
     if (roleAllows(context, Right::ConfigureAccess)) {
+        // The compiler checks the right itself and reports a refusal once.
         actions.compile = [&context, compiler](QWidget *parent) {
-            if (Status allowed = mayConfigureAccess(context); !allowed) {
-                context.notifier().reportError(allowed.error());
-                return false;
-            }
             return compileWithProgress(*compiler, context.messages(), context.notifier(), parent).done();
         };
         actions.openEditor = [&context, cardHolderQuery, compiler](QWidget *parent, ConsoleFunction function) {

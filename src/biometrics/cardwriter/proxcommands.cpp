@@ -3,6 +3,7 @@
 #include "biometrics/cardwriter/cardlookup.h"
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
+#include "frame/userrights.h"
 
 namespace qorid::cardwriter {
 
@@ -29,6 +30,9 @@ Result<std::optional<QString>> settleSiteCode(const Settings &settings, ProxCard
 Result<std::optional<CardWriterRequest>> prepareProxCard(AppContext &context, ProxCardQuestions &questions, const QString &staffNumber,
                                                          const QString &name)
 {
+    // It gives the card-holder a card number, as printing a card does.
+    if (Status allowed = mayPrintCards(context); !allowed)
+        return makeError(allowed.error());
     const auto site = settleSiteCode(context.settings(), questions);
     if (!site)
         return makeError(site.error());

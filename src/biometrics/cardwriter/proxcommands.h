@@ -39,7 +39,7 @@ CardWriterRequest writeProximityCard(AppContext &context, const QString &staffNu
 Result<std::optional<QString>> settleSiteCode(const Settings &settings, ProxCardQuestions &questions);
 
 // "Prox Card": the site code, the message to place the card, then the card
-// number assignment. Nothing when the command ends on the way (no site
+// number assignment; the role must allow printing cards. Nothing when the command ends on the way (no site
 // code, or the operator cancelled the choice of card).
 Result<std::optional<CardWriterRequest>> prepareProxCard(AppContext &context, ProxCardQuestions &questions, const QString &staffNumber,
                                                          const QString &name);

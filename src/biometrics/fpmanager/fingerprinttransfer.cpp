@@ -118,6 +118,17 @@ void FingerprintTransfer::runJobs(std::vector<std::unique_ptr<UnitJob>> &jobs, c
     m_progress = nullptr;
 }
 
+// Every unit refused alike, nothing sent; the refusal is shown once, as the
+// problems of an outcome are those the operator was shown.
+std::vector<UnitOutcome> FingerprintTransfer::refusedOutcomes(const QString &refusal, const std::vector<UnitChoice> &units)
+{
+    m_activity.notifier().inform(refusal);
+    std::vector<UnitOutcome> outcomes;
+    for (const UnitChoice &unit : units)
+        outcomes.push_back({unit, {refusal}, 0});
+    return outcomes;
+}
+
 std::vector<UnitOutcome> FingerprintTransfer::outcomesOf(const std::vector<std::unique_ptr<UnitJob>> &jobs)
 {
     std::vector<UnitOutcome> outcomes;
@@ -130,6 +141,8 @@ std::vector<UnitOutcome> FingerprintTransfer::outcomesOf(const std::vector<std::
 
 std::vector<UnitOutcome> FingerprintTransfer::download(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return refusedOutcomes(allowed.error(), units);
     auto jobs = makeJobs(units);
     readFormerIds(jobs);
     runJobs(
@@ -291,6 +304,8 @@ UnitTask<bool> FingerprintTransfer::sendTemplates(UnitJob &job, const StaffRow &
 
 std::vector<UnitOutcome> FingerprintTransfer::enrolSelected(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return refusedOutcomes(allowed.error(), units);
     auto jobs = makeJobs(units);
     runJobs(
         jobs, [this](UnitJob &job) { return enrolSelectedOn(job); }, progress);
@@ -356,6 +371,8 @@ void FingerprintTransfer::keepBackup(UnitJob &job, const QString &unitId, int fi
 
 CollectOutcome FingerprintTransfer::collect(const UnitChoice &unit, CollectScope scope, const StaffFingerprints &store, UnitProgress &progress)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return {refusedOutcomes(allowed.error(), {unit}).front(), 0};
     auto jobs = makeJobs({unit});
     int rowsStored = 0;
     runJobs(
@@ -407,6 +424,9 @@ UnitTask<void> FingerprintTransfer::collectFrom(UnitJob &job, CollectScope scope
 
 std::optional<ComparisonReport> FingerprintTransfer::compare(const UnitChoice &unit, UnitProgress &progress)
 {
+    // Comparing reads the unit, but holds it in remote mode meanwhile.
+    if (!m_activity.changesAllowed())
+        return std::nullopt;
     auto jobs = makeJobs({unit});
     ComparisonReport report;
     bool reached = false;
@@ -473,6 +493,8 @@ void FingerprintTransfer::judge(StaffRow &row, int finger, const QByteArray &onU
 
 std::vector<UnitOutcome> FingerprintTransfer::backupFromUnits(const std::vector<UnitChoice> &units, UnitProgress &progress)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return refusedOutcomes(allowed.error(), units);
     auto jobs = makeJobs(units);
     runJobs(
         jobs, [this](UnitJob &job) { return backupFrom(job); }, progress);

@@ -103,6 +103,7 @@ private:
 
     std::vector<std::unique_ptr<UnitJob>> makeJobs(const std::vector<UnitChoice> &units);
     void runJobs(std::vector<std::unique_ptr<UnitJob>> &jobs, const std::function<fpunit::UnitTask<void>(UnitJob &)> &work, UnitProgress &progress);
+    std::vector<UnitOutcome> refusedOutcomes(const QString &refusal, const std::vector<UnitChoice> &units);
     static std::vector<UnitOutcome> outcomesOf(const std::vector<std::unique_ptr<UnitJob>> &jobs);
 
     fpunit::UnitTask<void> downloadTo(UnitJob &job);

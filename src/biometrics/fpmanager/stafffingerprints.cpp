@@ -2,7 +2,9 @@
 
 #include "biometrics/fpmanager/templatebackup.h"
 #include "biometrics/fpmanager/templatetext.h"
+#include "frame/appcontext.h"
 #include "frame/recordservices.h"
+#include "frame/userrights.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -281,6 +283,15 @@ StaffFingerprints::StaffFingerprints(const Database &system, const Database &car
 {
 }
 
+StaffFingerprints::StaffFingerprints(AppContext &context)
+    : m_context(&context), m_system(context.global().connection(ConnectionId::GlobalIDHR)),
+      m_cardHolders(context.global().connection(ConnectionId::EmployeeID)), m_controller(context.global().connection(ConnectionId::GlobalProd)),
+      m_notifier(context.notifier())
+{
+}
+
+Status StaffFingerprints::mayEdit() const { return m_context ? mayManageBiometricUnits(*m_context) : Status::success(); }
+
 Status StaffFingerprints::load(StaffGrid &grid, const StaffFilter &filter, const std::vector<FingerprintUnit> &units, const QDateTime &now,
                                const std::function<void()> &afterRead)
 {
@@ -342,6 +353,8 @@ Result<QHash<QString, QString>> StaffFingerprints::pins() const
 
 Status StaffFingerprints::setUnitId(StaffGrid &grid, std::size_t row, const QString &typed, const std::function<void()> &afterCheck) const
 {
+    if (Status allowed = mayEdit(); !allowed)
+        return allowed;
     if (row >= grid.rows.size())
         return makeError(QStringLiteral("No employee is selected"));
     const UnitIdInput input = checkUnitIdInput(typed);
@@ -444,6 +457,8 @@ Status StaffFingerprints::forgetFormerUnitIds(int clockId, const QStringList &un
 
 Status StaffFingerprints::removeFingerprints(StaffGrid &grid, std::size_t row) const
 {
+    if (Status allowed = mayEdit(); !allowed)
+        return allowed;
     if (row >= grid.rows.size())
         return makeError(QStringLiteral("No employee is selected"));
     StaffRow &person = grid.rows[row];
@@ -479,6 +494,8 @@ Status StaffFingerprints::storeRestoredTemplates(const StaffRow &row) const
 
 Status StaffFingerprints::restoreFromFile(StaffGrid &grid, const QString &path) const
 {
+    if (Status allowed = mayEdit(); !allowed)
+        return allowed;
     const BackupFileName name = parseBackupFileName(path);
     if (!name.problem.isEmpty())
         return makeError(name.problem);

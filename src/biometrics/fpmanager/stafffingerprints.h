@@ -19,6 +19,10 @@
 #include <functional>
 #include <optional>
 
+namespace qorid {
+class AppContext;
+}
+
 namespace qorid::fpmanager {
 
 // Which card-holders the staff grid lists.
@@ -40,7 +44,11 @@ QString masterUnitQuestion(const QString &unitName, int cardHolders);
 
 class StaffFingerprints {
 public:
+    // For no logged-in user: the simulators and tests.
     StaffFingerprints(const Database &system, const Database &cardHolders, const Database &controller, Notifier &notifier);
+    // For the logged-in user, whose role must allow managing biometric units
+    // for the operator's edits (set ID, remove, restore).
+    explicit StaffFingerprints(AppContext &context);
 
     // Rebuilds the grid: one row per listed card-holder who has not left,
     // with a unit ID for everyone (a missing fpAnviz row is created), then one
@@ -93,6 +101,10 @@ private:
     // Within the ID change's transaction.
     Status rememberFormerUnitId(const QString &staffNumber, const QString &newUnitId) const;
 
+    // The check at the entry of each edit; success for no user.
+    Status mayEdit() const;
+
+    AppContext *m_context = nullptr;
     const Database &m_system;
     const Database &m_cardHolders;
     const Database &m_controller;

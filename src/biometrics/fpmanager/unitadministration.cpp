@@ -38,6 +38,8 @@ void UnitAdministration::logEvent(const QString &message, int index)
 
 Result<int> UnitAdministration::addUnit(const UnitDetails &details)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return makeError(allowed.error());
     const auto number = m_registry.add(details);
     if (!number)
         return number;
@@ -53,6 +55,8 @@ Result<int> UnitAdministration::addUnit(const UnitDetails &details)
 
 Status UnitAdministration::editUnit(const FingerprintUnit &unit, const UnitDetails &details)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return allowed;
     if (Status stored = m_registry.update(unit.clockId, details); !stored)
         return stored;
     logEvent(QStringLiteral("Changed Clock Name ") + unit.name + QStringLiteral(" -> ") + details.name + QStringLiteral(" IP Address: ")
@@ -63,12 +67,30 @@ Status UnitAdministration::editUnit(const FingerprintUnit &unit, const UnitDetai
 
 Status UnitAdministration::deleteUnit(const FingerprintUnit &unit)
 {
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return allowed;
     logEvent(QStringLiteral("Deleted Clock Name: ") + unit.name + QStringLiteral(" IP Address: ") + unit.address, 0);
     return m_registry.remove(unit.clockId);
 }
 
+Status UnitAdministration::setOnline(int clockId, bool online)
+{
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return allowed;
+    return m_registry.setOnline(clockId, online);
+}
+
+Status UnitAdministration::makeMaster(int clockId)
+{
+    if (Status allowed = m_activity.mayChangeUnits(); !allowed)
+        return allowed;
+    return m_registry.makeMaster(clockId);
+}
+
 NetworkChangeResult UnitAdministration::changeNetworkSettings(int clockId, const NetworkChange &change)
 {
+    if (!m_activity.changesAllowed())
+        return NetworkChangeResult::Failed;
     // FP.log records what the unit took; what it refused is recorded as a
     // failure, with the reason the operator was shown.
     KeepingNotifier shown(m_activity.notifier());

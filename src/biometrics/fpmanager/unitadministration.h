@@ -46,6 +46,9 @@ public:
     Result<int> addUnit(const UnitDetails &details);
     Status editUnit(const FingerprintUnit &unit, const UnitDetails &details);
     Status deleteUnit(const FingerprintUnit &unit);
+    // "Set Online" (or offline) and "Set as Master " in the register.
+    Status setOnline(int clockId, bool online);
+    Status makeMaster(int clockId);
 
     // Sends the ticked settings in the order gateway, MAC address, subnet
     // mask, then the new address (not awaited); the new address is stored

@@ -18,6 +18,8 @@ bool sendReported(UnitLink &link, const UnitCommand &command, const QString &fai
 
 bool UnitSettings::sendAlone(const QString &address, const UnitCommand &command, const QString &failureSuffix)
 {
+    if (!m_activity.changesAllowed())
+        return false;
     const auto link = m_activity.newLink();
     if (!link->openConnection(address))
         return false;
@@ -41,6 +43,8 @@ bool UnitSettings::switchSleepOff(const QString &address, const QString &failure
 
 bool UnitSettings::setClock(const QString &address, const QDateTime &now)
 {
+    if (!m_activity.changesAllowed())
+        return false;
     const auto link = m_activity.newLink();
     if (!link->openConnection(address))
         return false;
@@ -67,6 +71,8 @@ bool UnitSettings::setLockDelay(const QString &address, int seconds)
 
 void UnitSettings::initialise(const QString &address, UnitProgress &progress, const QDateTime &now)
 {
+    if (!m_activity.changesAllowed())
+        return;
     struct Step {
         const char *caption;
         UnitCommand command;

@@ -14,6 +14,10 @@
 
 #include <memory>
 
+namespace qorid {
+class AppContext;
+}
+
 namespace qorid::fpmanager {
 
 // Progress of work on one or several units at once: one lane per unit.
@@ -41,7 +45,19 @@ class UnitActivity : public QObject {
     Q_OBJECT
 
 public:
+    // Work for no logged-in user: the simulators and tests.
     UnitActivity(Settings settings, Notifier &notifier, QObject *parent = nullptr);
+    // Work for the logged-in user, whose role must allow managing biometric
+    // units for every operation that changes a unit or what it holds.
+    explicit UnitActivity(AppContext &context, QObject *parent = nullptr);
+
+    // The check at the entry of each such operation: success for no user or
+    // a role that allows it; otherwise the refusal (audited), which the
+    // operation returns.
+    Status mayChangeUnits();
+    // The same for an operation whose result cannot carry the refusal: it is
+    // told to the operator instead.
+    bool changesAllowed();
 
     const Settings &settings() const { return m_settings; }
     Notifier &notifier() { return m_notifier; }
@@ -61,6 +77,7 @@ signals:
     void detailsWanted();
 
 private:
+    AppContext *m_context = nullptr;
     Settings m_settings;
     Notifier &m_notifier;
 };

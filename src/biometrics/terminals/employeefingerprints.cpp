@@ -1,7 +1,9 @@
 #include "biometrics/terminals/employeefingerprints.h"
 
 #include "biometrics/cardwriter/writersettings.h"
+#include "frame/appcontext.h"
 #include "frame/recordservices.h"
+#include "frame/userrights.h"
 #include "platform/textflag.h"
 
 #include <QSqlQuery>
@@ -214,6 +216,13 @@ Result<QString> checkedBioId(const QString &typed)
     if (!numeric || value < 0 || value > kHighestBioId)
         return makeError(kIdRangeMessage);
     return QString::number(value).rightJustified(kBioIdDigits, QLatin1Char('0'));
+}
+
+Status storeBioId(AppContext &context, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId)
+{
+    if (Status allowed = mayManageBiometricUnits(context); !allowed)
+        return allowed;
+    return storeBioId(context.global().connection(ConnectionId::GlobalProd), grid, staffNo, bioId);
 }
 
 Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId,

@@ -20,6 +20,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qorid {
+class AppContext;
+}
+
 namespace qorid::terminals {
 
 inline constexpr int kFingerCount = 10;
@@ -83,6 +87,9 @@ Result<QString> checkedBioId(const QString &typed);
 // between the check and the write (tests: another workstation acting then).
 Status storeBioId(const Database &controller, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId,
                   const std::function<void()> &afterCheck = {});
+// The same for the logged-in user ("Set Bio ID"), whose role must allow
+// managing biometric units.
+Status storeBioId(AppContext &context, const EmployeeFingerprintGrid &grid, const QString &staffNo, const QString &bioId);
 
 // --- site code ---
 

@@ -1,5 +1,8 @@
 #include "biometrics/terminals/terminaloperations.h"
 
+#include "frame/appcontext.h"
+#include "frame/userrights.h"
+
 #include <QCoreApplication>
 
 #include <array>
@@ -242,6 +245,21 @@ TerminalOperations::TerminalOperations(TerminalLink &link, TerminalLog log, Noti
 {
 }
 
+TerminalOperations::TerminalOperations(TerminalLink &link, TerminalLog log, AppContext &context)
+    : m_link(link), m_log(std::move(log)), m_context(&context), m_notifier(context.notifier())
+{
+}
+
+bool TerminalOperations::changesAllowed()
+{
+    if (!m_context)
+        return true;
+    const Status allowed = mayManageBiometricUnits(*m_context);
+    if (!allowed)
+        m_notifier.inform(allowed.error());
+    return allowed.ok();
+}
+
 bool TerminalOperations::begin(const Terminal &terminal, const QString &operation)
 {
     m_terminal = terminal;
@@ -322,6 +340,8 @@ QString TerminalOperations::notReadText() const { return QStringLiteral("not rea
 
 OperationEnd TerminalOperations::setTime(const Terminal &terminal)
 {
+    if (!changesAllowed())
+        return OperationEnd::Refused;
     if (terminal.state != TerminalState::Online) {
         m_notifier.inform(kMustBeOnlineMessage);
         return OperationEnd::Refused;
@@ -413,6 +433,8 @@ void TerminalOperations::writeAndCheck(int option, int value)
 
 OperationEnd TerminalOperations::writeDefaults(const Terminal &terminal, int lockDuration)
 {
+    if (!changesAllowed())
+        return OperationEnd::Refused;
     if (const auto problem = optionRangeProblem(kLockDurationOption, lockDuration)) {
         m_notifier.inform(*problem);
         return OperationEnd::Refused;
@@ -444,6 +466,8 @@ OperationEnd TerminalOperations::writeDefaults(const Terminal &terminal, int loc
 
 OperationEnd TerminalOperations::updateOption(const Terminal &terminal, const SingleOption &option, int value)
 {
+    if (!changesAllowed())
+        return OperationEnd::Refused;
     if (const auto problem = optionRangeProblem(option, value)) {
         m_notifier.inform(*problem);
         return OperationEnd::Refused;

@@ -18,6 +18,10 @@
 #include <optional>
 #include <vector>
 
+namespace qorid {
+class AppContext;
+}
+
 namespace qorid::terminals {
 
 using TerminalLog = std::function<void(const QString &line)>;
@@ -79,7 +83,7 @@ enum class OperationEnd {
     Done,
     Failed,    // the operator was told which terminal, what and why
     Cancelled, // stopped between two requests at the operator's wish
-    Refused,   // not started: the row, the port or a value did not allow it
+    Refused,   // not started: the row, the port, a value or the role did not allow it
 };
 
 // The link as one operation sees it: once the terminal is gone (not
@@ -130,7 +134,12 @@ private:
 
 class TerminalOperations {
 public:
+    // For no logged-in user: the simulators and tests.
     TerminalOperations(TerminalLink &link, TerminalLog log, Notifier &notifier);
+    // For the logged-in user: the operations that change a terminal (not
+    // "Get Unit Info") first check that the role allows managing
+    // biometric units, and end Refused (told) when it does not.
+    TerminalOperations(TerminalLink &link, TerminalLog log, AppContext &context);
 
     // Runs when an operation failed or was cancelled, before the operator is
     // told: the window brings its log into view.
@@ -171,6 +180,9 @@ private:
 
     OperationGuard m_link;
     TerminalLog m_log;
+    bool changesAllowed();
+
+    AppContext *m_context = nullptr;
     Notifier &m_notifier;
     std::function<void()> m_showLog;
     Terminal m_terminal;

@@ -1,5 +1,8 @@
 #include "biometrics/terminals/terminalregister.h"
 
+#include "frame/appcontext.h"
+#include "frame/userrights.h"
+
 #include <QSqlQuery>
 
 namespace qorid::terminals {
@@ -58,6 +61,13 @@ int nextTerminalNumber(int highestPresent) { return devices::nextNumberAbove(kFi
 
 TerminalRegister::TerminalRegister(const Database &controller) : m_register(controller, terminalTable()) {}
 
+TerminalRegister::TerminalRegister(AppContext &context)
+    : m_context(&context), m_register(context.global().connection(ConnectionId::GlobalProd), terminalTable())
+{
+}
+
+Status TerminalRegister::mayChange() const { return m_context ? mayManageBiometricUnits(*m_context) : Status::success(); }
+
 Result<std::vector<Terminal>> TerminalRegister::terminals() const
 {
     auto rows = m_register.rows();
@@ -80,21 +90,45 @@ Result<std::vector<Terminal>> TerminalRegister::terminals() const
 
 Result<int> TerminalRegister::add(const TerminalDetails &details, const AfterNumberChosen &afterChosen) const
 {
+    if (Status allowed = mayChange(); !allowed)
+        return makeError(allowed.error());
     return m_register.add(registerDetails(details), afterChosen);
 }
 
-Status TerminalRegister::update(int clockId, const TerminalDetails &details) const { return m_register.update(clockId, registerDetails(details)); }
+Status TerminalRegister::update(int clockId, const TerminalDetails &details) const
+{
+    if (Status allowed = mayChange(); !allowed)
+        return allowed;
+    return m_register.update(clockId, registerDetails(details));
+}
 
-Status TerminalRegister::remove(int clockId) const { return m_register.remove(clockId); }
+Status TerminalRegister::remove(int clockId) const
+{
+    if (Status allowed = mayChange(); !allowed)
+        return allowed;
+    return m_register.remove(clockId);
+}
 
 Status TerminalRegister::setOnline(int clockId, bool online) const
 {
+    if (Status allowed = mayChange(); !allowed)
+        return allowed;
     return m_register.setState(clockId, online ? QStringLiteral("Yes") : QStringLiteral("No"));
 }
 
-Status TerminalRegister::makeMaster(int clockId) const { return m_register.makeMaster(clockId); }
+Status TerminalRegister::makeMaster(int clockId) const
+{
+    if (Status allowed = mayChange(); !allowed)
+        return allowed;
+    return m_register.makeMaster(clockId);
+}
 
-Status TerminalRegister::storeAddress(int clockId, const QString &address) const { return m_register.storeAddress(clockId, address); }
+Status TerminalRegister::storeAddress(int clockId, const QString &address) const
+{
+    if (Status allowed = mayChange(); !allowed)
+        return allowed;
+    return m_register.storeAddress(clockId, address);
+}
 
 } // namespace qorid::terminals
 
@@ -112,6 +146,13 @@ const QString kForceUpdateSection = QStringLiteral("Forceupdate");
 Status requestForcedUpdate(const Settings &settings, int clockId)
 {
     return settings.globalFile(kBioFile).writeBool(kForceUpdateSection, QString::number(clockId), true);
+}
+
+Status requestForcedUpdate(AppContext &context, int clockId)
+{
+    if (Status allowed = mayManageBiometricUnits(context); !allowed)
+        return allowed;
+    return requestForcedUpdate(context.settings(), clockId);
 }
 
 bool isForcedUpdateRequested(const Settings &settings, int clockId)

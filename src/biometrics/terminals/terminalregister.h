@@ -17,6 +17,10 @@
 
 #include <vector>
 
+namespace qorid {
+class AppContext;
+}
+
 namespace qorid::terminals {
 
 enum class TerminalState {
@@ -60,9 +64,13 @@ struct TerminalDetails {
 int nextTerminalNumber(int highestPresent);
 
 // The BIOUNITS register over the logic fingerprint units and terminals share.
+// Built for the logged-in user, every change first checks that the role
+// allows managing biometric units; built on a connection alone (the
+// simulators, tests), it changes for no user.
 class TerminalRegister {
 public:
     explicit TerminalRegister(const Database &controller);
+    explicit TerminalRegister(AppContext &context);
 
     // Every terminal, in number order.
     Result<std::vector<Terminal>> terminals() const;
@@ -81,6 +89,9 @@ public:
     Status storeAddress(int clockId, const QString &address) const;
 
 private:
+    Status mayChange() const;
+
+    AppContext *m_context = nullptr;
     devices::DeviceRegister m_register;
 };
 
@@ -96,6 +107,9 @@ namespace qorid::terminals {
 // terminal again (bio.ini in the global system directory, section
 // Forceupdate, key = terminal number, true).
 Status requestForcedUpdate(const Settings &settings, int clockId);
+// The same for the logged-in user, whose role must allow managing
+// biometric units.
+Status requestForcedUpdate(AppContext &context, int clockId);
 bool isForcedUpdateRequested(const Settings &settings, int clockId);
 
 } // namespace qorid::terminals

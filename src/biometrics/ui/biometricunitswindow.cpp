@@ -7,6 +7,7 @@
 #include "frame/formtranslations.h"
 #include "frame/settings.h"
 #include "frame/ui/formtranslator.h"
+#include "frame/ui/rolecommands.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QCloseEvent>
@@ -84,8 +85,7 @@ TerminalLinkFactory defaultTerminalLinkFactory(const Settings &settings)
 }
 
 BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFactory makeLink, QWidget *parent)
-    : QDialog(parent), m_context(context), m_makeLink(std::move(makeLink)), m_register(context.global().connection(ConnectionId::GlobalProd)),
-      m_pages(new QTabWidget(this))
+    : QDialog(parent), m_context(context), m_makeLink(std::move(makeLink)), m_register(context), m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("frmBioUnits"));
     setWindowTitle(QStringLiteral("Biometric Units"));
@@ -108,6 +108,13 @@ BiometricUnitsWindow::BiometricUnitsWindow(AppContext &context, TerminalLinkFact
     setPageShown(kSettingsPage, false);
     m_pages->setCurrentWidget(page(kUnitsPage));
     resize(900, 520);
+    hideCommandsWithout(context, Right::BiometricUnits, *this,
+                        {QStringLiteral("cmdAdd"), QStringLiteral("cmdEdit"), QStringLiteral("cmdDelete"), QStringLiteral("cmdOnline"),
+                         QStringLiteral("cmdMaster"), QStringLiteral("cmdReset"), QStringLiteral("cmdSetIP"), QStringLiteral("cmdSetTime"),
+                         QStringLiteral("cmdDownload"), QStringLiteral("cmdSetInfo"), QStringLiteral("cmdUpdateLock"),
+                         QStringLiteral("cmdUpdateOneToMany"), QStringLiteral("cmdUpdateOneToOne"), QStringLiteral("cmdUpdateRegistration"),
+                         QStringLiteral("cmdSetDefaults"), QStringLiteral("cmdPowerOff"), QStringLiteral("cmdPowerOn"),
+                         QStringLiteral("cmdHibernation")});
 }
 
 BiometricUnitsWindow::~BiometricUnitsWindow() = default;
@@ -340,7 +347,7 @@ void BiometricUnitsWindow::workOnSelected(const std::function<OperationEnd(Termi
         BusyScope busy(*this);
         const std::unique_ptr<TerminalLink> link = m_makeLink();
         TerminalOperations operations(
-            *link, [this](const QString &line) { appendLog(line); }, m_context.notifier());
+            *link, [this](const QString &line) { appendLog(line); }, m_context);
         operations.setShowLog([this] { showPage(kLogPage); });
         operations.setCancelRequested([this] { return m_cancelRequested; });
         m_lastEnd = work(operations, *terminal);
@@ -456,7 +463,7 @@ void BiometricUnitsWindow::requestDownload()
     const auto terminal = selectedTerminal();
     if (!terminal)
         return;
-    if (Status requested = requestForcedUpdate(m_context.settings(), terminal->clockId); !requested)
+    if (Status requested = requestForcedUpdate(m_context, terminal->clockId); !requested)
         showProblem(requested.error());
 }
 

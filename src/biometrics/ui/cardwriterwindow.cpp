@@ -6,6 +6,7 @@
 #include "biometrics/ui/statuslamp.h"
 #include "frame/appcontext.h"
 #include "frame/recordservices.h"
+#include "frame/ui/rolecommands.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -82,6 +83,9 @@ CardWriterWindow::CardWriterWindow(const Settings &settings, Notifier &notifier,
 CardWriterWindow::CardWriterWindow(AppContext &context, QWidget *parent)
     : CardWriterWindow(context.settings(), context.notifier(), context.global().connection(ConnectionId::GlobalProd), parent)
 {
+    hideCommandsWithout(context, Right::BiometricUnits, *this,
+                        {QStringLiteral("cmdWriteCard"), QStringLiteral("cmdWriteWiegandCard"), QStringLiteral("cmdSend"),
+                         QStringLiteral("cmdPanelWriteCard"), QStringLiteral("cmdPanelWriteWiegand")});
 }
 
 CardWriterWindow::~CardWriterWindow()

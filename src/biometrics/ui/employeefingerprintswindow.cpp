@@ -7,6 +7,7 @@
 #include "frame/formtranslations.h"
 #include "frame/ui/formtranslator.h"
 #include "frame/ui/gridprinting.h"
+#include "frame/ui/rolecommands.h"
 #include "frame/ui/spreadsheetexportdialog.h"
 #include "frame/ui/waitcursor.h"
 
@@ -84,6 +85,9 @@ EmployeeFingerprintsWindow::EmployeeFingerprintsWindow(AppContext &context, SqlQ
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(m_grid, 1);
+    hideCommandsWithout(
+        context, Right::BiometricUnits, *this,
+        {QStringLiteral("cmdSetBioID"), QStringLiteral("cmdWriteCard"), QStringLiteral("cbxQuickWrite"), QStringLiteral("cmdRegenerate")});
     resize(1100, 600);
 }
 
@@ -221,7 +225,7 @@ void EmployeeFingerprintsWindow::setBioId()
         showProblem(bioId.error());
         return;
     }
-    if (Status stored = storeBioId(m_context.global().connection(ConnectionId::GlobalProd), m_model->grid(), person.staffNo, *bioId); !stored) {
+    if (Status stored = storeBioId(m_context, m_model->grid(), person.staffNo, *bioId); !stored) {
         showProblem(stored.error());
         return;
     }

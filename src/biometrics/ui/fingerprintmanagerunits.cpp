@@ -66,7 +66,7 @@ void FingerprintManagerWindow::toggleOnline()
     const auto unit = selectedUnit();
     if (!unit)
         return;
-    if (Status changed = m_registry.setOnline(unit->clockId, !unit->isActive()); !changed)
+    if (Status changed = fpmanager::UnitAdministration(m_activity, m_registry).setOnline(unit->clockId, !unit->isActive()); !changed)
         showProblem(changed.error());
     reloadUnitGrid();
     reloadStaffGridIfShown();
@@ -86,7 +86,7 @@ void FingerprintManagerWindow::makeMaster()
         if (!askWithCaption(this, QStringLiteral("QorID"), fpmanager::masterUnitQuestion(unit->name, *cardHolders)))
             return;
     }
-    if (Status changed = m_registry.makeMaster(unit->clockId); !changed)
+    if (Status changed = fpmanager::UnitAdministration(m_activity, m_registry).makeMaster(unit->clockId); !changed)
         showProblem(changed.error());
     reloadUnitGrid();
     reloadStaffGridIfShown();

@@ -6,6 +6,7 @@
 #include "frame/appcontext.h"
 #include "frame/formtranslations.h"
 #include "frame/ui/formtranslator.h"
+#include "frame/ui/rolecommands.h"
 #include "frame/ui/waitcursor.h"
 
 #include <QCloseEvent>
@@ -58,11 +59,8 @@ FingerprintManagerWindow::BusyScope::~BusyScope()
 }
 
 FingerprintManagerWindow::FingerprintManagerWindow(AppContext &context, Mode mode, QWidget *parent)
-    : QDialog(parent), m_context(context), m_mode(mode), m_activity(context.settings(), context.notifier()),
-      m_registry(context.global().connection(ConnectionId::GlobalIDHR)),
-      m_staff(context.global().connection(ConnectionId::GlobalIDHR), context.global().connection(ConnectionId::EmployeeID),
-              context.global().connection(ConnectionId::GlobalProd), context.notifier()),
-      m_pages(new QTabWidget(this))
+    : QDialog(parent), m_context(context), m_mode(mode), m_activity(context), m_registry(context.global().connection(ConnectionId::GlobalIDHR)),
+      m_staff(context), m_pages(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("frmFPManager"));
     setWindowTitle(QStringLiteral("Biometric Units"));
@@ -87,6 +85,29 @@ FingerprintManagerWindow::FingerprintManagerWindow(AppContext &context, Mode mod
         m_filter.classification = context.settings().currentClassification();
     }
     watchLinks();
+    hideCommandsWithout(context, Right::BiometricUnits, *this,
+                        {QStringLiteral("cmdAdd"),
+                         QStringLiteral("cmdEdit"),
+                         QStringLiteral("cmdDelete"),
+                         QStringLiteral("cmdOnline"),
+                         QStringLiteral("cmdMaster"),
+                         QStringLiteral("cmdUpdateFromMaster"),
+                         QStringLiteral("cmdNetwork"),
+                         QStringLiteral("cmdSetTime"),
+                         QStringLiteral("cmdSleepOff"),
+                         QStringLiteral("cmdSetPassword"),
+                         QStringLiteral("cmdSetMatch"),
+                         QStringLiteral("cmdLockDuration"),
+                         QStringLiteral("cmdInitialise"),
+                         QStringLiteral("cmdSendAll"),
+                         QStringLiteral("cmdSendSelected"),
+                         QStringLiteral("cmdGetAll"),
+                         QStringLiteral("cmdGetSelected"),
+                         QStringLiteral("cmdSetID"),
+                         QStringLiteral("cmdRemoveFingerprints"),
+                         QStringLiteral("cmdBackup"),
+                         QStringLiteral("cmdRestore"),
+                         QStringLiteral("cmdCompare")});
     resize(900, 560);
 
     const Status tables = fpmanager::ensureFingerprintTables(context.global().connection(ConnectionId::EmployeeID),
