@@ -17,12 +17,6 @@
 
 namespace qorid {
 
-// The side of a two-sided card a design, a print or a view is about.
-enum class CardSide {
-    Front,
-    Back
-};
-
 struct BackPairing {
     QString front;
     QString back;

@@ -232,13 +232,9 @@ Status SiteDatabases::upgradeSchema()
     if (Status created = createMissingControllerTables(); !created)
         return created;
     for (const TableCreation &creation : {kFormerUnitIdTable, kTemplateBackTable}) {
-        const auto exists = tableExists(ConnectionId::GlobalIDHR, QLatin1String(creation.table));
-        if (!exists)
-            return makeError(exists.error());
-        if (!*exists) {
-            if (Status created = runStatement(ConnectionId::GlobalIDHR, QLatin1String(creation.statement)); !created)
-                return created;
-        }
+        if (Status created = createTableIfMissing(ConnectionId::GlobalIDHR, QLatin1String(creation.table), QLatin1String(creation.statement));
+            !created)
+            return created;
     }
     addMissingColumnsIgnoringErrors();
     // The unique numbers' indexes and those of the per-card compilation,
@@ -255,15 +251,27 @@ Status SiteDatabases::upgradeSchema()
 Status SiteDatabases::createMissingControllerTables()
 {
     for (const TableCreation &creation : kControllerTables) {
-        const auto exists = tableExists(ConnectionId::GlobalProd, QLatin1String(creation.table));
-        if (!exists)
-            return makeError(exists.error());
-        if (!*exists) {
-            if (Status created = runStatement(ConnectionId::GlobalProd, QLatin1String(creation.statement)); !created)
-                return created;
-        }
+        if (Status created = createTableIfMissing(ConnectionId::GlobalProd, QLatin1String(creation.table), QLatin1String(creation.statement));
+            !created)
+            return created;
     }
     return Status::success();
+}
+
+Status SiteDatabases::createTableIfMissing(ConnectionId id, const QString &table, const QString &statement)
+{
+    const auto exists = tableExists(id, table);
+    if (!exists)
+        return makeError(exists.error());
+    if (*exists)
+        return Status::success();
+    Status created = runStatement(id, statement);
+    if (created)
+        return created;
+    // Workstations starting at the same moment upgrade together: the table
+    // another one made in between is as good as ours.
+    const auto madeElsewhere = tableExists(id, table);
+    return madeElsewhere.ok() && *madeElsewhere ? Status::success() : created;
 }
 
 void SiteDatabases::addMissingColumnsIgnoringErrors()

@@ -58,6 +58,9 @@ private:
     Status upgradeSchema();
     Status runSignatureTablePass();
     Status createMissingControllerTables();
+    // Creates the table unless it exists, also when another workstation
+    // created it between the check and the statement.
+    Status createTableIfMissing(ConnectionId id, const QString &table, const QString &statement);
     void addMissingColumnsIgnoringErrors();
     void createIssueHistoryTable();
 

@@ -98,6 +98,8 @@ TEST_F(BackPreviewTest, ACardWithABackShowsBothSidesTheBackFilledFromTheSameCard
 
 TEST_F(BackPreviewTest, WithoutABackOnlyTheFrontIsShown)
 {
+    // The demonstration site's "Main" has a back: take it away.
+    ASSERT_TRUE(TemplateBacks(TemplateStore(*context).database()).unpair(kMain).ok());
     const Shown shown = preview(QStringLiteral("1003"));
     ASSERT_TRUE(shown.seen);
     EXPECT_FALSE(shown.back.has_value());
