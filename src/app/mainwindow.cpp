@@ -92,6 +92,10 @@ MainWindow::MainWindow(AppContext &context, QWidget *parent)
     m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(m_cardView, Qt::FramelessWindowHint);
     sub->show();
+    // The card view lives in an MDI sub-window, whose shortcuts go quiet
+    // whenever the focus is elsewhere in the window (the card-holder list):
+    // the window itself carries the Flip key too.
+    addAction(m_cardView->flipAction());
     auto *zoomSteps = new ZoomSteps(this, [this](int direction) { stepZoom(direction); });
     zoomSteps->watchWheel(m_mdiArea->viewport());
     zoomSteps->watchWheel(m_cardView);

@@ -9,12 +9,14 @@
 #include "support/loggedinsite.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,21 @@ TEST_F(ListPanelTest, TheNavigatorSearchAndTheListStayInStep)
     EXPECT_EQ(selectedStaff(), window->browser().currentStaffNumber());
     QTest::keyClick(&table(), Qt::Key_PageUp);
     EXPECT_EQ(selectedStaff(), window->browser().currentStaffNumber());
+}
+
+TEST_F(ListPanelTest, TheFKeyTurnsTheCardOverWhileTheListHasTheFocus)
+{
+    // The demonstration "Main" has a back; F turns it over wherever the
+    // focus is in the window, the list included.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    clickRow(2);
+    table().setFocus();
+    ASSERT_TRUE(window->cardView()->flipButton()->isEnabled());
+    QTest::keyClick(&table(), Qt::Key_F);
+    EXPECT_TRUE(window->cardView()->showsBack());
+    QTest::keyClick(&table(), Qt::Key_F);
+    EXPECT_FALSE(window->cardView()->showsBack());
 }
 
 TEST_F(ListPanelTest, AHeadingClickSortsAsTheSortMenuDoes)
