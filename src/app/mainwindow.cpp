@@ -165,6 +165,7 @@ void MainWindow::hideWhatTheRoleRefuses()
         {"&Delete", nullptr, Right::DesignTemplates},
         {"&Card Design", "Card Design", Right::DesignTemplates},
         {"Restore Defaults", nullptr, Right::SiteMaintenance},
+        {"New &Visitors Database", nullptr, Right::SiteMaintenance},
         {"Get P&hoto", "Get Photo", Right::TakePhotos},
         {"&Signature", "Signature", Right::TakePhotos},
         {"&Maintain", nullptr, Right::ManageGroups},
@@ -797,7 +798,7 @@ void MainWindow::printCurrentCard()
 void MainWindow::newVisitorDatabase()
 {
     // The new database is listed; the program does not switch to it.
-    NewVisitorDatabaseDialog dialog(m_context.settings(), m_context.notifier(), this);
+    NewVisitorDatabaseDialog dialog(m_context, this);
     dialog.exec();
 }
 

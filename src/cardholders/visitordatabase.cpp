@@ -1,8 +1,10 @@
 #include "cardholders/visitordatabase.h"
 
+#include "frame/appcontext.h"
 #include "frame/connections.h"
 #include "frame/site/catalogue.h"
 #include "frame/sitedatabases.h"
+#include "frame/userrights.h"
 #include "platform/db/firebirdadmin.h"
 
 #include <QDir>
@@ -64,6 +66,13 @@ Status createVisitorDatabase(const Settings &settings, const QString &name, cons
     db.close();
     return list.value()->execute(
         SqlQuery(QStringLiteral("insert into dblist (Name, Type, Location) values (?, ?, ?)"), {name, QStringLiteral("Visitor"), location}));
+}
+
+Status createVisitorDatabase(AppContext &context, const QString &name, const QString &location)
+{
+    if (Status allowed = mayMaintainSite(context); !allowed)
+        return allowed;
+    return createVisitorDatabase(context.settings(), name, location);
 }
 
 } // namespace qorid

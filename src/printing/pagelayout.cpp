@@ -1,6 +1,7 @@
 #include "printing/pagelayout.h"
 
 #include "frame/cachedupdates.h"
+#include "frame/userrights.h"
 
 #include <QSqlQuery>
 
@@ -158,6 +159,9 @@ Result<std::optional<PageDefinition>> PageDefinitionStore::page(const QString &n
 
 Status PageDefinitionStore::save(const PageDefinition &page, const QString &originalName)
 {
+    // The sheets cards are printed on belong to those who print them.
+    if (Status allowed = mayPrintCards(m_context); !allowed)
+        return allowed;
     const QString name = page.name.trimmed();
     if (name.isEmpty())
         return makeError(QStringLiteral("A page needs a name."));
@@ -195,6 +199,8 @@ Status PageDefinitionStore::save(const PageDefinition &page, const QString &orig
 
 Status PageDefinitionStore::remove(const QString &name)
 {
+    if (Status allowed = mayPrintCards(m_context); !allowed)
+        return allowed;
     const auto stored = page(name);
     if (!stored)
         return makeError(stored.error());

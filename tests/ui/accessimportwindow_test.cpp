@@ -5,16 +5,19 @@
 #include "cardholders/ui/accessimportdialogs.h"
 #include "cardholders/ui/accessimportwindow.h"
 #include "cardholders/ui/importlistmodel.h"
+#include "cardholders/visitordatabase.h"
 #include "design/designtestsupport.h"
 #include "frame/auditlog.h"
 #include "frame/ui/messageboxnotifier.h"
 #include "frame/usermaintenance.h"
 #include "frame/userrights.h"
+#include "printing/pagelayout.h"
 #include "support/loggedinsite.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -231,6 +234,7 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Import from Access"))->isVisible());
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("Restore Defaults"))->isVisible());
         EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("&User Maintenance"))->isVisible());
+        EXPECT_FALSE(deskWindow.menuAction(QStringLiteral("New &Visitors Database"))->isVisible());
         // Group membership and the print set-up, pages and imports need
         // rights the security desk has not.
         for (const QString &entry :
@@ -242,6 +246,17 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
             EXPECT_TRUE(deskWindow.sideButton(button)->isHidden()) << button.toStdString();
         EXPECT_FALSE(deskWindow.sideButton(QStringLiteral("Access"))->isHidden());
     }
+    // Behind the hidden entries the logic refuses too, and changes nothing.
+    const QString visitorsFolder = site.dataDir() + QStringLiteral("/visitors-desk");
+    const Status visitors = createVisitorDatabase(**deskContext, QStringLiteral("Desk Visitors"), visitorsFolder);
+    ASSERT_FALSE(visitors.ok());
+    EXPECT_TRUE(visitors.error().contains(kSecurityDeskRole)) << visitors.error().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(visitorsFolder));
+    PageDefinitionStore deskPages(**deskContext);
+    const Status removed = deskPages.remove(QStringLiteral("A4 2 x 5 cards"));
+    ASSERT_FALSE(removed.ok());
+    EXPECT_TRUE(removed.error().contains(kSecurityDeskRole)) << removed.error().toStdString();
+    EXPECT_TRUE(PageDefinitionStore(*context).page(QStringLiteral("A4 2 x 5 cards")).value().has_value());
 
     RecordingNotifier badgeNotifier;
     const auto badgeContext = logIn(site, badgeNotifier, badge.code, QStringLiteral("pw"));

@@ -1,6 +1,7 @@
 #include "cardholders/ui/newvisitordialog.h"
 
 #include "cardholders/visitordatabase.h"
+#include "frame/appcontext.h"
 #include "frame/notifier.h"
 #include "frame/ui/waitcursor.h"
 #include "platform/db/backend.h"
@@ -15,11 +16,11 @@
 
 namespace qorid {
 
-NewVisitorDatabaseDialog::NewVisitorDatabaseDialog(const Settings &settings, Notifier &notifier, QWidget *parent)
-    : QDialog(parent), m_settings(settings), m_notifier(notifier), m_name(new QLineEdit(this)), m_location(new QLineEdit(this))
+NewVisitorDatabaseDialog::NewVisitorDatabaseDialog(AppContext &context, QWidget *parent)
+    : QDialog(parent), m_context(context), m_name(new QLineEdit(this)), m_location(new QLineEdit(this))
 {
     setWindowTitle(QStringLiteral("New Visitors Database"));
-    const bool localTables = backendKindFromType(settings.databaseType()) == BackendKind::Standard;
+    const bool localTables = backendKindFromType(context.settings().databaseType()) == BackendKind::Standard;
     m_location->setPlaceholderText(localTables ? QStringLiteral("a new folder") : QStringLiteral("server - /path/visitors.fdb"));
     auto *browse = new QPushButton(QStringLiteral("&Browse..."), this);
     browse->setEnabled(localTables);
@@ -47,10 +48,10 @@ void NewVisitorDatabaseDialog::create()
 {
     const Status created = [this] {
         WaitCursor wait;
-        return createVisitorDatabase(m_settings, m_name->text().trimmed(), m_location->text().trimmed());
+        return createVisitorDatabase(m_context, m_name->text().trimmed(), m_location->text().trimmed());
     }();
     if (!created) {
-        m_notifier.inform(created.error());
+        m_context.notifier().inform(created.error());
         return;
     }
     accept();

@@ -10,12 +10,12 @@ class QLineEdit;
 
 namespace qorid {
 
-class Notifier;
+class AppContext;
 
 class NewVisitorDatabaseDialog : public QDialog {
     Q_OBJECT
 public:
-    NewVisitorDatabaseDialog(const Settings &settings, Notifier &notifier, QWidget *parent = nullptr);
+    NewVisitorDatabaseDialog(AppContext &context, QWidget *parent = nullptr);
 
     QLineEdit *nameEdit() const { return m_name; }
     QLineEdit *locationEdit() const { return m_location; }
@@ -23,8 +23,7 @@ public:
     void create();
 
 private:
-    const Settings &m_settings;
-    Notifier &m_notifier;
+    AppContext &m_context;
     QLineEdit *m_name;
     QLineEdit *m_location;
 };
