@@ -827,7 +827,7 @@ void MainWindow::openCardDesign()
 
 void MainWindow::setUpPrinter()
 {
-    if (const auto choice = runPrintSetup(this, m_context.settings(), m_context.notifier()))
+    if (const auto choice = runPrintSetup(this, m_context))
         statusBar()->showMessage(*choice, kStatusMessageMs);
 }
 

@@ -5,6 +5,7 @@
 #include "design/templatestore.h"
 #include "design/templatetables.h"
 #include "frame/notifier.h"
+#include "frame/userrights.h"
 
 #include <QUndoCommand>
 
@@ -99,6 +100,8 @@ Result<std::optional<CardTemplate>> readBackTemplate(AppContext &context, const 
 
 Status changePairing(AppContext &context, const QString &front, const QString &back, PairingChange change)
 {
+    if (Status allowed = mayDesignTemplates(context); !allowed)
+        return allowed;
     TemplateBacks backs(TemplateStore(context).database());
     if (change == PairingChange::Unpair) {
         if (auto unpaired = backs.unpair(front); !unpaired)

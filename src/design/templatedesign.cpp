@@ -3,6 +3,7 @@
 #include "design/cardpainter.h"
 #include "design/templatestore.h"
 #include "design/templatetables.h"
+#include "frame/userrights.h"
 
 #include <QSet>
 #include <QUndoCommand>
@@ -139,8 +140,12 @@ TemplateDesign::~TemplateDesign()
     m_undo.reset();
 }
 
+// Opening, saving the canvas and every change of the row need the right to
+// design templates: the editor writes the row as soon as a dialog closes.
 Status TemplateDesign::open(const QString &idName, const QSqlRecord &qrRecord)
 {
+    if (Status allowed = mayDesignTemplates(m_context); !allowed)
+        return allowed;
     const auto tmpl = readCardTemplate(TemplateStore(m_context), idName);
     if (!tmpl)
         return makeError(tmpl.error());
@@ -418,7 +423,9 @@ void TemplateDesign::applyRow(const TemplateRow &values)
 
 Status TemplateDesign::saveRow()
 {
-    Status saved = TemplateStore(m_context).save(m_row);
+    Status saved = mayDesignTemplates(m_context);
+    if (saved)
+        saved = TemplateStore(m_context).save(m_row);
     if (!saved)
         m_context.notifier().inform(kUpdateIdTableFailed + QLatin1Char('\n') + saved.error());
     return saved;
@@ -478,6 +485,8 @@ Result<bool> TemplateDesign::changedElsewhere() const
 
 Status TemplateDesign::save()
 {
+    if (Status allowed = mayDesignTemplates(m_context); !allowed)
+        return allowed;
     TemplateStore store(m_context);
     // What is stored now is replaced, whoever wrote it.
     const auto stored = store.elements(m_idName);

@@ -1,5 +1,8 @@
 #include "printing/printeracquisition.h"
 
+#include "frame/appcontext.h"
+#include "frame/userrights.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -80,6 +83,13 @@ const PrinterCatalogue &installedPrinters()
 {
     static const SystemPrinters printers;
     return printers;
+}
+
+Status saveCardPrinter(AppContext &context, const PrinterConfig &config)
+{
+    if (Status allowed = mayPrintCards(context); !allowed)
+        return allowed;
+    return writePrinterConfig(context.settings().printerConfigFile(), config);
 }
 
 PrinterConfig printerConfigOf(const QPrinter &printer)

@@ -20,6 +20,8 @@ class QPrinter;
 
 namespace qorid {
 
+class AppContext;
+
 inline const QString kNoDefaultPrinter = QStringLiteral("There is no default printer. Choose a printer with Print Setup and print again.");
 // The name under which Print Setup saves the choice of a PDF file instead of
 // a printer (the file's name goes into the saved settings). qoridctl's
@@ -43,6 +45,11 @@ const PrinterCatalogue &installedPrinters();
 // The configuration "Print Setup" saves for `printer`: a printer of the
 // print service, or a PDF file (kPdfFileOutput with the file's name).
 PrinterConfig printerConfigOf(const QPrinter &printer);
+// Saves `config` as the printer cards print on from now on, for the user's
+// workstation: a choice of printer belongs to whoever may print cards, and
+// the logged-in user's role is checked first (nothing written on refusal).
+Status saveCardPrinter(AppContext &context, const PrinterConfig &config);
+
 // Puts the saved settings of `config` on `printer` (not the printer name).
 void applyPrinterSettings(QPrinter &printer, const PrinterConfig &config);
 

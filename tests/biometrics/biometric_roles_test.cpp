@@ -4,7 +4,9 @@
 // logic refuses such a command whoever calls it, naming the role and the
 // right, changing nothing and writing the refusal to the audit file.
 
+#include "biometrics/cardwriter/cardwriterlink.h"
 #include "biometrics/cardwriter/proxcommands.h"
+#include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/fpmanager/fingerprinttransfer.h"
 #include "biometrics/fpmanager/stafffingerprints.h"
 #include "biometrics/fpmanager/unitadministration.h"
@@ -15,6 +17,8 @@
 #include "biometrics/ui/cardwriterwindow.h"
 #include "biometrics/ui/employeefingerprintswindow.h"
 #include "biometrics/ui/fingerprintmanagerwindow.h"
+#include "cardwriter-sim/cardwritersimulator.h"
+#include "cardwritertestsupport.h"
 #include "fpmanagertestsupport.h"
 #include "frame/auditlog.h"
 #include "frame/usermaintenance.h"
@@ -197,6 +201,45 @@ TEST_F(BiometricRolesTest, TheLogicRefusesAViewerWhateverCallsItAndChangesNothin
     fpmanager::UnitAdministration badgeAdministration(allowed, registry);
     EXPECT_TRUE(badgeAdministration.deleteUnit(gate).ok());
     EXPECT_EQ(units(), 0);
+}
+
+} // namespace
+} // namespace qorid
+
+namespace qorid {
+namespace {
+
+// The card writer's link, as the window uses it: a Viewer's write or typed
+// text never reaches the writer (reading a card stays open to them); a badge
+// office user's write is answered.
+TEST_F(BiometricRolesTest, TheCardWriterWritesOnlyForARoleThatMayPrintCards)
+{
+    sim::CardWriterSimulator writer;
+    ASSERT_TRUE(writer.open()) << writer.errorString().toStdString();
+    test::writeAnswerPeriod(site.settings(), test::kQuickPeriodMs);
+    const auto command = cardwriter::wiegandWriteCommand(QStringLiteral("1"), QStringLiteral("1234"));
+    ASSERT_TRUE(command.ok()) << command.error().toStdString();
+
+    cardwriter::CardWriterLink viewerLink(site.settings());
+    viewerLink.checkWritesFor(userOf(kViewerRole));
+    ASSERT_TRUE(viewerLink.openPort(writer.portName()).ok());
+    const QString refusal = QStringLiteral("Your role (Viewer) does not allow printing cards.");
+    EXPECT_EQ(viewerLink.startWrite(*command).error(), refusal);
+    EXPECT_EQ(viewerLink.sendText(QByteArrayLiteral("1234")).error(), refusal);
+    const cardwriter::ExchangeResult blocked = viewerLink.write(*command);
+    EXPECT_EQ(blocked.kind, cardwriter::ExchangeResult::Kind::PortFailed);
+    EXPECT_EQ(blocked.error, refusal);
+    ASSERT_TRUE(viewerLink.startRead().ok());
+    ASSERT_TRUE(test::waitUntil([&] { return !viewerLink.isBusy(); }));
+    EXPECT_EQ(writer.commands().size(), 1) << "only the read reached the writer";
+    viewerLink.closePort();
+
+    writer.clearRecords();
+    cardwriter::CardWriterLink badgeLink(site.settings());
+    badgeLink.checkWritesFor(userOf(kBadgeOfficeRole));
+    ASSERT_TRUE(badgeLink.openPort(writer.portName()).ok());
+    EXPECT_EQ(badgeLink.write(*command).kind, cardwriter::ExchangeResult::Kind::Answered);
+    EXPECT_EQ(writer.commands().size(), 1);
 }
 
 } // namespace

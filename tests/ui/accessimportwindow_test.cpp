@@ -7,11 +7,15 @@
 #include "cardholders/ui/importlistmodel.h"
 #include "cardholders/visitordatabase.h"
 #include "design/designtestsupport.h"
+#include "design/templatebackdesign.h"
+#include "design/templatebacks.h"
+#include "design/templatedesign.h"
 #include "frame/auditlog.h"
 #include "frame/ui/messageboxnotifier.h"
 #include "frame/usermaintenance.h"
 #include "frame/userrights.h"
 #include "printing/pagelayout.h"
+#include "printing/printeracquisition.h"
 #include "support/loggedinsite.h"
 
 #include <QAction>
@@ -257,10 +261,27 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
     ASSERT_FALSE(removed.ok());
     EXPECT_TRUE(removed.error().contains(kSecurityDeskRole)) << removed.error().toStdString();
     EXPECT_TRUE(PageDefinitionStore(*context).page(QStringLiteral("A4 2 x 5 cards")).value().has_value());
+    // Nor open the card editor or pair a back with a front.
+    const QString mayNotDesign = QStringLiteral("Your role (Security desk) does not allow designing templates.");
+    const TemplateBacks backs(connection(ConnectionId::GlobalIDHR));
+    const auto backBefore = backs.backOf(QStringLiteral("Main")).value();
+    EXPECT_EQ(TemplateDesign(**deskContext).open(QStringLiteral("Main")).error(), mayNotDesign);
+    EXPECT_EQ(changePairing(**deskContext, QStringLiteral("Main"), QStringLiteral("Main Back"), PairingChange::Pair).error(), mayNotDesign);
+    EXPECT_EQ(backs.backOf(QStringLiteral("Main")).value().has_value(), backBefore.has_value());
+    // Nor may the desk choose the printer cards print on.
+    PrinterConfig pdfPrinter;
+    pdfPrinter.deviceName = kPdfFileOutput;
+    pdfPrinter.settings.insert(QStringLiteral("OutputFile"), site.dataDir() + QStringLiteral("/cards.pdf"));
+    const Status printerSaved = saveCardPrinter(**deskContext, pdfPrinter);
+    ASSERT_FALSE(printerSaved.ok());
+    EXPECT_EQ(printerSaved.error(), QStringLiteral("Your role (Security desk) does not allow printing cards."));
+    EXPECT_FALSE(QFileInfo::exists(site.settings().printerConfigFile()));
 
     RecordingNotifier badgeNotifier;
     const auto badgeContext = logIn(site, badgeNotifier, badge.code, QStringLiteral("pw"));
     ASSERT_TRUE(badgeContext.ok()) << badgeContext.error().toStdString();
+    ASSERT_TRUE(saveCardPrinter(**badgeContext, pdfPrinter).ok());
+    EXPECT_TRUE(QFileInfo::exists(site.settings().printerConfigFile()));
     MainWindow main(**badgeContext);
     main.show();
     QAction *import = main.menuAction(QStringLiteral("Import from Access"));

@@ -2,6 +2,7 @@
 
 #include "biometrics/cardwriter/writercommands.h"
 #include "biometrics/cardwriter/writersettings.h"
+#include "frame/userrights.h"
 
 #include <QEventLoop>
 #include <QSignalBlocker>
@@ -79,6 +80,8 @@ Status CardWriterLink::sendText(const QByteArray &text)
 {
     if (isBusy())
         return makeError(QStringLiteral("The card writer is busy"));
+    if (Status allowed = authoriseWrite(); !allowed)
+        return allowed;
     // A line that comes back now may answer the text rather than a late write.
     m_lateWriteAwaited = false;
     return send(text);
@@ -112,6 +115,10 @@ Status CardWriterLink::startExchange(Exchange exchange, const QByteArray &comman
 {
     if (isBusy())
         return makeError(QStringLiteral("The card writer is busy"));
+    if (exchange == Exchange::Write) {
+        if (Status allowed = authoriseWrite(); !allowed)
+            return allowed;
+    }
     // Bytes of an earlier answer that never ended belong to nobody now, and
     // the next line answers this command.
     m_partialLine.clear();
@@ -140,6 +147,15 @@ ExchangeResult CardWriterLink::waitFor(Exchange exchange, const QByteArray &comm
         loop.exec();
     disconnect(connection);
     return *result;
+}
+
+// A closed port is told as such by send(); only a write that could go out is
+// checked, so a refusal (audited) is never hidden behind a port problem.
+Status CardWriterLink::authoriseWrite()
+{
+    if (!m_writer || !m_port.isOpen() || m_failing)
+        return Status::success();
+    return mayPrintCards(*m_writer);
 }
 
 Status CardWriterLink::send(const QByteArray &bytes)

@@ -11,6 +11,12 @@
 // the card was written (lateWriteAnswered). The blocking forms (write,
 // read) run a local event loop for callers without a window of their own
 // (qoridctl).
+//
+// Writing a card gives out a credential, as printing one does: a link that
+// serves a logged-in user (checkWritesFor) refuses a write or typed text
+// unless the user's role allows printing cards. qoridctl's card-writer
+// commands work on the workstation's port without a site or a user; the
+// port's own permissions decide there.
 
 #include "frame/settings.h"
 #include "platform/result.h"
@@ -22,6 +28,10 @@
 #include <QTimer>
 
 #include <optional>
+
+namespace qorid {
+class AppContext;
+}
 
 namespace qorid::cardwriter {
 
@@ -60,6 +70,10 @@ public:
 
     explicit CardWriterLink(Settings settings, QObject *parent = nullptr);
     ~CardWriterLink() override;
+
+    // From now on every write and typed text needs `context`'s logged-in
+    // user to be allowed to print cards; a refusal sends nothing.
+    void checkWritesFor(AppContext &context) { m_writer = &context; }
 
     // Opens the port with the writer's settings; the port's error text when
     // it cannot be opened. An open port is closed first.
@@ -105,6 +119,7 @@ private:
     Status startExchange(Exchange exchange, const QByteArray &command);
     ExchangeResult waitFor(Exchange exchange, const QByteArray &command);
     Status send(const QByteArray &bytes);
+    Status authoriseWrite();
     void onReadyRead();
     void onTimeOut();
     void onPortError(QSerialPort::SerialPortError error);
@@ -112,6 +127,7 @@ private:
     void failPort(const QString &error);
 
     Settings m_settings;
+    AppContext *m_writer = nullptr;
     QSerialPort m_port;
     QString m_portName;
     QTimer m_answerTimer;

@@ -83,7 +83,8 @@ CardWriterWindow::CardWriterWindow(const Settings &settings, Notifier &notifier,
 CardWriterWindow::CardWriterWindow(AppContext &context, QWidget *parent)
     : CardWriterWindow(context.settings(), context.notifier(), context.global().connection(ConnectionId::GlobalProd), parent)
 {
-    hideCommandsWithout(context, Right::BiometricUnits, *this,
+    m_link.checkWritesFor(context);
+    hideCommandsWithout(context, Right::PrintCards, *this,
                         {QStringLiteral("cmdWriteCard"), QStringLiteral("cmdWriteWiegandCard"), QStringLiteral("cmdSend"),
                          QStringLiteral("cmdPanelWriteCard"), QStringLiteral("cmdPanelWriteWiegand")});
 }

@@ -651,7 +651,7 @@ void BatchPrintWindow::editIndent()
     dialog.exec();
 }
 
-void BatchPrintWindow::setUpPrinter() { runPrintSetup(this, m_context.settings(), m_context.notifier()); }
+void BatchPrintWindow::setUpPrinter() { runPrintSetup(this, m_context); }
 
 void BatchPrintWindow::exportIds()
 {

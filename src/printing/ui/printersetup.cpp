@@ -1,7 +1,8 @@
 #include "printing/ui/printersetup.h"
 
+#include "frame/appcontext.h"
 #include "frame/notifier.h"
-#include "frame/settings.h"
+#include "frame/userrights.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -15,11 +16,17 @@ QString describePrinterChoice(const PrinterConfig &config)
     return QStringLiteral("Cards print on %1.").arg(config.deviceName);
 }
 
-std::optional<QString> runPrintSetup(QWidget *parent, const Settings &settings, Notifier &notifier)
+std::optional<QString> runPrintSetup(QWidget *parent, AppContext &context)
 {
+    // Saving checks the right again; asking first spares the operator a
+    // dialogue whose choice could not be kept.
+    if (Status allowed = mayPrintCards(context); !allowed) {
+        context.notifier().inform(allowed.error());
+        return std::nullopt;
+    }
     // The dialogue starts from what the print commands would use; on a
     // computer without printers it starts from Qt's file printer.
-    auto acquired = acquireCardPrinter(settings);
+    auto acquired = acquireCardPrinter(context.settings());
     const bool hadPrinter = acquired.ok();
     const std::unique_ptr<QPrinter> printer = hadPrinter ? std::move(acquired).value() : std::make_unique<QPrinter>(QPrinter::HighResolution);
     QPrintDialog dialog(printer.get(), parent);
@@ -30,8 +37,8 @@ std::optional<QString> runPrintSetup(QWidget *parent, const Settings &settings, 
     if (dialog.exec() != QDialog::Accepted && !hadPrinter)
         return std::nullopt;
     const PrinterConfig config = printerConfigOf(*printer);
-    if (const Status written = writePrinterConfig(settings.printerConfigFile(), config); !written) {
-        notifier.inform(written.error());
+    if (const Status saved = saveCardPrinter(context, config); !saved) {
+        context.notifier().inform(saved.error());
         return std::nullopt;
     }
     return describePrinterChoice(config);
