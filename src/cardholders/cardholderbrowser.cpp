@@ -1,6 +1,7 @@
 #include "cardholders/cardholderbrowser.h"
 
 #include "frame/cardholderindexes.h"
+#include "frame/userrights.h"
 
 #include <QSet>
 #include <QSqlField>
@@ -70,6 +71,10 @@ Status CardHolderBrowser::openList(Recount recount)
     const bool wasLong = m_open && !m_short;
     const std::optional<int> keptCount = m_count;
     close();
+    // Every list the navigator, the list panel and Search work on is opened
+    // here: a role that may not view card-holders is shown none.
+    if (Status allowed = mayViewCardHolders(m_context); !allowed)
+        return allowed;
     const CardHolderListSql sql = listSql();
     if (recount == Recount::No && wasLong) {
         m_short = false;

@@ -2,6 +2,8 @@
 
 #include "cardholders/cardholderbrowser.h"
 
+#include "frame/usermaintenance.h"
+#include "frame/userrights.h"
 #include "support/loggedinsite.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,30 @@ TEST_F(BrowserTest, MovesThroughTheListAndReadsTheCurrentRow)
     ASSERT_TRUE(browser->first().ok());
     ASSERT_TRUE(browser->prior().ok());
     EXPECT_EQ(browser->currentStaffNumber(), first);
+}
+
+// A role the site made for its door guards, without the right to view
+// card-holders: every list the browser would open is refused and none is
+// left open.
+TEST_F(BrowserTest, ARoleThatMayNotViewCardHoldersIsShownNone)
+{
+    const Database &central = connection(ConnectionId::CentralGlobalID);
+    ASSERT_TRUE(addRole(central, QStringLiteral("Door guard"), parseRights(QStringLiteral("control-doors")).value()).ok());
+    UserRecord guard;
+    guard.code = QStringLiteral("GUARD");
+    guard.role = QStringLiteral("Door guard");
+    ASSERT_TRUE(UserMaintenance(central, context->user()).addUser(guard, QStringLiteral("pw")).ok());
+    RecordingNotifier guardNotifier;
+    const auto guardContext = logIn(site, guardNotifier, guard.code, QStringLiteral("pw"));
+    ASSERT_TRUE(guardContext.ok()) << guardContext.error().toStdString();
+
+    CardHolderData guardData(**guardContext);
+    CardHolderBrowser guardBrowser(**guardContext, guardData);
+    const QString refusal = QStringLiteral("Your role (Door guard) does not allow viewing card-holders.");
+    EXPECT_EQ(guardBrowser.showAll().error(), refusal);
+    EXPECT_EQ(guardBrowser.selectGroup(QStringLiteral("Fire Wardens")).error(), refusal);
+    EXPECT_FALSE(guardBrowser.isOpen());
+    EXPECT_TRUE(guardBrowser.currentStaffNumber().isEmpty());
 }
 
 TEST_F(BrowserTest, SortingTwiceLeavesOneOrderClauseAndIsRemembered)
