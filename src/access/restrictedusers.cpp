@@ -1,6 +1,7 @@
 #include "access/restrictedusers.h"
 
 #include "frame/appcontext.h"
+#include "frame/userrights.h"
 #include "platform/inifile.h"
 
 namespace qorid {
@@ -44,6 +45,9 @@ Result<RestrictionTable> RestrictedUsers::read() const
 
 Status RestrictedUsers::save(const RestrictionTable &table) const
 {
+    // The administrators' option: the right to manage users, whatever calls it.
+    if (Status allowed = mayManageUsers(m_context); !allowed)
+        return allowed;
     // Every user's rights change in one edit: all of them or none.
     return m_context.settings().globalFile(kRestrictionFile).edit([&](IniDocument &ini) {
         for (const RestrictedUser &user : table.users) {

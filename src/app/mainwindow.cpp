@@ -185,6 +185,9 @@ void MainWindow::hideWhatTheRoleRefuses()
         if (QPushButton *button = command.side ? sideButton(QString::fromLatin1(command.side)) : nullptr)
             button->setVisible(false);
     }
+    // Choosing which photograph is the card's is photo work too.
+    if (!roleAllows(m_context, Right::TakePhotos))
+        findChild<QAction *>(QStringLiteral("cmdSelectImage"))->setVisible(false);
 }
 
 void MainWindow::runFirstTimeSetUp()

@@ -201,6 +201,8 @@ Result<qint64> CardHolderData::storePhotograph(const QString &staffNumber, const
 
 Result<qint64> CardHolderData::storeSignature(const QString &staffNumber, const PictureBytes &picture, const QDateTime &when)
 {
+    if (Status allowed = mayTakePhotos(m_context); !allowed)
+        return makeError(allowed.error());
     const auto exists = cardHolderExists(staffNumber);
     if (!exists)
         return makeError(exists.error());
@@ -247,6 +249,8 @@ Result<qint64> CardHolderData::storeCurrentPicture(const PictureTable &kind, con
 
 Status CardHolderData::choosePhotograph(const QString &staffNumber, qint64 key)
 {
+    if (Status allowed = mayTakePhotos(m_context); !allowed)
+        return allowed;
     return cardHolders().inTransaction([&]() -> Status {
         if (const Status reset =
                 cardHolders().execute(SqlQuery(QStringLiteral("Update Images Set Stretch = ? where StaffNo = ?"), {flagText(false), staffNumber}));

@@ -1,6 +1,7 @@
 #include "cardholders/fieldselection.h"
 
 #include "frame/cachedupdates.h"
+#include "frame/userrights.h"
 
 namespace qorid {
 
@@ -28,6 +29,9 @@ Result<std::vector<SelectableField>> FieldSelection::fields() const
 
 Status FieldSelection::changeCaption(int field, const QString &oldCaption, const QString &newCaption)
 {
+    // The administrators' option: the right to manage users, whatever calls it.
+    if (Status allowed = mayManageUsers(m_context); !allowed)
+        return allowed;
     if (newCaption.trimmed().isEmpty())
         return makeError(QStringLiteral("A caption cannot be empty"));
     const Database &system = m_context.global().connection(ConnectionId::GlobalIDHR);
@@ -47,6 +51,9 @@ Status FieldSelection::changeCaption(int field, const QString &oldCaption, const
 
 Status FieldSelection::save(const std::vector<SelectableField> &fields)
 {
+    // The administrators' option: the right to manage users, whatever calls it.
+    if (Status allowed = mayManageUsers(m_context); !allowed)
+        return allowed;
     const IniFile ini = fieldsFile(m_context);
     const Database &system = m_context.global().connection(ConnectionId::GlobalIDHR);
     for (const SelectableField &field : fields) {

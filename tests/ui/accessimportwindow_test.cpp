@@ -1,7 +1,10 @@
 // "Import from MSAccess" driven through its buttons, lists and dialogs:
 // Northwind's employees into a demonstration site, from the main window.
 
+#include "access/restrictedusers.h"
 #include "app/mainwindow.h"
+#include "cardholders/cardholderdata.h"
+#include "cardholders/fieldselection.h"
 #include "cardholders/ui/accessimportdialogs.h"
 #include "cardholders/ui/accessimportwindow.h"
 #include "cardholders/ui/importlistmodel.h"
@@ -249,6 +252,7 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
         for (const QString &button : {QStringLiteral("Print"), QStringLiteral("Card Design"), QStringLiteral("Get Photo")})
             EXPECT_TRUE(deskWindow.sideButton(button)->isHidden()) << button.toStdString();
         EXPECT_FALSE(deskWindow.sideButton(QStringLiteral("Access"))->isHidden());
+        EXPECT_FALSE(deskWindow.findChild<QAction *>(QStringLiteral("cmdSelectImage"))->isVisible());
     }
     // Behind the hidden entries the logic refuses too, and changes nothing.
     const QString visitorsFolder = site.dataDir() + QStringLiteral("/visitors-desk");
@@ -268,6 +272,29 @@ TEST_F(AccessImportWindowTest, TheBadgeOfficeSeesNoEmptyTableAndTheSecurityDeskN
     EXPECT_EQ(TemplateDesign(**deskContext).open(QStringLiteral("Main")).error(), mayNotDesign);
     EXPECT_EQ(changePairing(**deskContext, QStringLiteral("Main"), QStringLiteral("Main Back"), PairingChange::Pair).error(), mayNotDesign);
     EXPECT_EQ(backs.backOf(QStringLiteral("Main")).value().has_value(), backBefore.has_value());
+    // Nor choose a card-holder's photograph or store a signature.
+    CardHolderData deskData(**deskContext);
+    const QString mayNotPhotograph = QStringLiteral("Your role (Security desk) does not allow taking photos.");
+    const auto photographs = deskData.photographsOf(QStringLiteral("1001")).value();
+    ASSERT_FALSE(photographs.empty());
+    EXPECT_EQ(deskData.choosePhotograph(QStringLiteral("1001"), photographs.front().key).error(), mayNotPhotograph);
+    EXPECT_EQ(
+        deskData
+            .storeSignature(QStringLiteral("1001"), PictureBytes{QByteArrayLiteral("GIF89a"), QByteArrayLiteral("bmp")}, QDateTime::currentDateTime())
+            .error(),
+        mayNotPhotograph);
+    EXPECT_EQ(deskData.signaturesOf(QStringLiteral("1001")).value().size(),
+              CardHolderData(*context).signaturesOf(QStringLiteral("1001")).value().size());
+    // The administrators' options refuse too: unit restrictions and the
+    // field selection.
+    const QString mayNotManageUsers = QStringLiteral("Your role (Security desk) does not allow managing users.");
+    const RestrictedUsers restrictions(**deskContext);
+    const auto table = RestrictedUsers(*context).read();
+    ASSERT_TRUE(table.ok()) << table.error().toStdString();
+    EXPECT_EQ(restrictions.save(*table).error(), mayNotManageUsers);
+    FieldSelection deskFields(**deskContext);
+    EXPECT_EQ(deskFields.save({}).error(), mayNotManageUsers);
+    EXPECT_EQ(deskFields.changeCaption(1, QStringLiteral("Surname"), QStringLiteral("Family name")).error(), mayNotManageUsers);
     // Nor may the desk choose the printer cards print on.
     PrinterConfig pdfPrinter;
     pdfPrinter.deviceName = kPdfFileOutput;
