@@ -2,6 +2,7 @@
 
 #include "design/cardfolder.h"
 #include "design/templatestore.h"
+#include "frame/userrights.h"
 #include "platform/pathutil.h"
 #include "printing/cardbacks.h"
 
@@ -47,6 +48,10 @@ CardExporter::CardExporter(AppContext &context, CardComposer &composer, BatchRec
 
 Result<ExportReport> CardExporter::run(const QString &folder, const ExportRequest &request, BatchProgress &progress)
 {
+    // A card folder is printed elsewhere as it stands: exporting one is
+    // printing cards.
+    if (Status allowed = mayPrintCards(m_context); !allowed)
+        return makeError(allowed.error());
     auto tmpl = readCardTemplate(TemplateStore(m_context), request.templateName);
     if (!tmpl)
         return makeError(tmpl.error());
