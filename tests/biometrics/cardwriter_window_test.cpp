@@ -83,15 +83,17 @@ TEST_F(CardWriterWindowTest, OpensCompactOnTheLastUsedPortWithTheSiteCode)
 {
     openWindow();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Card Writer"));
-    EXPECT_EQ(window->size(), QSize(528, 69));
+    EXPECT_EQ(window->height(), 69);
+    EXPECT_GE(window->width(), 528);
     EXPECT_FALSE(window->portPanelShown());
     EXPECT_EQ(window->portList()->currentText(), writer.portName());
     EXPECT_TRUE(window->link().isOpen());
     EXPECT_EQ(window->edtsitecode()->text(), QStringLiteral("1"));
     for (const char *caption : {"Write Card", "Write Wiegand Card", "Read Card", "Show Port Infomation", "Exit"}) {
         const auto buttons = window->findChildren<QPushButton *>();
+        // Shown whole: the compact row is as wide as its captions need.
         EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [&](QPushButton *b) {
-            return b->text() == QString::fromUtf8(caption) && b->isVisible();
+            return b->text() == QString::fromUtf8(caption) && b->isVisible() && b->width() >= b->sizeHint().width();
         })) << caption;
     }
     EXPECT_TRUE(notifier.informed.isEmpty());
@@ -290,7 +292,7 @@ TEST_F(CardWriterWindowTest, ThePortPanelShowsLampsSendsTextAndWritesTypedNumber
     openWindow();
     click("cmdShowPort");
     EXPECT_TRUE(window->portPanelShown());
-    EXPECT_EQ(window->size(), QSize(528, 458));
+    EXPECT_EQ(window->height(), 458);
     EXPECT_EQ(lampColour("lmpPortOpen"), StatusLamp::yellow());
     EXPECT_EQ(lampColour("lmpError"), StatusLamp::off());
     EXPECT_FALSE(window->portList()->isEnabled());

@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qorid {
 
 using namespace cardwriter;
@@ -67,7 +69,9 @@ CardWriterWindow::CardWriterWindow(const Settings &settings, Notifier &notifier,
     buildPanel();
     layout->addWidget(m_panel, 1);
     m_panel->hide();
-    setFixedSize(kWidth, kCompactHeight);
+    // Wide enough for every caption of the compact row in the desktop's font.
+    m_width = std::max(int(kWidth), row->sizeHint().width() + layout->contentsMargins().left() + layout->contentsMargins().right());
+    setFixedSize(m_width, kCompactHeight);
 
     m_lampTimer.setInterval(kLampPollMs);
     connect(&m_lampTimer, &QTimer::timeout, this, &CardWriterWindow::updateLamps);
@@ -370,7 +374,7 @@ void CardWriterWindow::updateControls()
 void CardWriterWindow::togglePortPanel()
 {
     m_panel->show();
-    setFixedSize(kWidth, kPanelHeight);
+    setFixedSize(m_width, kPanelHeight);
     const QScreen *where = screen();
     const int screenBottom = where ? where->geometry().bottom() + 1 : kPanelHeight + kPanelBottomGap;
     move(x(), screenBottom - kPanelHeight - kPanelBottomGap);

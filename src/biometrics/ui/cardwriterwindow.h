@@ -114,6 +114,7 @@ private:
 
     QLabel *m_writerPicture = nullptr;
     QWidget *m_panel = nullptr;
+    int m_width = kWidth;
     QComboBox *m_ports = nullptr;
     QLineEdit *m_sendText = nullptr;
     QLineEdit *m_number = nullptr;
