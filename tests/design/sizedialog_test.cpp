@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,10 @@ TEST(SizeDialog, OkHandsBackWholePixelsOfEveryVisibleBox)
     dialog.showPixels({125, 96, 222, 10}, SizeBoxes::SizeAndPosition);
     EXPECT_FALSE(dialog.edtTop()->isHidden());
     EXPECT_EQ(dialog.edtLeft()->text(), "2.3125");
+    dialog.show();
     dialog.edtWidth()->setText(QStringLiteral("1.5"));
-    dialog.cmdOK()->click();
+    // Enter in a box is OK.
+    QTest::keyClick(dialog.edtWidth(), Qt::Key_Return);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     const PixelMeasures pixels = dialog.pixels();
     EXPECT_EQ(pixels.width, 144);

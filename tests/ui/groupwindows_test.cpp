@@ -108,7 +108,7 @@ TEST_F(GroupWindows, SelectGroupFindsAGroupByItsFirstLetterAndFiltersTheList)
                 QTest::keyClicks(dialog->grid(), QStringLiteral("F"));
                 EXPECT_EQ(dialog->chosenGroup(), QStringLiteral("Fire Wardens"));
                 QTest::keyClicks(dialog->grid(), QStringLiteral("n"));
-                click(dialog->findChild<QPushButton *>(QStringLiteral("cmdOK")));
+                QTest::keyClick(dialog->grid(), Qt::Key_Return);
             }});
     EXPECT_EQ(window->statusPanel(QStringLiteral("pnlGroup"))->text(), QStringLiteral("Group : Night Shift"));
     EXPECT_EQ(window->browser().count(), 3);
@@ -124,7 +124,9 @@ TEST_F(GroupWindows, MembershipListsTheCardHoldersGroups)
                 EXPECT_EQ(dialog->label()->text(), QStringLiteral("Kwame Asante") + context->messages().text(672));
                 ASSERT_EQ(dialog->grid()->rowCount(), 2);
                 EXPECT_EQ(dialog->grid()->item(0, 0)->text(), QStringLiteral("Fire Wardens"));
-                dialog->accept();
+                // Enter in the list closes it, as OK does.
+                QTest::keyClick(dialog->grid(), Qt::Key_Return);
+                EXPECT_EQ(dialog->result(), QDialog::Accepted);
             }});
 }
 

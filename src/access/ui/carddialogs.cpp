@@ -144,6 +144,7 @@ GroupAssignmentDialog::GroupAssignmentDialog(AppContext &context, EmployeeAccess
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_ok = button(this, buttons, "OK", "cmdOK");
+    m_ok->setDefault(true);
     QPushButton *cancel = button(this, buttons, "Cancel", "cmdCancel");
     layout->addLayout(buttons);
     connect(m_ok, &QPushButton::clicked, this, &GroupAssignmentDialog::accept);

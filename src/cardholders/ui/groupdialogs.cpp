@@ -102,6 +102,8 @@ GroupSelectDialog::GroupSelectDialog(AppContext &context, GroupService &groups, 
     auto *caption = new QLabel(QStringLiteral("Available Groups..."), this);
     caption->setObjectName(QStringLiteral("lblAvailable"));
     QPushButton *ok = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"));
+    // Type the first letters, then Enter: the group is chosen.
+    ok->setDefault(true);
     QPushButton *cancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cancel"));
     QPushButton *help = namedButton(this, QStringLiteral("cmdHelp"), QStringLiteral("Help"));
     auto *buttons = new QHBoxLayout;
@@ -197,6 +199,8 @@ GroupMembershipDialog::GroupMembershipDialog(AppContext &context, GroupService &
     m_lblMember->setObjectName(QStringLiteral("lblMember"));
     m_lblMember->setWordWrap(true);
     QPushButton *ok = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    // Enter closes the list, wherever the focus is.
+    ok->setDefault(true);
     QPushButton *help = namedButton(this, QStringLiteral("cmdHelp"), QStringLiteral("&Help"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
