@@ -113,6 +113,13 @@ Status changePairing(AppContext &context, const QString &front, const QString &b
     return Status::success();
 }
 
+Status setBackTurnsOnShortEdge(AppContext &context, const QString &front, bool shortEdge)
+{
+    if (Status allowed = mayDesignTemplates(context); !allowed)
+        return allowed;
+    return TemplateBacks(TemplateStore(context).database()).setShortEdge(front, shortEdge);
+}
+
 std::unique_ptr<QUndoCommand> pairingStep(AppContext &context, const QString &front, const QString &back, PairingChange done,
                                           std::function<void()> applied)
 {

@@ -59,4 +59,8 @@ std::unique_ptr<QUndoCommand> pairingStep(AppContext &context, const QString &fr
 // Does `change` in the store for `front` and `back`.
 Status changePairing(AppContext &context, const QString &front, const QString &back, PairingChange change);
 
+// Whether the back of `front` is turned over the card's short edge when
+// printed on both sides (the long edge otherwise): written at once.
+Status setBackTurnsOnShortEdge(AppContext &context, const QString &front, bool shortEdge);
+
 } // namespace qorid

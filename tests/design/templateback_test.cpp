@@ -148,6 +148,28 @@ TEST_P(TemplateBackEditorTest, AddBackPairsANewEmptyBackOfTheFrontsSizeAndShowsB
     EXPECT_EQ(editor->design().idName(), kMain);
 }
 
+TEST_P(TemplateBackEditorTest, TheShortEdgeTickIsStoredWithThePairingAndShownNextTime)
+{
+    EXPECT_FALSE(editor->shortEdgeAction()->isEnabled());
+    addBack(kNewBackChoice);
+    QAction *shortEdge = editor->shortEdgeAction();
+    ASSERT_TRUE(shortEdge->isEnabled());
+    EXPECT_FALSE(shortEdge->isChecked());
+
+    shortEdge->trigger();
+    EXPECT_TRUE(storedPairing()->shortEdge);
+    editor->close();
+    openEditor();
+    EXPECT_TRUE(editor->shortEdgeAction()->isChecked());
+
+    editor->shortEdgeAction()->trigger();
+    EXPECT_FALSE(storedPairing()->shortEdge);
+    editor->removeBackAction()->trigger();
+    EXPECT_FALSE(editor->shortEdgeAction()->isEnabled());
+    EXPECT_FALSE(editor->shortEdgeAction()->isChecked());
+    EXPECT_TRUE(site.notifier.informed.isEmpty()) << site.notifier.informed.join('\n').toStdString();
+}
+
 TEST_P(TemplateBackEditorTest, ALabelOnTheBackIsSavedWithTheFrontOnExitYes)
 {
     addBack(kNewBackChoice);

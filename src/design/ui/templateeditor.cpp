@@ -213,6 +213,8 @@ void TemplateEditor::syncBack()
             m_context.notifier().inform(opened.error());
         paired = opened.ok();
     }
+    m_shortEdge->setChecked(paired && (*pairing)->shortEdge);
+    m_shortEdge->setEnabled(paired);
     if (paired == m_hasBack)
         return;
     m_hasBack = paired;
@@ -305,6 +307,15 @@ void TemplateEditor::buildMenus()
     m_addBack = add(card, QStringLiteral("Add Back"), QStringLiteral("mnuAddBack"), &TemplateEditor::addBack);
     m_removeBack = add(card, QStringLiteral("Remove Back"), QStringLiteral("mnuRemoveBack"), &TemplateEditor::removeBack);
     m_removeBack->setEnabled(false);
+    card->addSeparator();
+    // For cards printed on both sides whose back is turned over the short
+    // edge, as a printer's duplex "flip on short edge".
+    m_shortEdge = card->addAction(QStringLiteral("Back Flips on Short Edge"));
+    m_shortEdge->setObjectName(QStringLiteral("mnuShortEdge"));
+    m_shortEdge->setCheckable(true);
+    m_shortEdge->setEnabled(false);
+    connect(m_shortEdge, &QAction::triggered, this, &TemplateEditor::turnBackOnShortEdge);
+    m_actions << m_shortEdge;
 }
 
 void TemplateEditor::translate(QWidget &form) const
@@ -619,6 +630,15 @@ void TemplateEditor::removeBack()
     }
     m_design.undoStack().push(pairingStep(m_context, front, back, PairingChange::Unpair, [this] { syncBack(); }).release());
     syncBack();
+}
+
+void TemplateEditor::turnBackOnShortEdge(bool shortEdge)
+{
+    if (const Status turned = setBackTurnsOnShortEdge(m_context, m_design.idName(), shortEdge); !turned) {
+        m_context.notifier().inform(turned.error());
+        // The tick shows what is stored.
+        m_shortEdge->setChecked(!shortEdge);
+    }
 }
 
 void TemplateEditor::reject() { exitEditor(); }

@@ -72,6 +72,7 @@ public:
     QTabWidget *sideTabs() const { return m_sides; }
     QAction *addBackAction() const { return m_addBack; }
     QAction *removeBackAction() const { return m_removeBack; }
+    QAction *shortEdgeAction() const { return m_shortEdge; }
     QPushButton *toolButton(const QString &caption) const;
     QMenu *canvasMenu() const { return m_canvasMenu; }
     QMenu *labelMenu() const { return m_labelMenu; }
@@ -102,6 +103,7 @@ public:
     // template; "Remove Back" unpairs (the back template stays).
     void addBack();
     void removeBack();
+    void turnBackOnShortEdge(bool shortEdge);
     // "Exit": asks whether to save; Yes saves and closes unless the save
     // fails, No closes.
     void exitEditor();
@@ -146,6 +148,7 @@ private:
     QTabWidget *m_sides = nullptr;
     QAction *m_addBack = nullptr;
     QAction *m_removeBack = nullptr;
+    QAction *m_shortEdge = nullptr;
     QWidget *m_toolPanel = nullptr;
     QMenuBar *m_menuBar = nullptr;
     std::optional<QPoint> m_menuPoint; // where the canvas menu was opened
