@@ -151,7 +151,7 @@ void MainWindow::openSite()
 void MainWindow::hideWhatTheRoleRefuses()
 {
     const struct {
-        const char *menu; // the menu command, or nullptr
+        const char *menu; // the menu or top-bar command, or nullptr
         const char *side; // the side-panel button, or nullptr
         Right right;
     } commands[] = {
@@ -168,6 +168,7 @@ void MainWindow::hideWhatTheRoleRefuses()
         {"New &Visitors Database", nullptr, Right::SiteMaintenance},
         {"Get P&hoto", "Get Photo", Right::TakePhotos},
         {"&Signature", "Signature", Right::TakePhotos},
+        {"Select Employee Image", nullptr, Right::TakePhotos},
         {"&Maintain", nullptr, Right::ManageGroups},
         {"&Add Employee", nullptr, Right::ManageGroups},
         {"&Remove", nullptr, Right::ManageGroups},
@@ -185,9 +186,6 @@ void MainWindow::hideWhatTheRoleRefuses()
         if (QPushButton *button = command.side ? sideButton(QString::fromLatin1(command.side)) : nullptr)
             button->setVisible(false);
     }
-    // Choosing which photograph is the card's is photo work too.
-    if (!roleAllows(m_context, Right::TakePhotos))
-        findChild<QAction *>(QStringLiteral("cmdSelectImage"))->setVisible(false);
 }
 
 void MainWindow::runFirstTimeSetUp()
@@ -324,6 +322,7 @@ void MainWindow::buildTopPanel()
     m_topPanel->addSeparator();
     QAction *image = m_topPanel->addAction(QStringLiteral("Select Employee Image"));
     image->setObjectName(QStringLiteral("cmdSelectImage"));
+    m_actions << image;
     connect(image, &QAction::triggered, this, &MainWindow::selectEmployeeImage);
     addToolBar(Qt::TopToolBarArea, m_topPanel);
 }

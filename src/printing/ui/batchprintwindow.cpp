@@ -651,7 +651,11 @@ void BatchPrintWindow::editIndent()
     dialog.exec();
 }
 
-void BatchPrintWindow::setUpPrinter() { runPrintSetup(this, m_context); }
+void BatchPrintWindow::setUpPrinter()
+{
+    if (const auto choice = runPrintSetup(this, m_context))
+        tell(*choice);
+}
 
 void BatchPrintWindow::exportIds()
 {
